@@ -20,15 +20,15 @@
 
 namespace {
 
-void make_section() {
+void make_section(sections::store& S) {
     prg::set(prg::id::pantero);
     kit::script::reset();
     log_file::reset();
     // Nothing to measure without the defaults.
-    if (sections::reset_all() != 0) std::abort();
-    cft_data::cft_initialize(sections::S.cft_data, "cftable.clr", log_file::shown);
+    if (sections::reset_all(S) != 0) std::abort();
+    cft_data::cft_initialize(S.cft_data, "cftable.clr", log_file::shown);
     using namespace mod_data;
-    auto& mod_data = sections::S.mod_data;
+    auto& mod_data = S.mod_data;
     const int ncol = 4096, npix = 128;
     mod_data.NM = mod_data.NPM = mod_data.NPSTN = ncol;
     int32_t p = 0;
@@ -53,56 +53,59 @@ void make_section() {
     }
     mod_data.NPXL = p;
     mod_data.BTOPOGRAPHY = true;
-    auto& plt_limits = sections::S.plt_limits;
+    auto& plt_limits = S.plt_limits;
     plt_limits.FHLEFT = 0.0f, plt_limits.FHRIGHT = 40950.0f, plt_limits.FHINC = 10.0f;
     plt_limits.FELVMIN = -5100.0f, plt_limits.FELVMAX = 30.0f, plt_limits.FELVINC = 500.0f;
     plt_limits.FXSCALE = 50000.0f, plt_limits.FYSCALE = 20000.0f, plt_limits.FYSIZE = 14.0f;
     plt_limits.IPOSTSTEP = 64;
-    sections::S.cnt_data.BCNTRES = true;
-    sections::S.cnt_data.IMODTYPE = 1;
-    sections::S.cnt_data.FCNTMIN = 0.5f, sections::S.cnt_data.FCNTMAX = 2.6f;
-    sections::S.cnt_data.FCLRMIN = 0.0f, sections::S.cnt_data.FCLRMAX = 3.0f, sections::S.cnt_data.FCLRINC = 0.05f;
-    sections::S.grd_data.IGRIDSPLIT = 8;
+    S.cnt_data.BCNTRES = true;
+    S.cnt_data.IMODTYPE = 1;
+    S.cnt_data.FCNTMIN = 0.5f, S.cnt_data.FCNTMAX = 2.6f;
+    S.cnt_data.FCLRMIN = 0.0f, S.cnt_data.FCLRMAX = 3.0f, S.cnt_data.FCLRINC = 0.05f;
+    S.grd_data.IGRIDSPLIT = 8;
     kit::WindowOpen(7, -1, -1, 1600, 900, 0, "section");
 }
 
 void BM_grid_section(benchmark::State& state) {
-    make_section();
+    sections::store S;
+    make_section(S);
     for (auto _ : state) {
         int32_t st = 0;
-        grd_data::grd_grid_data(st);
-        benchmark::DoNotOptimize(sections::S.grd_data.FZG.data());
+        grd_data::grd_grid_data(S, st);
+        benchmark::DoNotOptimize(S.grd_data.FZG.data());
     }
-    state.counters["columns"] = sections::S.grd_data.NXG;
-    state.counters["rows"] = sections::S.grd_data.NYG;
-    state.SetItemsProcessed(state.iterations() * int64_t(sections::S.grd_data.NXG) * sections::S.grd_data.NYG);
+    state.counters["columns"] = S.grd_data.NXG;
+    state.counters["rows"] = S.grd_data.NYG;
+    state.SetItemsProcessed(state.iterations() * int64_t(S.grd_data.NXG) * S.grd_data.NYG);
 }
 BENCHMARK(BM_grid_section)->Unit(benchmark::kMillisecond);
 
 void BM_draw_section(benchmark::State& state) {
-    make_section();
+    sections::store S;
+    make_section(S);
     int32_t st = 0;
-    scrn_plot::plt_initialize_section(st);
+    scrn_plot::plt_initialize_section(S, st);
     for (auto _ : state) {
         kit::WindowClear();
-        scrn_plot::plt_model_section(st);
+        scrn_plot::plt_model_section(S, st);
     }
-    state.SetItemsProcessed(state.iterations() * int64_t(sections::S.grd_data.NXG) * sections::S.grd_data.NYG);
+    state.SetItemsProcessed(state.iterations() * int64_t(S.grd_data.NXG) * S.grd_data.NYG);
 }
 BENCHMARK(BM_draw_section)->Unit(benchmark::kMillisecond);
 
 void BM_section_png(benchmark::State& state) {
-    make_section();
+    sections::store S;
+    make_section(S);
     int32_t st = 0;
-    scrn_plot::plt_initialize_section(st);
+    scrn_plot::plt_initialize_section(S, st);
     const auto path = (std::filesystem::temp_directory_path() / "pantero_bench_section.png").string();
     for (auto _ : state) {
-        scrn_plot::plt_initialize_hardcopy(3, path, "section.png", st);
-        scrn_plot::plt_model_section(st);
+        scrn_plot::plt_initialize_hardcopy(S, 3, path, "section.png", st);
+        scrn_plot::plt_model_section(S, st);
         kit::IGrHardcopy("S");
     }
     std::filesystem::remove(path);
-    state.counters["page_cm"] = sections::S.plt_limits.FXPLOT;
+    state.counters["page_cm"] = S.plt_limits.FXPLOT;
 }
 BENCHMARK(BM_section_png)->Unit(benchmark::kMillisecond)->Iterations(3);
 

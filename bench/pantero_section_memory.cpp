@@ -38,17 +38,17 @@ std::string temp_png(const char* name) { return (std::filesystem::temp_directory
 
 // The example's smooth model under station 100 (elevation, ohm-m), with a
 // gentle change along the line.
-void make_line(int nstn) {
+void make_line(sections::store& S, int nstn) {
     prg::set(prg::id::pantero);
     kit::script::reset();
     log_file::reset();
     // Nothing to measure without the defaults.
-    if (sections::reset_all() != 0) std::abort();
-    cft_data::cft_initialize(sections::S.cft_data, "cftable.clr", log_file::shown);
+    if (sections::reset_all(S) != 0) std::abort();
+    cft_data::cft_initialize(S.cft_data, "cftable.clr", log_file::shown);
     static const float z[] = {250, 237.5, 212.4, 187, 161.4, 135.5, 109.4, 83, 56.4, 29.4, 2.2, -25.3, -53, -81, -109.5};
     static const float r[] = {98.6, 98.6, 122.7, 68.6, 23.4, 9.6, 8.3, 12.9, 19.5, 25.5, 29.3, 31.3, 32.3, 32.6, 32.8};
     using namespace mod_data;
-    auto& mod_data = sections::S.mod_data;
+    auto& mod_data = S.mod_data;
     mod_data.NM = mod_data.NPM = mod_data.NPSTN = nstn;
     int32_t p = 0;
     for (int k = 0; k < nstn; ++k) {
@@ -68,32 +68,33 @@ void make_line(int nstn) {
         mod_data.NYP[c] = 15;
     }
     mod_data.NPXL = p;
-    auto& plt_limits = sections::S.plt_limits;
+    auto& plt_limits = S.plt_limits;
     plt_limits.FHLEFT = -25.0f, plt_limits.FHRIGHT = 100.0f * static_cast<float>(nstn - 1) + 25.0f, plt_limits.FHINC = 100.0f;
     plt_limits.FSTNLEFT = plt_limits.FHLEFT, plt_limits.FSTNRIGHT = plt_limits.FHRIGHT, plt_limits.FSTNINC = 100.0f;
     plt_limits.FELVMIN = -150.0f, plt_limits.FELVMAX = 300.0f, plt_limits.FELVINC = 50.0f;
     plt_limits.FXSCALE = 2000.0f, plt_limits.FYSCALE = 2000.0f, plt_limits.FYSIZE = 14.0f;
     plt_limits.IPOSTSTEP = 1;
-    sections::S.cnt_data.BCNTRES = true;
-    sections::S.cnt_data.IMODTYPE = 1;
-    sections::S.cnt_data.FCNTMIN = 0.85f, sections::S.cnt_data.FCNTMAX = 2.15f;
-    sections::S.cnt_data.FCLRMIN = 0.0f, sections::S.cnt_data.FCLRMAX = 3.0f, sections::S.cnt_data.FCLRINC = 0.1f;
-    sections::S.grd_data.IGRIDSPLIT = 8;
+    S.cnt_data.BCNTRES = true;
+    S.cnt_data.IMODTYPE = 1;
+    S.cnt_data.FCNTMIN = 0.85f, S.cnt_data.FCNTMAX = 2.15f;
+    S.cnt_data.FCLRMIN = 0.0f, S.cnt_data.FCLRMAX = 3.0f, S.cnt_data.FCLRINC = 0.1f;
+    S.grd_data.IGRIDSPLIT = 8;
     kit::WindowOpen(7, -1, -1, 1600, 900, 0, "section");
 }
 
 // Pantero's PNG export of the line, as the menu's "PNG File" writes it.
 void BM_section_png(benchmark::State& state) {
-    make_line(static_cast<int>(state.range(0)));
+    sections::store S;
+    make_line(S, static_cast<int>(state.range(0)));
     int32_t st = 0;
-    scrn_plot::plt_initialize_section(st);
+    scrn_plot::plt_initialize_section(S, st);
     const auto path = temp_png("pantero_bench_long_section.png");
     for (auto _ : state) {
-        scrn_plot::plt_initialize_hardcopy(3, path, "long_section.png", st);
-        scrn_plot::plt_model_section(st);
+        scrn_plot::plt_initialize_hardcopy(S, 3, path, "long_section.png", st);
+        scrn_plot::plt_model_section(S, st);
         kit::IGrHardcopy("S");
     }
-    state.counters["page_cm"] = sections::S.plt_limits.FXPLOT;
+    state.counters["page_cm"] = S.plt_limits.FXPLOT;
     state.counters["png_MB"] = static_cast<double>(std::filesystem::file_size(path)) / 1.0e6;
     state.counters["peak_rss_MB"] = peak_rss_mb();
     std::filesystem::remove(path);

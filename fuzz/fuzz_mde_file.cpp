@@ -30,10 +30,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const std::string text(fuzz_harness::text(data, size));
         (void)review_app::mde_file::mde_updated_text(text, {"Job.Name", "Stn.Left"}, {"J", "1"});
     });
-    std::string p = pantero_fuzz::prepare(data, size, "f.mde");
+    sections::store S;
+    std::string p = pantero_fuzz::prepare(S, data, size, "f.mde");
     mdp_data::mdp_initialize(e);
     fuzz_harness::run([&] {
-        if (sections::mde_file::mde_read(p) != 0) __builtin_trap();
+        if (sections::mde_file::mde_read(S, p) != 0) __builtin_trap();
     });
     return 0;
 }

@@ -3,11 +3,12 @@
 #include "sections/m1d_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-    const std::string p = pantero_fuzz::prepare(data, size, "f.ivx");
-    pantero_fuzz::prepare(data, size, "f.mvx");
+    sections::store S;
+    const std::string p = pantero_fuzz::prepare(S, data, size, "f.ivx");
+    pantero_fuzz::prepare(S, data, size, "f.mvx");
     fuzz_harness::run([&] {
-        sections::m1d_file::get_ivx_nmlst(p);
-        sections::m1d_file::get_mvx_nmlst(p, 0, 0, 0, 0);
+        sections::m1d_file::get_ivx_nmlst(S, p);
+        sections::m1d_file::get_mvx_nmlst(S, p, 0, 0, 0, 0);
     });
     return 0;
 }

@@ -3,12 +3,13 @@
 #include "sections/mtm_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-    const std::string p = pantero_fuzz::prepare(data, size, "f.mtm");
+    sections::store S;
+    const std::string p = pantero_fuzz::prepare(S, data, size, "f.mtm");
     fuzz_harness::run([&] {
         int32_t st = 0;
-        sections::mtm_file::mtm_read(p, st);
-        sections::mtm_file::get_mtm_nmlst(p, 0, 0, 100, 0);
-        sections::mtm_file::mtd_stns(p, st);
+        sections::mtm_file::mtm_read(S, p, st, log_file::shown);
+        sections::mtm_file::get_mtm_nmlst(S, p, 0, 0, 100, 0);
+        sections::mtm_file::mtd_stns(S, p, st, log_file::shown);
     });
     return 0;
 }

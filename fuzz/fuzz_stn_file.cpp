@@ -13,6 +13,7 @@
 #include "sections/store.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    sections::store S;
     // Kaspero: sorted distinct points, azimuth and scale.
     fuzz_harness::fresh_state(prg::id::kaspero);
     static fuzz_harness::input_file file("stations.stn");
@@ -49,14 +50,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     });
 
     // Pantero: station names of one line or of all.
-    const std::string p = pantero_fuzz::prepare(data, size, "f.stn");
+    const std::string p = pantero_fuzz::prepare(S, data, size, "f.stn");
     fuzz_harness::run([&] {
         std::string name = p;
-        if (sections::stn_file::stn_read(name, size % 3 == 0 ? 5.0f : missing_value::FMISSING) == 0 &&
-            sections::S.stn_file.NSTN < 1)
+        if (sections::stn_file::stn_read(S, name, size % 3 == 0 ? 5.0f : missing_value::FMISSING) == 0 &&
+            S.stn_file.NSTN < 1)
             __builtin_trap();
         int32_t st = 0;
-        sections::stn_file::stn_get_sstnname(100.0f, name, st);
+        sections::stn_file::stn_get_sstnname(S, 100.0f, name, st);
     });
     return 0;
 }

@@ -15,6 +15,7 @@
 #include "harness.h"
 #include "kit/kit.h"
 #include "sections/mde_file.h"
+#include "sections/store.h"
 #include "sections/plt_data.h"
 #include "sections/reset_all.h"
 
@@ -41,10 +42,10 @@ inline std::filesystem::path folder() {
 }
 
 // Resets the program state and writes the input as `name`; the path.
-inline std::string prepare(const uint8_t* data, std::size_t size, const std::string& name) {
+inline std::string prepare(sections::store& S, const uint8_t* data, std::size_t size, const std::string& name) {
     fuzz_harness::fresh_state(prg::id::pantero);
     // A state that cannot be reset is no input to try.
-    if (sections::reset_all() != 0) std::abort();
+    if (sections::reset_all(S) != 0) std::abort();
     const std::string p = (folder() / name).string();
     std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     return p;

@@ -2,11 +2,9 @@
 #include "screen/program_start.h"
 #include "kit/qt/choose.h"
 #include "sections/pantero.h"
-#include "sections/unattended.h"
 
 int main() {
     return program_start::run(prg::id::pantero, [] {
-        sections::note_interactive_front_end(kit::choose_front_end());
-        sections::pantero();
+        sections::pantero(kit::choose_front_end());
     });
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <vector>
+#include "sections/store_fwd.h"
 
 namespace sections::blanking {
 
@@ -30,25 +31,25 @@ struct outline {
 };
 
 // The outline of the current section and plot window (mod_data, plt_limits).
-outline section_outline();
+outline section_outline(sections::store& S);
 
 // The two blanking polygons, each closed (its last vertex repeats its
 // first): above the ground, and below the foot (empty without a foot).
 std::vector<vertex> above_ground(const outline& o);
-std::vector<vertex> below_foot(const outline& o);
+std::vector<vertex> below_foot(sections::store& S, const outline& o);
 
 // The highest ground and the lowest foot over the plot positions x1..x2
 // (the window's edges are held beyond it); the foot is the window's foot
 // where there is none.
-float ground_max(const outline& o, float x1, float x2);
-float foot_min(const outline& o, float x1, float x2);
+float ground_max(sections::store& S, const outline& o, float x1, float x2);
+float foot_min(sections::store& S, const outline& o, float x1, float x2);
 
 // Blanks (sets to `blank`) the nodes of a grid that lie above the ground or
 // below the models' foot at their own position: the grids the exports write
 // hold no value where the section has none, whatever an outside program
 // draws from them. Node (i, j), 0-based with j from the bottom, lies at
 // x0 + i·dx, y0 + j·dy and is z[j·nx + i].
-void blank_outside(const outline& o, std::vector<float>& z, int nx, int ny, float x0, float dx, float y0, float dy,
+void blank_outside(sections::store& S, const outline& o, std::vector<float>& z, int nx, int ny, float x0, float dx, float y0, float dy,
                    float blank);
 
 }  // namespace sections::blanking

@@ -27,12 +27,12 @@ void note(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-void cfg_read(int32_t& status) {
+void cfg_read(sections::store& S, int32_t& status) {
     status = 0;
-    sections::S.surfer_cfg.ISURFERVERSION = 8;
-    sections::S.surfer_cfg.IPAGEUNIT = 1;
-    sections::S.gs_cfg.BLOGGSGRD = false;
-    sections::S.gs_cfg.BGSCLRBAR = true;
+    S.surfer_cfg.ISURFERVERSION = 8;
+    S.surfer_cfg.IPAGEUNIT = 1;
+    S.gs_cfg.BLOGGSGRD = false;
+    S.gs_cfg.BGSCLRBAR = true;
 
     const std::string sName = "pantero.cfg";
     std::string sPath;
@@ -78,13 +78,13 @@ void cfg_read(int32_t& status) {
             // Only version 8 scripts are written, whatever version is asked for.
             float f = 0.0f;
             mde_get_real(line, ivalue, f, ist);
-            sections::S.surfer_cfg.ISURFERVERSION = 8;
+            S.surfer_cfg.ISURFERVERSION = 8;
         } else if (key.find("PAGEUNITS") != std::string::npos) {
-            mde_get_list(line, ivalue, 2, surfer_cfg::SPAGEUNIT, sections::S.surfer_cfg.IPAGEUNIT, ist, 4);
+            mde_get_list(line, ivalue, 2, surfer_cfg::SPAGEUNIT, S.surfer_cfg.IPAGEUNIT, ist, 4);
         } else if (key.find("LOGGSGRD") != std::string::npos) {
-            mde_get_logical(line, ivalue, sections::S.gs_cfg.BLOGGSGRD);
+            mde_get_logical(line, ivalue, S.gs_cfg.BLOGGSGRD);
         } else if (key.find("GSCLRBAR") != std::string::npos) {
-            mde_get_logical(line, ivalue, sections::S.gs_cfg.BGSCLRBAR);
+            mde_get_logical(line, ivalue, S.gs_cfg.BGSCLRBAR);
         }
     }
     log_file::logtext("Configuration information read from " + sName);

@@ -60,7 +60,7 @@ void cl_arg_parse(bool& BEXPORTGEOSOFT, int32_t& IERROR) {
     log_file::logtext(" ");
 }
 
-void parse_cmdline_args(std::string& SCNTVAR, bool& BCNTRES, bool& BAUTO) {
+void parse_cmdline_args(sections::store& S, std::string& SCNTVAR, bool& BCNTRES, bool& BAUTO) {
     const int32_t N = kit::WInfoSystem(kit::SystemArgCount);
     bool bFirst = true;
     for (int32_t i = 1; i <= N; ++i) {
@@ -91,7 +91,7 @@ void parse_cmdline_args(std::string& SCNTVAR, bool& BCNTRES, bool& BAUTO) {
             }
         } else if (SCLARG.find("PLOT") != std::string::npos) {
             int32_t ist = 0;
-            mde_file::mde_get_iexport(SCLARG, iv, ist);
+            mde_file::mde_get_iexport(S, SCLARG, iv, ist);
         } else if (SCLARG.find("BAUTO") != std::string::npos) {
             BAUTO = true;
         } else {

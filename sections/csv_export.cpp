@@ -2,7 +2,6 @@
 // table beside the model file, for outside gridding and mapping programs.
 #include <cmath>
 
-#include "common/file_rewrite.h"
 #include "common/file_util.h"
 #include "common/log_file.h"
 #include "common/str_util.h"
@@ -15,10 +14,10 @@
 
 namespace sections {
 
-void csv_export(std::string_view sPath, int32_t& IERROR) {
+void csv_export(sections::store& S, std::string_view sPath, int32_t& IERROR) {
     using namespace mod_data;
-    auto& mod_data = sections::S.mod_data;
-    auto& plt_limits = sections::S.plt_limits;
+    auto& mod_data = S.mod_data;
+    auto& plt_limits = S.plt_limits;
     IERROR = 0;
     const std::string SMODFILE(str_util::trim_right(sPath));
     const auto iext = static_cast<std::size_t>(file_util::index_fext(SMODFILE));
@@ -27,12 +26,12 @@ void csv_export(std::string_view sPath, int32_t& IERROR) {
     log_file::logtext("Placing model section data in " + std::string(str_util::trim_right(short_name(sCsv))));
 
     std::string out = "East,North,Elevation,XPixel,Station,Line,ResInv,log10(ResInv),IP_Inv\n";
-    const std::string sLine(str_util::trim_right(sections::S.plt_text.SLINENAME));
+    const std::string sLine(str_util::trim_right(S.plt_text.SLINENAME));
     for (int32_t j = 0; j < mod_data.NPM; ++j) {
         const auto c = static_cast<std::size_t>(j);
         if (!(mod_data.FHPM[c] >= plt_limits.FHLEFT && mod_data.FHPM[c] <= plt_limits.FHRIGHT) || mod_data.IJEND[c] < mod_data.IJBEG[c]) continue;
-        const double east = static_cast<double>(pn_intrp::p1intrp1(mod_data.NM, mod_data.FSM, mod_data.FXM, mod_data.FSPM[c])) + mod_data.IXOFFSET;
-        const double north = static_cast<double>(pn_intrp::p1intrp1(mod_data.NM, mod_data.FSM, mod_data.FYM, mod_data.FSPM[c])) + mod_data.IYOFFSET;
+        const double east = static_cast<double>(pn_intrp::p1intrp1(S, mod_data.NM, mod_data.FSM, mod_data.FXM, mod_data.FSPM[c])) + mod_data.IXOFFSET;
+        const double north = static_cast<double>(pn_intrp::p1intrp1(S, mod_data.NM, mod_data.FSM, mod_data.FYM, mod_data.FSPM[c])) + mod_data.IYOFFSET;
         const double stn = static_cast<double>(mod_data.FSPM[c]) + mod_data.ISTNOFFSET;
         const std::string head = str_util::str_write_xyzr8(east) + "," + str_util::str_write_xyzr8(north) + ",";
         const std::string mid = "," + str_util::str_write_xyzr4(mod_data.FHPM[c]) + "," + str_util::str_write_xyzr8(stn) +
@@ -46,13 +45,7 @@ void csv_export(std::string_view sPath, int32_t& IERROR) {
                    lg + "," + str_util::str_write_r4(mod_data.FPPM[p], "(F12.2)") + "\n";
         }
     }
-    std::string sErr;
-    if (file_rewrite::rewrite_file(sCsv, out, sErr) != 0) {
-        log_file::sError[0] = "ERROR in opening";
-        log_file::sError[1] = str_util::cut(sCsv, 128);
-        log_file::logerr(2);
-        IERROR = 2;
-    }
+    if (put_export_file(S, sCsv, out, "ERROR in opening") != 0) IERROR = 2;
 }
 
 }  // namespace sections

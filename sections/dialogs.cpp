@@ -116,8 +116,8 @@ void read_int(int id, int32_t& field) {
     if (kit::InfoError(kit::ErrorCode) == 0) field = v;
 }
 
-int32_t level_count() {
-    auto& cnt_data = sections::S.cnt_data;
+int32_t level_count(sections::store& S) {
+    auto& cnt_data = S.cnt_data;
     int32_t n = 0;
     if (cnt_data.FCLRINC > 0.0f) {
         const float q = (cnt_data.FCNTMAX - cnt_data.FCNTMIN) / cnt_data.FCLRINC;
@@ -132,8 +132,8 @@ int32_t level_count() {
 
 }  // namespace
 
-void get_plot_size() {
-    auto& plt_limits = sections::S.plt_limits;
+void get_plot_size(sections::store& S) {
+    auto& plt_limits = S.plt_limits;
     const float m = plt_limits.ILENGTHUNIT == 2 ? 0.3048f : 1.0f;
     plt_limits.FXSECTION = 100.0f * m * (plt_limits.FHRIGHT - plt_limits.FHLEFT) / plt_limits.FXSCALE;
     plt_limits.FXPLOT = plt_limits.FXMARGINL + plt_limits.FXSECTION + plt_limits.FXMARGINR;
@@ -141,10 +141,10 @@ void get_plot_size() {
     plt_limits.FYPLOT = std::max(plt_limits.FYMARGINB + plt_limits.FYSECTION + plt_limits.FYMARGINT, plt_limits.FYSIZE);
 }
 
-void verify_plot_limits(int32_t& IERROR) {
+void verify_plot_limits(sections::store& S, int32_t& IERROR) {
     (void)dlg101;
-    auto& plt_limits = sections::S.plt_limits;
-    auto& cnt_data = sections::S.cnt_data;
+    auto& plt_limits = S.plt_limits;
+    auto& cnt_data = S.cnt_data;
     IERROR = 0;
     log_file::inqwinterror("Verify_Plot_Limits 491");
     for (float* f : {&plt_limits.FSTNLEFT, &plt_limits.FSTNRIGHT, &plt_limits.FHLEFT, &plt_limits.FHRIGHT, &plt_limits.FELVMIN, &plt_limits.FELVMAX}) *f = clamp(*f, -9.9e9f, 9.9e9f);
@@ -155,7 +155,7 @@ void verify_plot_limits(int32_t& IERROR) {
     plt_limits.FYSIZE = clamp(plt_limits.FYSIZE, 14.0f, 999.0f);
     plt_limits.FRSCUTOFF = clamp(plt_limits.FRSCUTOFF, 0.01f, 10.0f);
     plt_limits.FPSCUTOFF = clamp(plt_limits.FPSCUTOFF, 0.01f, 10.0f);
-    sections::S.grd_data.IGRIDSPLIT = std::clamp(sections::S.grd_data.IGRIDSPLIT, 1, 64);
+    S.grd_data.IGRIDSPLIT = std::clamp(S.grd_data.IGRIDSPLIT, 1, 64);
     cnt_data.ICLRDEC = std::clamp(cnt_data.ICLRDEC, 0, 3);
     plt_limits.FAZIMUTH = std::fmod(plt_limits.FAZIMUTH, 360.0f);
     const float cLo = cnt_data.BCNTRES ? -9.9f : -999.9f, cHi = cnt_data.BCNTRES ? 9.9f : 9999.9f;
@@ -164,14 +164,14 @@ void verify_plot_limits(int32_t& IERROR) {
     cnt_data.FCLRMAX = clamp(cnt_data.FCLRMAX, cLo, cHi);
     cnt_data.FCLRINC = clamp(cnt_data.FCLRINC, iLo, iHi);
     if (cnt_data.FCLRMIN > cnt_data.FCLRMAX) std::swap(cnt_data.FCLRMIN, cnt_data.FCLRMAX);
-    level_count();
+    level_count(S);
 
     // Kept for Cancel.
     const float k_left = plt_limits.FSTNLEFT, k_right = plt_limits.FSTNRIGHT, k_inc = plt_limits.FSTNINC, k_az = plt_limits.FAZIMUTH, k_xs = plt_limits.FXSCALE,
                 k_emax = plt_limits.FELVMAX, k_einc = plt_limits.FELVINC, k_emin = plt_limits.FELVMIN, k_ys = plt_limits.FYSCALE, k_ysize = plt_limits.FYSIZE,
                 k_cmin = cnt_data.FCLRMIN, k_cmax = cnt_data.FCLRMAX, k_cinc = cnt_data.FCLRINC;
-    const int32_t k_unit = plt_limits.ILENGTHUNIT, k_dec = cnt_data.ICLRDEC, k_split = sections::S.grd_data.IGRIDSPLIT;
-    const bool k_cut = plt_limits.BSCUTOFF, k_log = sections::S.gs_cfg.BLOGGSGRD;
+    const int32_t k_unit = plt_limits.ILENGTHUNIT, k_dec = cnt_data.ICLRDEC, k_split = S.grd_data.IGRIDSPLIT;
+    const bool k_cut = plt_limits.BSCUTOFF, k_log = S.gs_cfg.BLOGGSGRD;
     const std::string k_clr = cnt_data.SCLRFILE;
 
     kit::WDialogLoad("pantero", 101);
@@ -191,7 +191,7 @@ void verify_plot_limits(int32_t& IERROR) {
     kit::WDialogPutReal(1004, plt_limits.FSTNLEFT, "(F10.1)");
     kit::WDialogPutReal(1006, plt_limits.FSTNINC, "(F10.1)");
     kit::WDialogPutReal(1005, plt_limits.FSTNRIGHT, "(F10.1)");
-    kit::WDialogPutInteger(1043, sections::S.grd_data.IGRIDSPLIT);
+    kit::WDialogPutInteger(1043, S.grd_data.IGRIDSPLIT);
     log_file::inqwinterror("Verify_Plot_Limits 595");
     kit::WDialogPutReal(1048, plt_limits.FAZIMUTH, "(F12.1)");
     kit::WDialogPutReal(1022, plt_limits.FELVMAX, "(F10.1)");
@@ -217,7 +217,7 @@ void verify_plot_limits(int32_t& IERROR) {
     kit::WDialogPutInteger(1034, cnt_data.ICLRDEC);
     log_file::inqwinterror("Verify_Plot_Limits 630");
     kit::WDialogPutString(1070, str_util::trim_right(cnt_data.SCLRFILE));
-    kit::WDialogPutMenu(1075, {"ohm-m", "log10(ohm-m)"}, 2, sections::S.gs_cfg.BLOGGSGRD ? 2 : 1);
+    kit::WDialogPutMenu(1075, {"ohm-m", "log10(ohm-m)"}, 2, S.gs_cfg.BLOGGSGRD ? 2 : 1);
     log_file::inqwinterror("Verify_Plot_Limits 633");
     kit::WDialogShow(-1, -1, 0, kit::show_semimodeless);
     log_file::inqwinterror("Verify_Plot_Limits 637");
@@ -228,7 +228,7 @@ void verify_plot_limits(int32_t& IERROR) {
             read_real(1004, plt_limits.FSTNLEFT);
             read_real(1006, plt_limits.FSTNINC);
             read_real(1005, plt_limits.FSTNRIGHT);
-            read_int(1043, sections::S.grd_data.IGRIDSPLIT);
+            read_int(1043, S.grd_data.IGRIDSPLIT);
             read_real(1022, plt_limits.FELVMAX);
             read_real(1023, plt_limits.FELVINC);
             read_real(1024, plt_limits.FELVMIN);
@@ -246,22 +246,22 @@ void verify_plot_limits(int32_t& IERROR) {
             read_real(1032, cnt_data.FCLRMAX);
             read_real(1033, cnt_data.FCLRINC);
             read_int(1034, cnt_data.ICLRDEC);
-            int32_t ig = sections::S.gs_cfg.BLOGGSGRD ? 2 : 1;
+            int32_t ig = S.gs_cfg.BLOGGSGRD ? 2 : 1;
             kit::WDialogGetMenu(1075, ig);
-            if (kit::InfoError(kit::ErrorCode) == 0) sections::S.gs_cfg.BLOGGSGRD = ig != 1;
+            if (kit::InfoError(kit::ErrorCode) == 0) S.gs_cfg.BLOGGSGRD = ig != 1;
             bPending = false;
         }
         if (cnt_data.FCLRMIN > cnt_data.FCLRMAX) std::swap(cnt_data.FCLRMIN, cnt_data.FCLRMAX);
-        const int32_t nLevels = level_count();
+        const int32_t nLevels = level_count(S);
         plt_limits.IPOSTSTEP = 1;
         if (plt_limits.FSTNDELTA != 0.0f) {
             const auto s = real_util::nint_i4(plt_limits.FSTNINC / plt_limits.FSTNDELTA);
             plt_limits.IPOSTSTEP = std::clamp(s.value_or(1), 1, 1000);
         }
-        const float hL = pn_intrp::p1intrp1(sections::S.mod_data.NPSTN, sections::S.mod_data.FSPSTN, sections::S.mod_data.FXPSTN,
-                                            plt_limits.FSTNLEFT - static_cast<float>(sections::S.mod_data.ISTNOFFSET));
-        const float hR = pn_intrp::p1intrp1(sections::S.mod_data.NPSTN, sections::S.mod_data.FSPSTN, sections::S.mod_data.FXPSTN,
-                                            plt_limits.FSTNRIGHT - static_cast<float>(sections::S.mod_data.ISTNOFFSET));
+        const float hL = pn_intrp::p1intrp1(S, S.mod_data.NPSTN, S.mod_data.FSPSTN, S.mod_data.FXPSTN,
+                                            plt_limits.FSTNLEFT - static_cast<float>(S.mod_data.ISTNOFFSET));
+        const float hR = pn_intrp::p1intrp1(S, S.mod_data.NPSTN, S.mod_data.FSPSTN, S.mod_data.FXPSTN,
+                                            plt_limits.FSTNRIGHT - static_cast<float>(S.mod_data.ISTNOFFSET));
         const float m = plt_limits.ILENGTHUNIT == 2 ? 0.3048f : 1.0f;
         plt_limits.FXPLOT = plt_limits.FXMARGINL + 100.0f * (std::fabs(hR - hL) + 0.5f * plt_limits.FHINC) * m / plt_limits.FXSCALE + plt_limits.FXMARGINR;
         update_ymargins(plt_limits.FELVMIN, plt_limits.FELVMAX, plt_limits.FYSCALE, m, plt_limits.FYSIZE, plt_limits.FYPLOT, plt_limits.FYMARGINB, plt_limits.FYMARGINT);
@@ -277,7 +277,7 @@ void verify_plot_limits(int32_t& IERROR) {
                       " contour levels");
         // A page no picture holds is refused, and the dialog stays for the mend.
         if (bContinue) {
-            if (check_page_size() == 0) break;
+            if (check_page_size(S) == 0) break;
             bContinue = false;
         }
         int32_t type = 0;
@@ -295,15 +295,15 @@ void verify_plot_limits(int32_t& IERROR) {
             }
         } else if (type == kit::msg_button && msg.VALUE1 == 1053) {
             if (cnt_data.SCLRFILE != k_clr)
-                cft_data::cft_initialize(sections::S.cft_data, cnt_data.SCLRFILE, log_file::shown);
+                cft_data::cft_initialize(S.cft_data, cnt_data.SCLRFILE, log_file::shown);
             IERROR = 0;
             bPending = true;
             bContinue = true;
         } else if (type == kit::msg_button && msg.VALUE1 == 1054) {
             plt_limits.FSTNLEFT = k_left, plt_limits.FSTNRIGHT = k_right, plt_limits.FSTNINC = k_inc, plt_limits.ILENGTHUNIT = k_unit, plt_limits.FAZIMUTH = k_az;
             plt_limits.FXSCALE = k_xs, plt_limits.FELVMAX = k_emax, plt_limits.FELVINC = k_einc, plt_limits.FELVMIN = k_emin, plt_limits.FYSCALE = k_ys, plt_limits.FYSIZE = k_ysize;
-            cnt_data.FCLRMIN = k_cmin, cnt_data.FCLRMAX = k_cmax, cnt_data.FCLRINC = k_cinc, cnt_data.ICLRDEC = k_dec, sections::S.grd_data.IGRIDSPLIT = k_split;
-            plt_limits.BSCUTOFF = k_cut, sections::S.gs_cfg.BLOGGSGRD = k_log, cnt_data.SCLRFILE = k_clr;
+            cnt_data.FCLRMIN = k_cmin, cnt_data.FCLRMAX = k_cmax, cnt_data.FCLRINC = k_cinc, cnt_data.ICLRDEC = k_dec, S.grd_data.IGRIDSPLIT = k_split;
+            plt_limits.BSCUTOFF = k_cut, S.gs_cfg.BLOGGSGRD = k_log, cnt_data.SCLRFILE = k_clr;
             plt_limits.IPOSTSTEP = 1;
             IERROR = 2;
             break;
@@ -318,13 +318,13 @@ void verify_plot_limits(int32_t& IERROR) {
     log_file::inqwinterror("Verify_Plot_Limits 799");
 }
 
-void verify_plot_text(int32_t& IERROR) {
+void verify_plot_text(sections::store& S, int32_t& IERROR) {
     (void)dlg102, (void)dlg103, (void)dlg104, (void)dlg105, (void)dlg106;
     using namespace plt_text;
-    auto& plt_text = sections::S.plt_text;
+    auto& plt_text = S.plt_text;
     IERROR = 0;
-    sections::S.plt_limits.IXPOSTTYPE = std::clamp(sections::S.plt_limits.IXPOSTTYPE, 1, 4);
-    sections::S.mod_data.ISTNDEC = std::clamp(sections::S.mod_data.ISTNDEC, 0, 3);
+    S.plt_limits.IXPOSTTYPE = std::clamp(S.plt_limits.IXPOSTTYPE, 1, 4);
+    S.mod_data.ISTNDEC = std::clamp(S.mod_data.ISTNDEC, 0, 3);
     log_file::inqwinterror("Verify_Plot_Text 834");
     kit::WDialogLoad("pantero", 102);
     kit::WDialogRangeInteger(1017, 0, 3);
@@ -343,8 +343,8 @@ void verify_plot_text(int32_t& IERROR) {
     kit::WGridClearCell(1058, 7, 1);
     kit::WGridClearCell(1058, 8, 1);
     for (int n = 6; n <= 8; ++n) kit::WGridStateCell(1058, n, 1, kit::field_read_only);
-    kit::WDialogPutMenu(1049, {"Station #", "Easting", "Northing", "Stn.Name"}, 4, sections::S.plt_limits.IXPOSTTYPE);
-    kit::WDialogPutInteger(1017, sections::S.mod_data.ISTNDEC);
+    kit::WDialogPutMenu(1049, {"Station #", "Easting", "Northing", "Stn.Name"}, 4, S.plt_limits.IXPOSTTYPE);
+    kit::WDialogPutInteger(1017, S.mod_data.ISTNDEC);
     kit::WDialogShow(-1, -1, 0, kit::show_modal);
     log_file::inqwinterror("Verify_Plot_Text 901");
     if (kit::WInfoDialog(kit::ExitButton) == 1053) {
@@ -369,34 +369,34 @@ void verify_plot_text(int32_t& IERROR) {
             cell(1058, n, 2, t, LTBTEXT);
             if (n != 6) t = str_util::cut(t, 12);
         }
-        int32_t k = sections::S.plt_limits.IXPOSTTYPE;
+        int32_t k = S.plt_limits.IXPOSTTYPE;
         kit::WDialogGetMenu(1049, k);
-        if (kit::InfoError(kit::ErrorCode) == 0 && k >= 1 && k <= 4) sections::S.plt_limits.IXPOSTTYPE = k;
-        int32_t d = sections::S.mod_data.ISTNDEC;
+        if (kit::InfoError(kit::ErrorCode) == 0 && k >= 1 && k <= 4) S.plt_limits.IXPOSTTYPE = k;
+        int32_t d = S.mod_data.ISTNDEC;
         kit::WDialogGetInteger(1017, d);
-        if (kit::InfoError(kit::ErrorCode) == 0) sections::S.mod_data.ISTNDEC = d;
+        if (kit::InfoError(kit::ErrorCode) == 0) S.mod_data.ISTNDEC = d;
     }
     kit::WDialogUnload();
     log_file::inqwinterror("Verify_Plot_Text 947");
-    update_tb_count();
-    if (sections::S.plt_limits.IXPOSTTYPE != 4) return;
+    update_tb_count(S);
+    if (S.plt_limits.IXPOSTTYPE != 4) return;
     std::string sStnFile;
     kit::WSelectFile2("Select stn file with Stn.Name column|*.stn|", kit::sel_prompt | kit::sel_must_exist, sStnFile,
                       "Select optional .stn file");
     if (kit::WInfoDialog(kit::ExitButtonCommon) != kit::answer_ok || str_util::is_blank(sStnFile)) {
         log_file::logtext("Stn file Stn.Name import canceled.");
-        sections::S.plt_limits.IXPOSTTYPE = 1;
+        S.plt_limits.IXPOSTTYPE = 1;
         return;
     }
-    if (const int32_t ist = stn_file::stn_read(sStnFile, mod_data::kMissing); ist != 0) {
-        sections::S.plt_limits.IXPOSTTYPE = 1;
+    if (const int32_t ist = stn_file::stn_read(S, sStnFile, mod_data::kMissing); ist != 0) {
+        S.plt_limits.IXPOSTTYPE = 1;
         IERROR = ist;
         return;
     }
-    for (int32_t i = 0; i < sections::S.mod_data.NPSTN; ++i) {
+    for (int32_t i = 0; i < S.mod_data.NPSTN; ++i) {
         int32_t ie = 0;
-        stn_file::stn_get_sstnname(sections::S.mod_data.FSPSTN[static_cast<std::size_t>(i)] + static_cast<float>(sections::S.mod_data.ISTNOFFSET),
-                                   sections::S.mod_data.SSPSTN[static_cast<std::size_t>(i)], ie);
+        stn_file::stn_get_sstnname(S, S.mod_data.FSPSTN[static_cast<std::size_t>(i)] + static_cast<float>(S.mod_data.ISTNOFFSET),
+                                   S.mod_data.SSPSTN[static_cast<std::size_t>(i)], ie);
     }
     IERROR = 0;
 }

@@ -15,7 +15,7 @@
 
 namespace grd_data {
 
-void reset() { sections::S.grd_data = {}; }
+void reset(sections::store& S) { S.grd_data = {}; }
 
 namespace {
 
@@ -41,15 +41,15 @@ int32_t trunc_int(double v) {
 // A long line or a tall window meets the grid's caps: the log says what
 // they did to the cells (the rows are spaced like the columns, so a capped
 // column count coarsens both).
-void log_caps(int64_t asked_columns, int32_t asked_rows) {
-    auto& grd_data = sections::S.grd_data;
+void log_caps(sections::store& S, int64_t asked_columns, int32_t asked_rows) {
+    auto& grd_data = S.grd_data;
     if (asked_columns <= MXGRIDCOL && asked_rows <= MXGRIDROW) return;
-    const std::string unit(common_tables::SLENGTHUNIT[sections::S.plt_limits.ILENGTHUNIT == 2 ? 1 : 0]);
+    const std::string unit(common_tables::SLENGTHUNIT[S.plt_limits.ILENGTHUNIT == 2 ? 1 : 0]);
     auto len = [&](float v) { return std::string(str_util::trim(str_util::str_write_r4(v, "(F14.2)"))) + " " + unit; };
-    const float width = sections::S.plt_limits.FHRIGHT - sections::S.plt_limits.FHLEFT, height = sections::S.plt_limits.FELVMAX - sections::S.plt_limits.FELVMIN;
+    const float width = S.plt_limits.FHRIGHT - S.plt_limits.FHLEFT, height = S.plt_limits.FELVMAX - S.plt_limits.FELVMIN;
     if (asked_columns > MXGRIDCOL)
         log_file::logtext("Section grid capped at " + std::to_string(MXGRIDCOL) + " columns, not " +
-                          std::to_string(asked_columns) + " (" + std::to_string(sections::S.grd_data.IGRIDSPLIT) + " a sounding): cells " +
+                          std::to_string(asked_columns) + " (" + std::to_string(S.grd_data.IGRIDSPLIT) + " a sounding): cells " +
                           len(grd_data.DXG) + " wide, not " + len(width / static_cast<float>(asked_columns - 1)) + ", and " +
                           len(grd_data.DYG) + " high.");
     if (asked_rows > MXGRIDROW)
@@ -73,8 +73,8 @@ std::array<float, 4> blend_weights(float x, float x1, float x2, float x3, float 
     return {w * A1, w * A2 + (1.0f - w) * B2, w * A3 + (1.0f - w) * B3, (1.0f - w) * B4};
 }
 
-void grd_allocate(int32_t& status) {
-    auto& grd_data = sections::S.grd_data;
+void grd_allocate(sections::store& S, int32_t& status) {
+    auto& grd_data = S.grd_data;
     status = 0;
     const auto n = static_cast<std::size_t>(grd_data.NXG) * static_cast<std::size_t>(grd_data.NYG);
     if (grd_data.FZG.size() == n && grd_data.FDZG.size() == n) return;
@@ -95,11 +95,11 @@ void grd_allocate(int32_t& status) {
     }
 }
 
-void grd_grid_data(int32_t& status) {
-    auto& grd_data = sections::S.grd_data;
+void grd_grid_data(sections::store& S, int32_t& status) {
+    auto& grd_data = S.grd_data;
     using namespace mod_data;
-    auto& mod_data = sections::S.mod_data;
-    auto& plt_limits = sections::S.plt_limits;
+    auto& mod_data = S.mod_data;
+    auto& plt_limits = S.plt_limits;
     namespace pn = sections::pn_intrp;
     status = 0;
     const int32_t NCOL = mod_data.NPM;
@@ -107,9 +107,9 @@ void grd_grid_data(int32_t& status) {
         grd_data.NXG = grd_data.NYG = 0;
         return;
     }
-    const bool bLog = sections::S.cnt_data.BCNTRES;
-    const bool bLinear = sections::S.cnt_data.IMODTYPE == 1;
-    const int64_t asked = static_cast<int64_t>(sections::S.grd_data.IGRIDSPLIT) * mod_data.NM;
+    const bool bLog = S.cnt_data.BCNTRES;
+    const bool bLinear = S.cnt_data.IMODTYPE == 1;
+    const int64_t asked = static_cast<int64_t>(S.grd_data.IGRIDSPLIT) * mod_data.NM;
     grd_data.NXG = static_cast<int32_t>(std::max<int64_t>(2, std::min<int64_t>(MXGRIDCOL, asked)));
     grd_data.DXG = (plt_limits.FHRIGHT - plt_limits.FHLEFT) / static_cast<float>(grd_data.NXG - 1);
     grd_data.XG0 = plt_limits.FHLEFT;
@@ -117,8 +117,8 @@ void grd_grid_data(int32_t& status) {
     grd_data.NYG = std::max(2, std::min(MXGRIDROW, rows));
     grd_data.DYG = (plt_limits.FELVMAX - plt_limits.FELVMIN) / static_cast<float>(grd_data.NYG - 1);
     grd_data.YG0 = plt_limits.FELVMIN;
-    log_caps(asked, rows);
-    grd_allocate(status);
+    log_caps(S, asked, rows);
+    grd_allocate(S, status);
     if (status != 0) return;
 
     const auto ny = static_cast<std::size_t>(grd_data.NYG);
@@ -138,13 +138,13 @@ void grd_grid_data(int32_t& status) {
                     v = c[0] * ZC1[r] + c[1] * ZC2[r] + c[2] * ZC3[r] + c[3] * ZC4[r];
                     v = bLog ? std::clamp(v, -30.0f, 30.0f) : std::max(v, 0.001f);
                 }
-                grd_data.FZG[at(i, j)] = v;
+                grd_data.FZG[at(grd_data, i, j)] = v;
             }
         }
     };
     auto copy_columns = [&](int32_t next, int32_t last) {
         for (int32_t i = next; i <= last; ++i)
-            for (int32_t j = 1; j <= grd_data.NYG; ++j) grd_data.FZG[at(i, j)] = ZC4[static_cast<std::size_t>(j - 1)];
+            for (int32_t j = 1; j <= grd_data.NYG; ++j) grd_data.FZG[at(grd_data, i, j)] = ZC4[static_cast<std::size_t>(j - 1)];
     };
 
     const bool bReverse = mod_data.FHPM[static_cast<std::size_t>(NCOL - 1)] <= mod_data.FHPM[0];
@@ -173,7 +173,7 @@ void grd_grid_data(int32_t& status) {
         for (std::size_t j = 0; j < ny; ++j, y += grd_data.DYG) {
             float v = kBlank;
             if (np > 0) {
-                v = bLinear ? pn::p1intrp0(np, FYTMP, FZTMP, y) : pn::p2intrp0(np, FYTMP, FZTMP, y);
+                v = bLinear ? pn::p1intrp0(S, np, FYTMP, FZTMP, y) : pn::p2intrp0(S, np, FYTMP, FZTMP, y);
                 if (bLog) v = std::clamp(v, -30.0f, 30.0f);
             }
             ZC4[j] = v;
@@ -201,22 +201,22 @@ void grd_grid_data(int32_t& status) {
     NEXT = LAST < 1 ? 1 : LAST + 1;
     copy_columns(NEXT, grd_data.NXG);
 
-    grd_refxyz0(status);
-    grd_mask(status);
+    grd_refxyz0(S, status);
+    grd_mask(S, status);
     grd_gradient(grd_data.DXG, grd_data.DYG, grd_data.NXG, grd_data.NYG, grd_data.FZG, grd_data.FDZG, status);
     grd_statistics(grd_data.NXG, grd_data.NYG, grd_data.FZG, grd_data.FZGMIN, grd_data.FZGMAX, grd_data.FZGMEAN, grd_data.FZGRMS, grd_data.FZGMAD, status);
 }
 
-void grd_refxyz0(int32_t& status) {
-    auto& grd_data = sections::S.grd_data;
+void grd_refxyz0(sections::store& S, int32_t& status) {
+    auto& grd_data = S.grd_data;
     using namespace mod_data;
-    auto& mod_data = sections::S.mod_data;
+    auto& mod_data = S.mod_data;
     namespace pn = sections::pn_intrp;
     status = 0;
     const int32_t n = mod_data.NM;
     if (n < 1) return;
-    grd_data.REFXYZ[0] = pn::p1intrp1(n, mod_data.FHM, mod_data.FXM, grd_data.XG0);
-    grd_data.REFXYZ[1] = pn::p1intrp1(n, mod_data.FHM, mod_data.FYM, grd_data.XG0);
+    grd_data.REFXYZ[0] = pn::p1intrp1(S, n, mod_data.FHM, mod_data.FXM, grd_data.XG0);
+    grd_data.REFXYZ[1] = pn::p1intrp1(S, n, mod_data.FHM, mod_data.FYM, grd_data.XG0);
     grd_data.REFXYZ[2] = grd_data.YG0 + grd_data.DYG * static_cast<float>(grd_data.NYG - 1);
     const auto last = static_cast<std::size_t>(n - 1);
     grd_data.AZIMUTH = survey_geometry::bearing_deg(mod_data.FXM[last] - mod_data.FXM[0], mod_data.FYM[last] - mod_data.FYM[0]);
@@ -229,10 +229,10 @@ void grd_refxyz0(int32_t& status) {
     grd_data.DIP = 90.0f;
 }
 
-void grd_mask(int32_t& status) {
-    auto& grd_data = sections::S.grd_data;
+void grd_mask(sections::store& S, int32_t& status) {
+    auto& grd_data = S.grd_data;
     using namespace mod_data;
-    auto& mod_data = sections::S.mod_data;
+    auto& mod_data = S.mod_data;
     status = 0;
     if (grd_data.NXG < 1 || grd_data.NYG < 1) return;
     const int32_t nstn = mod_data.NM;
@@ -247,18 +247,18 @@ void grd_mask(int32_t& status) {
     // rows up to the first at or beyond the outline anywhere over the cells
     // on either side, so that each cell the outline crosses is whole and the
     // colour reaches the outline. Every node further out is blank.
-    const sections::blanking::outline o = sections::blanking::section_outline();
+    const sections::blanking::outline o = sections::blanking::section_outline(S);
     for (int32_t i = 1; i <= grd_data.NXG; ++i) {
         const float x1 = grd_data.XG0 + static_cast<float>(std::max(i - 2, 0)) * grd_data.DXG;
         const float x2 = grd_data.XG0 + static_cast<float>(std::min(i, grd_data.NXG - 1)) * grd_data.DXG;
-        const float top = sections::blanking::ground_max(o, x1, x2);
-        const float foot = sections::blanking::foot_min(o, x1, x2);
+        const float top = sections::blanking::ground_max(S, o, x1, x2);
+        const float foot = sections::blanking::foot_min(S, o, x1, x2);
         // Rows 1..NYG; the first row at or above the ground and the last at
         // or below the foot stay.
         const int32_t jtop = std::max(1, ceil_int(static_cast<double>((top - grd_data.YG0) / grd_data.DYG)) + 1);
         const int32_t jbot = std::min(grd_data.NYG, floor_int(static_cast<double>((foot - grd_data.YG0) / grd_data.DYG)) + 1);
-        for (int32_t j = jtop + 1; j <= grd_data.NYG; ++j) grd_data.FZG[at(i, j)] = kBlank;
-        for (int32_t j = 1; j < jbot; ++j) grd_data.FZG[at(i, j)] = kBlank;
+        for (int32_t j = jtop + 1; j <= grd_data.NYG; ++j) grd_data.FZG[at(grd_data, i, j)] = kBlank;
+        for (int32_t j = 1; j < jbot; ++j) grd_data.FZG[at(grd_data, i, j)] = kBlank;
     }
 }
 

@@ -32,23 +32,25 @@ struct data {
     float AZIMUTH = 0.0f, DIP = 90.0f;
 };
 
-// Where cell (i, j) of the store's grid is stored (store.h).
-inline std::size_t at(int32_t i, int32_t j);
+// Where node (i, j) of grid g, 1-based, is stored in its arrays.
+inline std::size_t at(const data& g, int32_t i, int32_t j) {
+    return static_cast<std::size_t>(j - 1) * static_cast<std::size_t>(g.NXG) + static_cast<std::size_t>(i - 1);
+}
 
 // The column weights of the blend of the parabolas through (x1, x2, x3) and
 // (x2, x3, x4) at x (the section grid across its columns, the SEG-Y traces).
 std::array<float, 4> blend_weights(float x, float x1, float x2, float x3, float x4);
-void grd_grid_data(int32_t& status);
-void grd_allocate(int32_t& status);
-void grd_refxyz0(int32_t& status);
-void grd_mask(int32_t& status);
+void grd_grid_data(sections::store& S, int32_t& status);
+void grd_allocate(sections::store& S, int32_t& status);
+void grd_refxyz0(sections::store& S, int32_t& status);
+void grd_mask(sections::store& S, int32_t& status);
 void grd_gradient(float dx, float dy, int32_t nx, int32_t ny, std::span<const float> v, std::span<float> g,
                   int32_t& status);
 void grd_statistics(int32_t nx, int32_t ny, std::span<const float> v, float& vmin, float& vmax, float& vmean,
                     float& vrms, float& vmad, int32_t& status);
 
 // The grid as at program start: none.
-void reset();
+void reset(sections::store& S);
 
 }  // namespace grd_data
 

@@ -18,8 +18,6 @@
 
 namespace grd_pick {
 
-using sections::S;
-
 float spacing(float v) {
     const float a = std::fabs(v);
     if (!(a >= FLT_MIN)) return std::ldexp(1.0f, -126);
@@ -107,7 +105,7 @@ void bsl_get_maxxyz(const Window& w, float DXG, float DYG, float& FXOFF, float& 
     if (FZMAX < missing_value::FSET_ABOVE) FZMAX = missing_value::FMISSING;
 }
 
-void pick_list_allocate(int32_t& status) {
+void pick_list_allocate(sections::store& S, int32_t& status) {
     status = 0;
     S.grd_pick.NPICKMAX = static_cast<int32_t>(S.grd_pick.HPICK.size());
     if (S.grd_pick.NPICKMAX < S.grd_pick.NPICK) {
@@ -117,7 +115,7 @@ void pick_list_allocate(int32_t& status) {
     std::fill(S.grd_pick.HPICK.begin(), S.grd_pick.HPICK.end(), Pick_Rec{});
 }
 
-void grd_pick_list(float XG0, float YG0, float DXG, float DYG, int32_t NXG, int32_t NYG, std::span<const float> FDZG,
+void grd_pick_list(sections::store& S, float XG0, float YG0, float DXG, float DYG, int32_t NXG, int32_t NYG, std::span<const float> FDZG,
                    int32_t& status) {
     status = 0;
     S.grd_pick.NPICK = 0;
@@ -131,6 +129,13 @@ void grd_pick_list(float XG0, float YG0, float DXG, float DYG, int32_t NXG, int3
     auto at = [&](int32_t i, int32_t j) {
         return FDZG[static_cast<std::size_t>(j - 1) * static_cast<std::size_t>(NXG) + static_cast<std::size_t>(i - 1)];
     };
+    // A ridge of |gradient| far below the section's strongest is the
+    // rounding of a flat stretch of model, not a contact: a flat layer
+    // would otherwise be picked at every node.
+    float top = 0.0f;
+    for (const float g : FDZG.first(static_cast<std::size_t>(NXG) * static_cast<std::size_t>(NYG)))
+        if (g > top && std::isfinite(g)) top = g;
+    const float floor = std::max(kNoGradient, 1.0e-5f * top);
     int32_t count = 0;
     for (int pass = 1; pass <= 2; ++pass) {
         count = 0;
@@ -143,7 +148,7 @@ void grd_pick_list(float XG0, float YG0, float DXG, float DYG, int32_t NXG, int3
                 w.FA1 = w.FA2, w.FB1 = w.FB2, w.FC1 = w.FC2;
                 w.FA2 = w.FA3, w.FB2 = w.FB3, w.FC2 = w.FC3;
                 w.FA3 = at(i + 1, j - 1), w.FB3 = at(i + 1, j), w.FC3 = at(i + 1, j + 1);
-                if (!(w.FB2 >= 0.0f)) continue;
+                if (!(w.FB2 > floor)) continue;
                 const float lo = std::min({w.FA1, w.FA2, w.FA3, w.FB1, w.FB2, w.FB3, w.FC1, w.FC2, w.FC3});
                 if (!(lo >= missing_value::FSET_ABOVE)) continue;
                 int32_t ilevel = 0;
@@ -165,7 +170,7 @@ void grd_pick_list(float XG0, float YG0, float DXG, float DYG, int32_t NXG, int3
         if (pass == 1) {
             S.grd_pick.NPICK = count;
             int32_t st = 0;
-            pick_list_allocate(st);
+            pick_list_allocate(S, st);
             if (S.grd_pick.NPICK < 1 || st != 0) break;
         } else {
             S.grd_pick.NPICK = count;
@@ -182,7 +187,7 @@ std::string contacts_file(std::string_view SMODFILE) {
     return path.substr(0, iext) + "Contacts.csv";
 }
 
-void pick_list_csv(std::string_view SCSVFILE, int32_t& status) {
+void pick_list_csv(sections::store& S, std::string_view SCSVFILE, int32_t& status) {
     status = 0;
     if (S.grd_pick.NPICK < 1) {
         status = 1;
@@ -217,14 +222,14 @@ void pick_list_csv(std::string_view SCSVFILE, int32_t& status) {
                       std::string(str_util::trim_right(name)));
 }
 
-void pick_list_sort(int32_t& status) {
+void pick_list_sort(sections::store& S, int32_t& status) {
     status = 0;
     log_file::logtext("Sorting picks high-to-low by peak amplitude");
     const auto n = static_cast<std::size_t>(std::max(S.grd_pick.NPICK, 0));
     std::vector<std::size_t> order(n);
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(),
-                     [](std::size_t a, std::size_t b) { return -S.grd_pick.HPICK[a].FZMAX < -S.grd_pick.HPICK[b].FZMAX; });
+                     [&](std::size_t a, std::size_t b) { return -S.grd_pick.HPICK[a].FZMAX < -S.grd_pick.HPICK[b].FZMAX; });
     std::vector<Pick_Rec> sorted(n);
     for (std::size_t k = 0; k < n; ++k) sorted[k] = S.grd_pick.HPICK[order[k]];
     std::copy(sorted.begin(), sorted.end(), S.grd_pick.HPICK.begin());
@@ -268,8 +273,10 @@ void grd_patch_maxxyz(const Window& w, float DXG, float DYG, float& FXOFF, float
     if (std::fabs(c6) > 100.0f * sp) {
         const float r = std::sqrt(c6 * c6 + (c5 - c4) * (c5 - c4));
         const float th = std::atan((r + c4 - c5) / c6);
+        // The principal axes are (cos th, -sin th) and the normal to it
+        // (sin th, cos th); (cos th, sin th) would be neither.
         ct = std::cos(th);
-        st = std::sin(th);
+        st = -std::sin(th);
     } else {
         ++IERRCOUNT;
     }
@@ -286,7 +293,7 @@ float fzpv_test(float X, float Y, std::span<const float> FPV) {
     return FPV[0] + X * (FPV[1] + FPV[3] * X + FPV[5] * Y) + Y * (FPV[2] + FPV[4] * Y);
 }
 
-void pv1_test(int32_t& status) {
+float pv1_test(int32_t& status) {
     status = 0;
     static constexpr std::array<float, 9> FXD = {-1, 0, 1, -1, 0, 1, -1, 0, 1};
     static constexpr std::array<float, 9> FYD = {-1, -1, -1, 0, 0, 0, 1, 1, 1};
@@ -297,7 +304,7 @@ void pv1_test(int32_t& status) {
     float xo = 0, yo = 0, dx = 0, dy = 0, zm = 0;
     int32_t nerr = 0;
     grd_patch_maxxyz(w, 1.0f, 1.0f, xo, yo, dx, dy, zm, nerr);
-    [[maybe_unused]] const float angle = survey_geometry::degrees(std::atan2(dy, dx));
+    return survey_geometry::degrees(std::atan2(dy, dx));
 }
 
 }  // namespace grd_pick

@@ -11,8 +11,13 @@
 #include <vector>
 
 #include "common/missing_value.h"
+#include "sections/store_fwd.h"
 
 namespace grd_pick {
+
+// The |gradient| (log10 units per unit length) below which a node has no
+// gradient: the view leaves it blank and the picking passes it over.
+inline constexpr float kNoGradient = 1.0e-6f;
 
 struct Pick_Rec {
     int32_t IXPICK = 0;  // grid column of the window centre
@@ -24,7 +29,7 @@ struct Pick_Rec {
     float FZMAX = 0.0f;  // peak |gradient|
 };
 
-// The picks held: the grd_pick part of Pantero's store (sections::S.grd_pick).
+// The picks held: the grd_pick part of Pantero's store (S.grd_pick).
 struct data {
     std::vector<Pick_Rec> HPICK;  // records 1..NPICK at [0..NPICK-1]
     int32_t NPICK = 0;
@@ -38,15 +43,15 @@ struct Window {
     float FA1, FA2, FA3, FB1, FB2, FB3, FC1, FC2, FC3;
 };
 
-void grd_pick_list(float XG0, float YG0, float DXG, float DYG, int32_t NXG, int32_t NYG, std::span<const float> FDZG,
+void grd_pick_list(sections::store& S, float XG0, float YG0, float DXG, float DYG, int32_t NXG, int32_t NYG, std::span<const float> FDZG,
                    int32_t& status);
-void pick_list_allocate(int32_t& status);
+void pick_list_allocate(sections::store& S, int32_t& status);
 // Writes the picks; status 1 with no picks (no file), 2 when the file could
 // not be written (reported; an older file stays as it was).
 // The contacts file of a model file: its name without the extension, then "Contacts.csv".
 std::string contacts_file(std::string_view SMODFILE);
-void pick_list_csv(std::string_view SCSVFILE, int32_t& status);
-void pick_list_sort(int32_t& status);
+void pick_list_csv(sections::store& S, std::string_view SCSVFILE, int32_t& status);
+void pick_list_sort(sections::store& S, int32_t& status);
 void bsl_get_ilevel(const Window& w, int32_t& ILEVEL);
 void bsl_get_maxxyz(const Window& w, float DXG, float DYG, float& FXOFF, float& FYOFF, float& FDZDX, float& FDZDY,
                     float& FZMAX, int32_t& NDIR);
@@ -54,7 +59,10 @@ void bsl_p2interp(float F1, float F2, float F3, float H, float& FRTEST, float& F
 void grd_patch_maxxyz(const Window& w, float DXG, float DYG, float& FXOFF, float& FYOFF, float& FDZDX, float& FDZDY,
                       float& FZMAX, int32_t& IERRCOUNT);
 float fzpv_test(float X, float Y, std::span<const float> FPV);
-void pv1_test(int32_t& status);
+// The patch fit's self-test on a quadratic surface peaking at the centre
+// node: the direction (degrees anticlockwise from the grid's x axis) the fit
+// gives the contact there.
+float pv1_test(int32_t& status);
 // The gap between a 4-byte real and its neighbour (never below 2^-126).
 float spacing(float v);
 

@@ -24,8 +24,6 @@
 
 namespace grd_plot {
 
-using sections::S;
-
 namespace {
 
 using scrn_plot::kMiddle;
@@ -44,7 +42,7 @@ int32_t nint(double v) {
     return static_cast<int32_t>(std::clamp(std::round(v), -2.0e9, 2.0e9));
 }
 
-float percent(float v) {
+float percent(sections::store& S, float v) {
     float p = 100.0f * (v - S.grd_plot.FCFGCLRMIN) / (S.grd_plot.FCFGCLRMAX - S.grd_plot.FCFGCLRMIN);
     if (!(p == p)) p = 0.0f;
     p = std::clamp(p, 0.0f, 100.0f);
@@ -75,10 +73,13 @@ void view_thin_labels(View& v) {
     }
 }
 
-void view_set_window(View& v) {
+void view_set_window(sections::store& S, View& v) {
     const int32_t w = kit::WInfoWindow(1), h = kit::WInfoWindow(2);
     const float a = (w > 10 && h > 10) ? static_cast<float>(h) / static_cast<float>(w) : 0.8f;
-    const float shape = (v.FYVIEWMAX - v.FYVIEWMIN) / (v.FXVIEWMAX - v.FXVIEWMIN);
+    // The section's own exaggeration (1 at equal scales), so that the view
+    // of a long line is no flatter than the section it reviews.
+    const float exaggeration = S.plt_limits.FXSCALE / S.plt_limits.FYSCALE;
+    const float shape = (v.FYVIEWMAX - v.FYVIEWMIN) / (v.FXVIEWMAX - v.FXVIEWMIN) * exaggeration;
     constexpr float kMarginsX = View::FVIEWMARGINLEFT + View::FVIEWMARGINRIGHT;
     constexpr float kMarginsY = View::FVIEWMARGINBOTTOM + View::FVIEWMARGINTOP;
     v.FVIEWPAGEWIDTH = 24.0f;
@@ -128,39 +129,37 @@ void view_zoom_in(View& v, float x1, float y1, float x2, float y2) {
     v.FYVIEWMAX = y0 + dy * (y2 - View::FVIEWMARGINBOTTOM) / v.FVIEWPLTHEIGHT;
 }
 
-void view_axes(const View& v, float xmin, float xmax, float ymin, float ymax, float yinc) {
+void view_axes(sections::store& S, const View& v, float xmin, float xmax, float ymin, float ymax, float yinc) {
     using namespace mod_data;
-    auto& mod_data = sections::S.mod_data;
+    auto& mod_data = S.mod_data;
     kit::IGrColour("BLACK");
     kit::IGrPlotMode1("N");
     log_file::inqwinterror("Grd_Plot_Axes 602");
     kit::WGrTextOrientation(1, 0.0f, 0, kMiddle);
     view_text_size(v, 6.0f);
     float gx = 0, gy = 0;
-    for (int32_t c = 0; c < mod_data.NPM; ++c) {
-        const auto cc = static_cast<std::size_t>(c);
-        if (!(xmin <= mod_data.FHPM[cc] && mod_data.FHPM[cc] <= xmax)) continue;
-        for (int32_t p = mod_data.IJBEG[cc]; p <= mod_data.IJEND[cc] && p >= 1; ++p) {
-            const float z = mod_data.FZPM[static_cast<std::size_t>(p - 1)];
-            if (!(ymin <= z && z <= ymax)) continue;
-            kit::IPgUnitsToGrUnits(mod_data.FHPM[cc], z, gx, gy);
-            kit::IGrMarker(gx, gy, 1);
-        }
-    }
+    // On a window marks stay a few pixels apart and station numbers a line
+    // and a half of text, as on the section: a long line's would run
+    // together.
+    const float apart = v.FPIXPERCM > 0.0f && !kit::hardcopy_open() ? 6.0f / v.FPIXPERCM : 0.0f;
+    scrn_plot::mark_model_pixels(S, xmin, xmax, ymin, ymax, apart);
     kit::IPgBorder();
     view_label_size(v, 10.0f);
     kit::WGrTextOrientation(2, -90.0f, 0, kMiddle);
     const float d = kit::InfoGraphics(kit::GraphicsChHeight);
-    const int32_t s = std::max(sections::S.plt_limits.IPOSTSTEP, 1);
+    const int32_t s = std::max(S.plt_limits.IPOSTSTEP, 1);
+    scrn_plot::spaced posts{apart}, labels{apart > 0.0f ? 1.5f * d : 0.0f};
     for (int32_t k = 1; k <= mod_data.NPSTN; k += s) {
         const auto c = static_cast<std::size_t>(k - 1);
         if (!(xmin <= mod_data.FXPSTN[c] && mod_data.FXPSTN[c] <= xmax)) continue;
         kit::IPgUnitsToGrUnits(mod_data.FXPSTN[c], ymax, gx, gy);
-        view_text_size(v, 8.0f);
-        kit::IGrMarker(gx, gy, 1);
+        if (posts.take(gx)) {
+            view_text_size(v, 8.0f);
+            kit::IGrMarker(gx, gy, 1);
+        }
         view_label_size(v, 10.0f);
         const auto t = str_util::trim_right(mod_data.SSPSTN[c]);
-        if (!t.empty()) kit::WGrTextString(gx, gy + d, t);
+        if (!t.empty() && labels.take(gx)) kit::WGrTextString(gx, gy + d, t);
     }
     kit::WGrTextOrientation(2, 0.0f, 0, kMiddle);
     const float cw = kit::InfoGraphics(kit::GraphicsChWidth);
@@ -188,23 +187,19 @@ void view_axes(const View& v, float xmin, float xmax, float ymin, float ymax, fl
     kit::WGrTextOrientation(1, 0.0f, 0, kMiddle);
     kit::WGrTextString(View::FVIEWMARGINLEFT + 0.5f * v.FVIEWPLTWIDTH, top + 1.1f + 0.6f * ch, "Station");
     kit::WGrTextOrientation(1, 90.0f, 0, kMiddle);
-    const int32_t u = std::clamp(sections::S.plt_limits.ILENGTHUNIT, 1, 2);
+    const int32_t u = std::clamp(S.plt_limits.ILENGTHUNIT, 1, 2);
     kit::WGrTextString(0.6f * ch, View::FVIEWMARGINBOTTOM + 0.5f * v.FVIEWPLTHEIGHT,
                        "Elevation (" + std::string(common_tables::SLENGTHUNIT[static_cast<std::size_t>(u - 1)]) + ")");
     kit::WGrTextOrientation(2, 0.0f, 0, kMiddle);
 }
 
-void grd_plot_initialize(int32_t& status) {
-    auto& plt_limits = sections::S.plt_limits;
+void grd_plot_initialize(sections::store& S, int32_t& status) {
+    auto& plt_limits = S.plt_limits;
     using namespace grd_data;
-    auto& grd_data = sections::S.grd_data;
+    auto& grd_data = S.grd_data;
     status = 0;
-    S.grd_plot.view.FXVIEWMIN = S.grd_plot.view.FXFULLMIN = plt_limits.FHLEFT;
-    S.grd_plot.view.FXVIEWMAX = S.grd_plot.view.FXFULLMAX = plt_limits.FHRIGHT;
-    S.grd_plot.view.FYVIEWMIN = S.grd_plot.view.FYFULLMIN = plt_limits.FELVMIN;
-    S.grd_plot.view.FYVIEWMAX = S.grd_plot.view.FYFULLMAX = plt_limits.FELVMAX;
-    S.grd_plot.view.FYVIEWINC = plt_limits.FELVINC > 0.0f ? plt_limits.FELVINC : 1.0f;
-    view_thin_labels(S.grd_plot.view);
+    view_full(S.grd_plot.view, plt_limits.FHLEFT, plt_limits.FHRIGHT, plt_limits.FELVMIN, plt_limits.FELVMAX,
+              plt_limits.FELVINC > 0.0f ? plt_limits.FELVINC : 1.0f);
     const auto n = static_cast<std::size_t>(std::max(grd_data.NXG, 0)) * static_cast<std::size_t>(std::max(grd_data.NYG, 0));
     try {
         if (S.grd_plot.FCFG.size() != n) S.grd_plot.FCFG.assign(n, 0.0f);
@@ -215,21 +210,21 @@ void grd_plot_initialize(int32_t& status) {
         status = 1;
         return;
     }
-    for (std::size_t k = 0; k < n; ++k) S.grd_plot.FCFG[k] = grd_data.FDZG[k] > 1.0e-6f ? std::log10(grd_data.FDZG[k]) : kBlank;
+    for (std::size_t k = 0; k < n; ++k) S.grd_plot.FCFG[k] = grd_data.FDZG[k] > grd_pick::kNoGradient ? std::log10(grd_data.FDZG[k]) : kBlank;
     grd_statistics(grd_data.NXG, grd_data.NYG, S.grd_plot.FCFG, S.grd_plot.FCFGMIN, S.grd_plot.FCFGMAX, S.grd_plot.FCFGMEAN, S.grd_plot.FCFGRMS, S.grd_plot.FCFGMAD, status);
     if (status != 0) return;
     S.grd_plot.SCBARLABEL = "|Gradient|";
     const int32_t u = std::clamp(plt_limits.ILENGTHUNIT, 1, 2);
     // Per unit length: the quantity's unit run into the length's ("ohm-mm")
     // reads as another unit.
-    S.grd_plot.SCBARUNIT = std::string(str_util::trim_right(sections::S.cnt_data.SCNTUNIT)) + "/" +
+    S.grd_plot.SCBARUNIT = std::string(str_util::trim_right(S.cnt_data.SCNTUNIT)) + "/" +
                 std::string(common_tables::SLENGTHUNIT[static_cast<std::size_t>(u - 1)]);
     S.grd_plot.BCBARLOG = true;
     S.grd_plot.BCBARREV = false;
     S.grd_plot.FCFGCLRMIN = std::max(S.grd_plot.FCFGMIN, S.grd_plot.FCFGMEAN - 3.0f * S.grd_plot.FCFGRMS);
     S.grd_plot.FCFGCLRMAX = S.grd_plot.FCFGMEAN + 3.0f * S.grd_plot.FCFGRMS;
     S.grd_plot.FCFGINC = 0.25f * S.grd_plot.FCFGRMS;
-    grd_pick::grd_pick_list(grd_data.XG0, grd_data.YG0, grd_data.DXG, grd_data.DYG, grd_data.NXG, grd_data.NYG, grd_data.FDZG, status);
+    grd_pick::grd_pick_list(S, grd_data.XG0, grd_data.YG0, grd_data.DXG, grd_data.DYG, grd_data.NXG, grd_data.NYG, grd_data.FDZG, status);
 }
 
 void open_review_window(int32_t& handle, std::string_view title, int menu) {
@@ -241,7 +236,7 @@ void open_review_window(int32_t& handle, std::string_view title, int menu) {
     kit::WindowOpenChild(handle, 7, -1, -1, w, h, title, menu);
 }
 
-void grd_plot_childwindow(int32_t& status) {
+void grd_plot_childwindow(sections::store& S, int32_t& status) {
     status = 0;
     log_file::inqwinterror("Grd_Plot_ChildWindow 1065");
     if (S.grd_plot.IWINGRD < 0) {
@@ -254,14 +249,14 @@ void grd_plot_childwindow(int32_t& status) {
     log_file::inqwinterror("Grd_Plot_ChildWindow 1089");
 }
 
-void grd_set_window(int32_t& status) {
+void grd_set_window(sections::store& S, int32_t& status) {
     status = 0;
-    view_set_window(S.grd_plot.view);
+    view_set_window(S, S.grd_plot.view);
 }
 
-void grd_colorfill(int32_t& status) {
+void grd_colorfill(sections::store& S, int32_t& status) {
     using namespace grd_data;
-    auto& grd_data = sections::S.grd_data;
+    auto& grd_data = S.grd_data;
     status = 0;
     log_file::inqwinterror("Grd_ColorFill 426");
     if (grd_data.NXG < 2 || grd_data.NYG < 2) return;
@@ -273,7 +268,7 @@ void grd_colorfill(int32_t& status) {
     // A uniform gradient has no spread to step through: one level.
     const int32_t nc = scrn_plot::fill_levels(S.grd_plot.FCFGMIN, S.grd_plot.FCFGMAX, S.grd_plot.FCFGINC, S.grd_plot.FZCNT);
     kit::pg_new_contour_plot(nc, grd_data.NXG, grd_data.NYG);
-    scrn_plot::fill_styles(nc, S.grd_plot.FZCNT, percent);
+    scrn_plot::fill_styles(S.cft_data, nc, S.grd_plot.FZCNT, [&](float v) { return percent(S, v); });
     log_file::inqwinterror("Grd_ColorFill 467");
     kit::IPgConFill2Granul(1);
     kit::pg_filled_contours(S.grd_plot.FCFG.data(), grd_data.NXG, grd_data.NYG, S.grd_plot.FZCNT.data(), nc, FXG.data(), FYG.data());
@@ -281,9 +276,9 @@ void grd_colorfill(int32_t& status) {
     kit::IPgClipRectangle("G");
 }
 
-void grd_topo_line(float xmin, float xmax, float ymin, float ymax) {
+void grd_topo_line(sections::store& S, float xmin, float xmax, float ymin, float ymax) {
     using namespace mod_data;
-    auto& mod_data = sections::S.mod_data;
+    auto& mod_data = S.mod_data;
     kit::IGrColour("BLACK");
     kit::IGrLineType(0);
     log_file::inqwinterror("Grd_Topo_Line 504");
@@ -304,7 +299,7 @@ void grd_topo_line(float xmin, float xmax, float ymin, float ymax) {
     }
     namespace pn = sections::pn_intrp;
     auto inside = [&](float y) { return ymin <= y && y <= ymax; };
-    float x1 = xmin, y1 = pn::p1intrp0(n, X, Y, xmin);
+    float x1 = xmin, y1 = pn::p1intrp0(S, n, X, Y, xmin);
     for (int32_t i = 0; i < n; ++i) {
         const auto c = static_cast<std::size_t>(i);
         if (!(X[c] > xmin)) continue;
@@ -315,39 +310,39 @@ void grd_topo_line(float xmin, float xmax, float ymin, float ymax) {
         }
         x1 = X[c], y1 = Y[c];
     }
-    const float y2 = pn::p1intrp0(n, X, Y, xmax);
+    const float y2 = pn::p1intrp0(S, n, X, Y, xmax);
     if (inside(y1) && inside(y2)) kit::IPgJoin2(x1, y1, xmax, y2);
     log_file::inqwinterror("Grd_Topo_Line 564");
 }
 
-void grd_plot_axes(float xmin, float xmax, float ymin, float ymax, float yinc, int32_t& status) {
+void grd_plot_axes(sections::store& S, float xmin, float xmax, float ymin, float ymax, float yinc, int32_t& status) {
     status = 0;
-    view_axes(S.grd_plot.view, xmin, xmax, ymin, ymax, yinc);
+    view_axes(S, S.grd_plot.view, xmin, xmax, ymin, ymax, yinc);
 }
 
-void grd_plot_picks(float xmin, float xmax, float ymin, float ymax, int32_t& status) {
+void grd_plot_picks(sections::store& S, float xmin, float xmax, float ymin, float ymax, int32_t& status) {
     status = 0;
     kit::IGrColour("BLACK");
     kit::IGrPlotMode1("N");
     log_file::inqwinterror("Grd_Plot_Picks 747");
-    for (int32_t i = 0; i < sections::S.grd_pick.NPICK; ++i) {
-        const auto& r = sections::S.grd_pick.HPICK[static_cast<std::size_t>(i)];
+    for (int32_t i = 0; i < S.grd_pick.NPICK; ++i) {
+        const auto& r = S.grd_pick.HPICK[static_cast<std::size_t>(i)];
         if (!(xmin <= r.FXPICK && r.FXPICK <= xmax && ymin <= r.FYPICK && r.FYPICK <= ymax)) continue;
-        const float a = sections::S.grd_data.DXG * r.FDZDX, b = sections::S.grd_data.DYG * r.FDZDY;
+        const float a = S.grd_data.DXG * r.FDZDX, b = S.grd_data.DYG * r.FDZDY;
         kit::IPgJoin2(r.FXPICK - a, r.FYPICK - b, r.FXPICK + a, r.FYPICK + b);
     }
 }
 
-void grd_plot_watershed(float xmin, float xmax, float ymin, float ymax, int32_t& status) {
+void grd_plot_watershed(sections::store& S, float xmin, float xmax, float ymin, float ymax, int32_t& status) {
     status = 0;
-    if (sections::S.watershed.NWSHED <= 0) return;
+    if (S.watershed.NWSHED <= 0) return;
     kit::IGrColour("BLACK");
     kit::IGrPlotMode1("N");
     log_file::inqwinterror("Grd_Plot_Watershed 795");
     kit::WGrTextOrientation(1, 0.0f, 0, kMiddle);
     view_text_size(S.grd_plot.view, 4.0f);
-    for (int32_t i = 0; i < sections::S.watershed.NWSHED; ++i) {
-        const float x = sections::S.watershed.FXWSHED[static_cast<std::size_t>(i)], y = sections::S.watershed.FYWSHED[static_cast<std::size_t>(i)];
+    for (int32_t i = 0; i < S.watershed.NWSHED; ++i) {
+        const float x = S.watershed.FXWSHED[static_cast<std::size_t>(i)], y = S.watershed.FYWSHED[static_cast<std::size_t>(i)];
         if (!(xmin <= x && x <= xmax && ymin <= y && y <= ymax)) continue;
         float gx = 0, gy = 0;
         kit::IPgUnitsToGrUnits(x, y, gx, gy);
@@ -355,9 +350,62 @@ void grd_plot_watershed(float xmin, float xmax, float ymin, float ymax, int32_t&
     }
 }
 
-void grd_zoom_in(float x1, float y1, float x2, float y2, int32_t& status) {
+void grd_zoom_in(sections::store& S, float x1, float y1, float x2, float y2, int32_t& status) {
     status = 0;
     view_zoom_in(S.grd_plot.view, x1, y1, x2, y2);
+}
+
+void view_full(View& v, float x0, float x1, float y0, float y1, float yinc) {
+    v.FXVIEWMIN = v.FXFULLMIN = x0;
+    v.FXVIEWMAX = v.FXFULLMAX = x1;
+    v.FYVIEWMIN = v.FYFULLMIN = y0;
+    v.FYVIEWMAX = v.FYFULLMAX = y1;
+    v.FYVIEWINC = yinc;
+    view_thin_labels(v);
+}
+
+bool view_zoom_command(View& v, const kit::message& msg, int32_t boxWin, bool bMine) {
+    if (msg.VALUE1 == 40008) {
+        if (msg.WIN == boxWin && boxWin >= 0) {
+            kit::WindowSelect(msg.WIN);
+            float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+            int32_t ist = 0;
+            igr_util::igr_zoommousebox(2002, x1, y1, x2, y2, ist);
+            if (ist == 0) {
+                view_zoom_box(v, x1, y1, x2, y2);
+                view_zoom_in(v, x1, y1, x2, y2);
+            }
+        }
+        return true;
+    }
+    if (msg.VALUE1 == 40009) {
+        if (bMine) view_zoom_all(v);
+        return true;
+    }
+    return false;
+}
+
+void view_review_loop(const std::function<void(int32_t&)>& draw,
+                      const std::function<bool(const kit::message&, bool&, int32_t&)>& command, int32_t& status) {
+    bool redraw = true;
+    for (;;) {
+        if (redraw) {
+            redraw = false;
+            draw(status);
+            if (status != 0) return;
+        }
+        int32_t type = 0;
+        kit::message msg;
+        kit::WMessage(type, msg);
+        if (type == kit::msg_expose || type == kit::msg_resize) {
+            redraw = true;
+        } else if (type == kit::msg_menu) {
+            if (command(msg, redraw, status)) return;
+        } else if (type == kit::msg_close) {
+            status = 3;
+            return;
+        }
+    }
 }
 
 void view_zoom_all(View& v) {
@@ -367,39 +415,39 @@ void view_zoom_all(View& v) {
     v.FYVIEWMAX = v.FYFULLMAX;
 }
 
-void grd_zoom_all(int32_t& status) {
+void grd_zoom_all(sections::store& S, int32_t& status) {
     status = 0;
     view_zoom_all(S.grd_plot.view);
 }
 
-void grd_plot_show(int32_t& status) {
+void grd_plot_show(sections::store& S, int32_t& status) {
     kit::IGrColourModel(24);
-    grd_plot_childwindow(status);
+    grd_plot_childwindow(S, status);
     if (status != 0) return;
-    grd_set_window(status);
+    grd_set_window(S, status);
     if (status != 0) return;
-    grd_colorfill(status);
+    grd_colorfill(S, status);
     if (status != 0) return;
     kit::IGrColour("BLACK");
     kit::IGrFillPattern(0);
     kit::IGrRectangle(0.0f, 0.0f, S.grd_plot.view.FVIEWPAGEWIDTH, S.grd_plot.view.FVIEWPAGEHEIGHT);
     const float a = S.grd_plot.view.FXVIEWMIN, b = S.grd_plot.view.FXVIEWMAX, c = S.grd_plot.view.FYVIEWMIN, d = S.grd_plot.view.FYVIEWMAX;
-    grd_topo_line(a, b, c, d);
-    grd_plot_axes(a, b, c, d, S.grd_plot.view.FYVIEWINC, status);
-    grd_plot_picks(a, b, c, d, status);
-    grd_plot_watershed(a, b, c, d, status);
-    grd_color_bar(status);
+    grd_topo_line(S, a, b, c, d);
+    grd_plot_axes(S, a, b, c, d, S.grd_plot.view.FYVIEWINC, status);
+    grd_plot_picks(S, a, b, c, d, status);
+    grd_plot_watershed(S, a, b, c, d, status);
+    grd_color_bar(S, status);
     // The plot's title above the station numbers.
     kit::IGrColour("BLACK");
     view_label_size(S.grd_plot.view, 12.0f);
     kit::WGrTextOrientation(1, 0.0f, 0, kMiddle);
-    const std::string sVar(str_util::trim(sections::S.cnt_data.SCNTVAR));
+    const std::string sVar(str_util::trim(S.cnt_data.SCNTVAR));
     kit::WGrTextString(View::FVIEWMARGINLEFT + 0.5f * S.grd_plot.view.FVIEWPLTWIDTH,
                        S.grd_plot.view.FVIEWPAGEHEIGHT - 0.5f * kit::InfoGraphics(kit::GraphicsChHeight) - 0.1f,
-                       sections::S.cnt_data.BCNTRES ? "|Gradient| of log10(" + sVar + ")" : "|Gradient| of " + sVar);
+                       S.cnt_data.BCNTRES ? "|Gradient| of log10(" + sVar + ")" : "|Gradient| of " + sVar);
 }
 
-void grd_color_bar(int32_t& status) {
+void grd_color_bar(sections::store& S, int32_t& status) {
     status = 0;
     const float W = S.grd_plot.view.FVIEWPAGEWIDTH;
     kit::IGrColourModel(24);
@@ -423,7 +471,7 @@ void grd_color_bar(int32_t& status) {
     kit::IGrFillPattern(4);
     const float e = bar / static_cast<float>(n - 1);
     for (int32_t k = 1; k <= n - 1; ++k) {
-        kit::IGrColourN(scrn_plot::rgb_of_percent(percent(S.grd_plot.FZCNTBAR[static_cast<std::size_t>(k - 1)])));
+        kit::IGrColourN(scrn_plot::rgb_of_percent(S.cft_data, percent(S, S.grd_plot.FZCNTBAR[static_cast<std::size_t>(k - 1)])));
         kit::IGrRectangle(x1, y1 + static_cast<float>(k - 1) * e, x2, y1 + static_cast<float>(k) * e);
     }
     log_file::inqwinterror("Grd_Color_Bar 899");
@@ -486,77 +534,48 @@ void grd_color_bar(int32_t& status) {
     log_file::inqwinterror("Grd_Color_Bar 973");
 }
 
-void grd_plot_review(std::string_view SMODFILE, int32_t& status) {
+void grd_plot_review(sections::store& S, std::string_view SMODFILE, int32_t& status) {
     (void)menu30002;
     status = 0;
     S.grd_plot.IWINPREV = kit::WInfoWindow(4);
     log_file::inqwinterror("Grd_Plot_Review 91");
-    grd_plot_initialize(status);
+    grd_plot_initialize(S, status);
     if (status != 0) return;
-    grd_plot_childwindow(status);
+    grd_plot_childwindow(S, status);
     if (status != 0) return;
-    bool redraw = true;
-    for (;;) {
-        if (redraw) {
-            redraw = false;
+    view_review_loop(
+        [&](int32_t& st) {
+            // The section beside the review, laid out for its window as it is now.
             int32_t ist = 0;
             kit::WindowSelect(0);
-            scrn_plot::plt_page_layout();
-            scrn_plot::plt_model_section(ist);
-            grd_plot_show(status);
-            if (status != 0) break;
-        }
-        int32_t type = 0;
-        kit::message msg;
-        kit::WMessage(type, msg);
-        if (type == kit::msg_expose || type == kit::msg_resize) {
-            redraw = true;
-        } else if (type == kit::msg_menu) {
+            scrn_plot::plt_page_layout(S);
+            scrn_plot::plt_model_section(S, ist);
+            grd_plot_show(S, st);
+        },
+        [&](const kit::message& msg, bool& redraw, int32_t& st) {
             const bool mine = msg.WIN == S.grd_plot.IWINGRD;
+            if (view_zoom_command(S.grd_plot.view, msg, S.grd_plot.IWINGRD, mine)) {
+                redraw = true;
+                return false;
+            }
             switch (msg.VALUE1) {
             case 40007:
-                if (mine) {
-                    status = 0;
-                    goto done;
-                }
-                break;
-            case 40008:
-                redraw = true;
-                if (mine) {
-                    kit::WindowSelect(msg.WIN);
-                    float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-                    int32_t ist = 0;
-                    igr_util::igr_zoommousebox(2002, x1, y1, x2, y2, ist);
-                    if (ist == 0) {
-                        view_zoom_box(S.grd_plot.view, x1, y1, x2, y2);
-                        grd_zoom_in(x1, y1, x2, y2, ist);
-                    }
-                }
-                break;
-            case 40009:
-                redraw = true;
-                if (mine) {
-                    int32_t ist = 0;
-                    grd_zoom_all(ist);
-                }
-                break;
-            case 40014: redraw = true; break;
+                if (!mine) return false;
+                st = 0;
+                return true;
+            case 40014: redraw = true; return false;
             case 40017: {
                 redraw = true;
                 kit::WindowSelect(S.grd_plot.IWINGRD);
                 log_file::logtext_reset();
                 int32_t ist = 0;
-                grd_pick::pick_list_csv(grd_pick::contacts_file(SMODFILE), ist);
-                break;
+                grd_pick::pick_list_csv(S, grd_pick::contacts_file(SMODFILE), ist);
+                return false;
             }
-            default: break;
+            default: return false;
             }
-        } else if (type == kit::msg_close) {
-            status = 3;
-            break;
-        }
-    }
-done:
+        },
+        status);
     log_file::inqwinterror("Grd_Plot_Review 169");
     if (S.grd_plot.IWINGRD >= 0) kit::WindowCloseChild(S.grd_plot.IWINGRD);
     S.grd_plot.IWINGRD = -1;

@@ -6,9 +6,13 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "kit/kit.h"
+#include "sections/store_fwd.h"
 
 namespace grd_plot {
 
@@ -34,7 +38,7 @@ struct View {
 inline constexpr std::array<float, 10> FDYMULT = {2.0f, 2.5f, 2.0f, 2.0f, 2.5f, 2.0f, 2.0f, 2.5f, 2.0f, 2.0f};
 
 // The window, its view and the colour grid with its statistics and colour
-// scale: the grd_plot part of Pantero's store (sections::S.grd_plot).
+// scale: the grd_plot part of Pantero's store (S.grd_plot).
 struct data {
     View view;
     int32_t IWINGRD = -1, IWINPREV = 0;
@@ -45,29 +49,43 @@ struct data {
     bool BCBARLOG = true, BCBARREV = false;
 };
 
-void grd_plot_review(std::string_view SMODFILE, int32_t& status);
-void grd_plot_initialize(int32_t& status);
-void grd_plot_childwindow(int32_t& status);
-void grd_plot_show(int32_t& status);
-void grd_set_window(int32_t& status);
-void grd_colorfill(int32_t& status);
-void grd_topo_line(float xmin, float xmax, float ymin, float ymax);
-void grd_plot_axes(float xmin, float xmax, float ymin, float ymax, float yinc, int32_t& status);
-void grd_plot_picks(float xmin, float xmax, float ymin, float ymax, int32_t& status);
-void grd_plot_watershed(float xmin, float xmax, float ymin, float ymax, int32_t& status);
-void grd_zoom_in(float x1, float y1, float x2, float y2, int32_t& status);
-void grd_zoom_all(int32_t& status);
-void grd_color_bar(int32_t& status);
+void grd_plot_review(sections::store& S, std::string_view SMODFILE, int32_t& status);
+void grd_plot_initialize(sections::store& S, int32_t& status);
+void grd_plot_childwindow(sections::store& S, int32_t& status);
+void grd_plot_show(sections::store& S, int32_t& status);
+void grd_set_window(sections::store& S, int32_t& status);
+void grd_colorfill(sections::store& S, int32_t& status);
+void grd_topo_line(sections::store& S, float xmin, float xmax, float ymin, float ymax);
+void grd_plot_axes(sections::store& S, float xmin, float xmax, float ymin, float ymax, float yinc, int32_t& status);
+void grd_plot_picks(sections::store& S, float xmin, float xmax, float ymin, float ymax, int32_t& status);
+void grd_plot_watershed(sections::store& S, float xmin, float xmax, float ymin, float ymax, int32_t& status);
+void grd_zoom_in(sections::store& S, float x1, float y1, float x2, float y2, int32_t& status);
+void grd_zoom_all(sections::store& S, int32_t& status);
+void grd_color_bar(sections::store& S, int32_t& status);
 
 // The review's shared drawing steps, on a view of either review window.
-void view_set_window(View& v);
+void view_set_window(sections::store& S, View& v);
 void view_zoom_in(View& v, float x1, float y1, float x2, float y2);
 void view_zoom_all(View& v);
 // Thins the elevation labels to at most 16 (1-2-5 steps).
 void view_thin_labels(View& v);
 // Widens a zoom box to 2 x 1.6 cm about its centre and cuts it at the plot edges.
 void view_zoom_box(const View& v, float& x1, float& y1, float& x2, float& y2);
-void view_axes(const View& v, float xmin, float xmax, float ymin, float ymax, float yinc);
+void view_axes(sections::store& S, const View& v, float xmin, float xmax, float ymin, float ymax, float yinc);
+// The view at the whole of x0..x1 by y0..y1, its elevation labels every
+// yinc, thinned.
+void view_full(View& v, float x0, float x1, float y0, float y1, float yinc);
+// A zoom command of a review window's menu on its view: 40008 Zoom In, by
+// a box drawn with the mouse in window `boxWin` (when the command came from
+// it), 40009 Zoom All (when bMine, the command came from one of the
+// review's windows). Whether it was one; a redraw is then due.
+bool view_zoom_command(View& v, const kit::message& msg, int32_t boxWin, bool bMine);
+// The message loop of a review: `draw` while a redraw is due (first, after
+// an expose or a resize, after a command that asks for one), each menu
+// command to `command` (true when it ends the review, status set), a close
+// request ending it with status 3; a failed drawing ends it too.
+void view_review_loop(const std::function<void(int32_t&)>& draw,
+                      const std::function<bool(const kit::message&, bool&, int32_t&)>& command, int32_t& status);
 // Opens a review child window of the main window, sized from the screen.
 void open_review_window(int32_t& handle, std::string_view title, int menu);
 // A point size as the text font of a view's page.

@@ -33,10 +33,10 @@ namespace {
 // section size the export recomputes from them.
 class exaggerated {
 public:
-    explicit exaggerated(float a) {
+    exaggerated(sections::store& S, float a) : S(S) {
         using namespace mod_data;
-        auto& mod_data = sections::S.mod_data;
-        auto& plt_limits = sections::S.plt_limits;
+        auto& mod_data = S.mod_data;
+        auto& plt_limits = S.plt_limits;
         limits_ = {plt_limits.FELVMIN, plt_limits.FELVMAX, plt_limits.FXSECTION, plt_limits.FYSECTION};
         posts_.assign(mod_data.FYPSTN.begin(), mod_data.FYPSTN.begin() + mod_data.NPSTN);
         ground_.assign(mod_data.FZM.begin(), mod_data.FZM.begin() + mod_data.NM);
@@ -47,11 +47,11 @@ public:
         for (int32_t i = 0; i < mod_data.NPXL; ++i) mod_data.FZPM[static_cast<std::size_t>(i)] *= a;
     }
     ~exaggerated() {
-        auto& plt_limits = sections::S.plt_limits;
+        auto& plt_limits = S.plt_limits;
         plt_limits.FELVMIN = limits_[0], plt_limits.FELVMAX = limits_[1], plt_limits.FXSECTION = limits_[2], plt_limits.FYSECTION = limits_[3];
-        std::copy(posts_.begin(), posts_.end(), sections::S.mod_data.FYPSTN.begin());
-        std::copy(ground_.begin(), ground_.end(), sections::S.mod_data.FZM.begin());
-        std::copy(pixels_.begin(), pixels_.end(), sections::S.mod_data.FZPM.begin());
+        std::copy(posts_.begin(), posts_.end(), S.mod_data.FYPSTN.begin());
+        std::copy(ground_.begin(), ground_.end(), S.mod_data.FZM.begin());
+        std::copy(pixels_.begin(), pixels_.end(), S.mod_data.FZPM.begin());
     }
     exaggerated(const exaggerated&) = delete;
     exaggerated& operator=(const exaggerated&) = delete;
@@ -59,6 +59,7 @@ public:
 private:
     std::array<float, 4> limits_{};
     std::vector<float> posts_, ground_, pixels_;
+    sections::store& S;
 };
 
 void refused(const std::string& routine, const std::string& name) {
@@ -74,18 +75,18 @@ void keep_first(int32_t& status, int32_t st) {
 
 }  // namespace
 
-void gs_export(std::string_view SMODFILE, int32_t& status) {
-    auto& plt_limits = sections::S.plt_limits;
-    auto& cnt_data = sections::S.cnt_data;
+void gs_export(sections::store& S, std::string_view SMODFILE, int32_t& status) {
+    auto& plt_limits = S.plt_limits;
+    auto& cnt_data = S.cnt_data;
     status = 0;
     const std::string sMod(str_util::trim_right(SMODFILE));
-    if (sections::S.mod_data.NPXL < 1 || sections::S.grd_data.NXG < 2 || sections::S.grd_data.NYG < 2 || sMod.empty()) {
+    if (S.mod_data.NPXL < 1 || S.grd_data.NXG < 2 || S.grd_data.NYG < 2 || sMod.empty()) {
         status = 1;
         return;
     }
     const int32_t ICFTRN = cnt_data.BCNTRES ? 1 : 0;
     const std::string letter = cnt_data.BCNTRES ? "R" : "P";
-    const int32_t IGRDTRN = sections::S.gs_cfg.BLOGGSGRD ? ICFTRN : 0;
+    const int32_t IGRDTRN = S.gs_cfg.BLOGGSGRD ? ICFTRN : 0;
 
     const auto iname = static_cast<std::size_t>(file_util::index_fname(sMod)) - 1;
     const auto iext = static_cast<std::size_t>(file_util::index_fext(sMod));
@@ -113,63 +114,63 @@ void gs_export(std::string_view SMODFILE, int32_t& status) {
 
     std::vector<float> FZCL(32, 0.0f);
     int32_t NZCL = 0, st = 0;
-    gs_set_zcl(ICFTRN, cnt_data.FCLRINC, cnt_data.FCLRMIN, cnt_data.FCLRMAX, cnt_data.FCNTMIN, cnt_data.FCNTMAX, sections::S.grd_data.FZGMEAN, sections::S.grd_data.FZGMAD, NZCL, FZCL,
+    gs_set_zcl(ICFTRN, cnt_data.FCLRINC, cnt_data.FCLRMIN, cnt_data.FCLRMAX, cnt_data.FCNTMIN, cnt_data.FCNTMAX, S.grd_data.FZGMEAN, S.grd_data.FZGMAD, NZCL, FZCL,
                st);
 
-    std::vector<float> FZGW(sections::S.grd_data.FZG.begin(),
-                            sections::S.grd_data.FZG.begin() + static_cast<std::ptrdiff_t>(sections::S.grd_data.NXG) * sections::S.grd_data.NYG);
+    std::vector<float> FZGW(S.grd_data.FZG.begin(),
+                            S.grd_data.FZG.begin() + static_cast<std::ptrdiff_t>(S.grd_data.NXG) * S.grd_data.NYG);
     // The set has no blanking file: the grid itself holds no value above the
     // ground or below the models.
-    sections::blanking::blank_outside(sections::blanking::section_outline(), FZGW, sections::S.grd_data.NXG, sections::S.grd_data.NYG,
-                                      sections::S.grd_data.XG0, sections::S.grd_data.DXG, sections::S.grd_data.YG0, sections::S.grd_data.DYG, grd_data::kBlank);
-    if (!sections::S.gs_cfg.BLOGGSGRD && ICFTRN == 1)
+    sections::blanking::blank_outside(S, sections::blanking::section_outline(S), FZGW, S.grd_data.NXG, S.grd_data.NYG,
+                                      S.grd_data.XG0, S.grd_data.DXG, S.grd_data.YG0, S.grd_data.DYG, grd_data::kBlank);
+    if (!S.gs_cfg.BLOGGSGRD && ICFTRN == 1)
         for (float& v : FZGW)
             if (!grd_data::is_blank(v)) v = v > -4.0f && v < 6.0f ? std::pow(10.0f, v) : grd_data::kBlank;
 
     float FASPECT = plt_limits.FXSCALE / plt_limits.FYSCALE;
     if (!(FASPECT > 0.0f) || !std::isfinite(FASPECT)) FASPECT = 1.0f;
-    const exaggerated scaled(FASPECT);
+    const exaggerated scaled(S, FASPECT);
 
-    gs_write_data_xyz(folder, stem, st);
+    gs_write_data_xyz(S, folder, stem, st);
     keep_first(status, st);
     const float unit = common_tables::FLENGTHUNIT[plt_limits.ILENGTHUNIT == 2 ? 1 : 0];
     plt_limits.FXSECTION = 100.0f * (plt_limits.FHRIGHT - plt_limits.FHLEFT) * unit / plt_limits.FXSCALE;
     plt_limits.FYSECTION = 100.0f * (plt_limits.FELVMAX - plt_limits.FELVMIN) * unit / plt_limits.FXSCALE;
     const std::string mdf = stem + ".mdf";
-    gs_write_mdf(folder, mdf, st);
+    gs_write_mdf(S, folder, mdf, st);
     keep_first(status, st);
-    gs_pantero_cfg(sMod, letter, st);
+    gs_pantero_cfg(S, sMod, letter, st);
     keep_first(status, st);
-    gs_mapplot_con(folder, "", stem, mdf, st);
+    gs_mapplot_con(S, folder, "", stem, mdf, st);
     keep_first(status, st);
-    scrn_plot::plt_post_labels();  // the station posts' labels, also when nothing was drawn
-    gs_write_stn_xyz(folder, stem, st);
+    scrn_plot::plt_post_labels(S);  // the station posts' labels, also when nothing was drawn
+    gs_write_stn_xyz(S, folder, stem, st);
     keep_first(status, st);
 
-    const auto& grid = sections::S.grd_data;
-    gxf_file::gxf_put_grid(folder + stem + ".gxf", IGRDTRN, FASPECT, grid.DXG, grid.DYG, grid.XG0, grid.YG0, grid.NXG, grid.NYG, FZGW, st);
+    const auto& grid = S.grd_data;
+    gxf_file::gxf_put_grid(S, folder + stem + ".gxf", IGRDTRN, FASPECT, grid.DXG, grid.DYG, grid.XG0, grid.YG0, grid.NXG, grid.NYG, FZGW, st);
     keep_first(status, st);
-    gs_put_grdr4(folder + stem + ".grd", IGRDTRN, 0.0f, FASPECT, grid.DXG, grid.DYG, grid.XG0, grid.YG0, grid.NXG, grid.NYG, FZGW, st);
+    gs_put_grdr4(S, folder + stem + ".grd", IGRDTRN, 0.0f, FASPECT, grid.DXG, grid.DYG, grid.XG0, grid.YG0, grid.NXG, grid.NYG, FZGW, st);
     keep_first(status, st);
 
     for (const bool bar : {false, true}) {
         const std::string zon = folder + stem + (bar ? "CB.zon" : ".zon");
-        if (sections::S.gs_cfg.BLOGGSGRD)
-            gs_write_logzon(zon, cnt_data.BCLRREV, true, bar, cnt_data.FCLRMIN, cnt_data.FCLRMAX, cnt_data.FCLRINC, cnt_data.FCNTMIN, cnt_data.FCNTMAX, st);
+        if (S.gs_cfg.BLOGGSGRD)
+            gs_write_logzon(S, zon, cnt_data.BCLRREV, true, bar, cnt_data.FCLRMIN, cnt_data.FCLRMAX, cnt_data.FCLRINC, cnt_data.FCNTMIN, cnt_data.FCNTMAX, st);
         else
-            gs_write_zon(zon, ICFTRN, cnt_data.BCLRREV, false, bar, cnt_data.FCLRMIN, cnt_data.FCLRMAX, NZCL, FZCL, st);
+            gs_write_zon(S, zon, ICFTRN, cnt_data.BCLRREV, false, bar, cnt_data.FCLRMIN, cnt_data.FCLRMAX, NZCL, FZCL, st);
         keep_first(status, st);
     }
     const std::string zcn = folder + "_" + stem + ".con";
-    if (sections::S.gs_cfg.BLOGGSGRD)
-        gs_write_logzcn(zcn, "", mdf, cnt_data.FCLRINC, ICFTRN, 0, 0, st);
+    if (S.gs_cfg.BLOGGSGRD)
+        gs_write_logzcn(S, zcn, "", mdf, cnt_data.FCLRINC, ICFTRN, 0, 0, st);
     else
-        gs_write_zcn(zcn, "", mdf, NZCL, FZCL, ICFTRN, 0, 0, st);
+        gs_write_zcn(S, zcn, "", mdf, NZCL, FZCL, ICFTRN, 0, 0, st);
     keep_first(status, st);
 }
 
-void gs_write_script(std::string_view SDIRNAME, std::string_view sStem, int32_t& status) {
-    auto& cnt_data = sections::S.cnt_data;
+void gs_write_script(sections::store& S, std::string_view SDIRNAME, std::string_view sStem, int32_t& status) {
+    auto& cnt_data = S.cnt_data;
     status = 0;
     const std::string dir(str_util::trim_right(SDIRNAME));
     const std::string stem(str_util::trim_right(sStem));
@@ -232,7 +233,7 @@ void gs_write_script(std::string_view SDIRNAME, std::string_view sStem, int32_t&
     set("SAVEMAP.MAP", SPATHNAME + ".map");
     gx("savemap.gx");
     gx("closemap.gx");
-    status = gs_put_text(path, out, "ERROR in opening");
+    status = gs_put_text(S, path, out, "ERROR in opening");
 }
 
 }  // namespace gs_plot

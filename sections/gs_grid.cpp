@@ -78,9 +78,9 @@ std::string header(int32_t bytes, int32_t kind, float rotation, float x0, float 
     return h;
 }
 
-void finish(std::string_view sFile, const std::string& out, int32_t& status) {
+void finish(sections::store& S, std::string_view sFile, const std::string& out, int32_t& status) {
     const std::string path(str_util::trim_right(sFile));
-    if (sections::put_export_file(path, out, "ERROR in opening") != 0) status = 2;
+    if (sections::put_export_file(S, path, out, "ERROR in opening") != 0) status = 2;
 }
 
 int32_t nint(float v) { return static_cast<int32_t>(std::lround(v)); }
@@ -128,7 +128,7 @@ void gs_put_grdi2_values(int32_t nx, int32_t ny, std::span<const float> FZG, flo
     for (std::size_t k = 0; k < n; ++k) put(out, out.size(), code_i2(FZG[k], base, mult));
 }
 
-void gs_put_grdr4(std::string_view sFile, int32_t itrn, float rotation, float scale, float dx, float dy, float x0,
+void gs_put_grdr4(sections::store& S, std::string_view sFile, int32_t itrn, float rotation, float scale, float dx, float dy, float x0,
                   float y0, int32_t nx, int32_t ny, std::span<float> FZG, int32_t& status) {
     status = 0;
     stats s;
@@ -139,10 +139,10 @@ void gs_put_grdr4(std::string_view sFile, int32_t itrn, float rotation, float sc
     std::string out;
     gs_put_grdr4_header(rotation, x0, y0 * scale, dx, dy * scale, nx, ny, s.count, s.mean, s.vmin, s.vmax, out);
     gs_put_grdr4_values(nx, ny, FZG, out);
-    finish(sFile, out, status);
+    finish(S, sFile, out, status);
 }
 
-void gs_put_grdi2(std::string_view sFile, int32_t itrn, float rotation, float scale, float dx, float dy, float x0,
+void gs_put_grdi2(sections::store& S, std::string_view sFile, int32_t itrn, float rotation, float scale, float dx, float dy, float x0,
                   float y0, int32_t nx, int32_t ny, std::span<float> FZG, int32_t& status) {
     status = 0;
     stats s;
@@ -158,7 +158,7 @@ void gs_put_grdi2(std::string_view sFile, int32_t itrn, float rotation, float sc
     gs_put_grdi2_header(rotation, x0, y0 * scale, dx, dy * scale, nx, ny, s.count, s.mean, s.vmin, s.vmax, base,
                         mult, out);
     gs_put_grdi2_values(nx, ny, FZG, base, mult, out);
-    finish(sFile, out, status);
+    finish(S, sFile, out, status);
 }
 
 }  // namespace gs_plot

@@ -55,10 +55,10 @@ struct con_file {
     void cmnt(std::string_view s) { line("cmnt \"" + std::string(s) + "\""); }
 };
 
-void topo_profile(con_file& f) {
+void topo_profile(sections::store& S, con_file& f) {
     using namespace mod_data;
-    auto& mod_data = sections::S.mod_data;
-    auto& plt_limits = sections::S.plt_limits;
+    auto& mod_data = S.mod_data;
+    auto& plt_limits = S.plt_limits;
     f.cmnt("Plot topographic profile");
     const auto n = static_cast<std::size_t>(mod_data.NM);
     std::vector<float> XTMP(mod_data.FHM.begin(), mod_data.FHM.begin() + mod_data.NM), YTMP(mod_data.FZM.begin(), mod_data.FZM.begin() + mod_data.NM);
@@ -66,8 +66,8 @@ void topo_profile(con_file& f) {
         std::reverse(XTMP.begin(), XTMP.end());
         std::reverse(YTMP.begin(), YTMP.end());
     }
-    const float y1 = sections::pn_intrp::p1intrp0(mod_data.NM, XTMP, YTMP, plt_limits.FHLEFT);
-    const float y2 = sections::pn_intrp::p1intrp0(mod_data.NM, XTMP, YTMP, plt_limits.FHRIGHT);
+    const float y1 = sections::pn_intrp::p1intrp0(S, mod_data.NM, XTMP, YTMP, plt_limits.FHLEFT);
+    const float y2 = sections::pn_intrp::p1intrp0(S, mod_data.NM, XTMP, YTMP, plt_limits.FHRIGHT);
     f.line("lina 0," + fmt("(2F12.2)", {plt_limits.FHLEFT, y1}) + " s2");
     for (std::size_t i = 0; i < n; ++i) {
         if (XTMP[i] <= plt_limits.FHLEFT) continue;
@@ -77,8 +77,8 @@ void topo_profile(con_file& f) {
     f.line(fmt("(T8,2F12.2)", {plt_limits.FHRIGHT, y2}));
 }
 
-void colour_bar(con_file& f, int32_t IREFPNT, float Y0, const std::string& sCbZon) {
-    auto& cnt_data = sections::S.cnt_data;
+void colour_bar(sections::store& S, con_file& f, int32_t IREFPNT, float Y0, const std::string& sCbZon) {
+    auto& cnt_data = S.cnt_data;
     f.cmnt("Plot color bar");
     const float x = -1.7f, y = Y0 - 2.5f;
     // An interval the settings never leave at zero; guarded all the same.
@@ -93,9 +93,9 @@ void colour_bar(con_file& f, int32_t IREFPNT, float Y0, const std::string& sCbZo
     }
     const float boxes = count < 2 ? 1.0f : static_cast<float>(count);
     const float height = std::max(4.0f / boxes, 0.01f), width = 0.5f;
-    const int32_t scale = sections::S.gs_cfg.BLOGGSGRD && cnt_data.BCNTRES ? 1 : 0;
+    const int32_t scale = S.gs_cfg.BLOGGSGRD && cnt_data.BCNTRES ? 1 : 0;
     const int32_t dec = cnt_data.ICLRDEC == 0 ? -1 : cnt_data.ICLRDEC;
-    if (!sections::S.gs_cfg.BGSCLRBAR) return;
+    if (!S.gs_cfg.BGSCLRBAR) return;
     f.line("CBAR " + fmt("(I1)", {IREFPNT}) + "," + f02(x) + "," + f02(y) + "," + f02(width) + "," + f02(height) +
            ",1");
     f.line("     \"" + sCbZon + "\"," + fmt("(I1)", {scale}) + ",1,0.15," + fmt("(I2)", {dec}) +
@@ -116,11 +116,11 @@ std::string gs_safe_text(std::string_view s) {
     return t;
 }
 
-void gs_mapplot_con(std::string_view sMapDir, std::string_view sScriptDir, std::string_view sBase,
+void gs_mapplot_con(sections::store& S, std::string_view sMapDir, std::string_view sScriptDir, std::string_view sBase,
                     std::string_view sMdf, int32_t& status) {
-    auto& plt_limits = sections::S.plt_limits;
+    auto& plt_limits = S.plt_limits;
     using namespace plt_text;
-    auto& plt_text = sections::S.plt_text;
+    auto& plt_text = S.plt_text;
     status = 0;
     const std::string base(str_util::trim_right(sBase));
     const std::string script(str_util::trim_right(sScriptDir));
@@ -152,7 +152,7 @@ void gs_mapplot_con(std::string_view sMapDir, std::string_view sScriptDir, std::
     f.line("     1,.25,.20,.20");
 
     f.cmnt("Post elevations along left y axis");
-    f.line("buff " + fmt("(I4)", {std::max(sections::S.mod_data.NM, sections::S.mod_data.NPSTN)}));
+    f.line("buff " + fmt("(I4)", {std::max(S.mod_data.NM, S.mod_data.NPSTN)}));
     f.line("dopn \"" + sStnXyz + "\",1,10,L1");
     f.line("dxyz");
     f.line("symb 0,,,2,0.2");
@@ -229,7 +229,7 @@ void gs_mapplot_con(std::string_view sMapDir, std::string_view sScriptDir, std::
         f.line(r.substr(0, a) + str_util::str_squish(r.substr(a, b - a)) + r.substr(b));
     }
 
-    if (sections::S.cnt_data.BDRAWTOPO && sections::S.mod_data.BTOPOGRAPHY && sections::S.mod_data.NM > 0) topo_profile(f);
+    if (S.cnt_data.BDRAWTOPO && S.mod_data.BTOPOGRAPHY && S.mod_data.NM > 0) topo_profile(S, f);
 
     f.cmnt("Post project and line number in upper-right corner");
     if (shown(plt_text.SJOBNAME)) {
@@ -285,8 +285,8 @@ void gs_mapplot_con(std::string_view sMapDir, std::string_view sScriptDir, std::
     post("text 3,-3.0,.2,0,", plt_text.STBTEXT[6], "\" ", "     1,.18,.15,.15,,tr");
     post("text 3,-1.0,.2,0,", plt_text.STBTEXT[7], "\" ", "     1,.18,.16,.16,,tr");
 
-    colour_bar(f, IREFPNT, Y0, sCbZon);
-    status = gs_put_text(SCONFILE, f.out, "ERROR in opening");
+    colour_bar(S, f, IREFPNT, Y0, sCbZon);
+    status = gs_put_text(S, SCONFILE, f.out, "ERROR in opening");
 }
 
 }  // namespace gs_plot

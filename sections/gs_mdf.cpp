@@ -10,8 +10,8 @@
 
 namespace gs_plot {
 
-void gs_write_mdf(std::string_view sFolder, std::string_view sName, int32_t& status) {
-    auto& plt_limits = sections::S.plt_limits;
+void gs_write_mdf(sections::store& S, std::string_view sFolder, std::string_view sName, int32_t& status) {
+    auto& plt_limits = S.plt_limits;
     status = 0;
     const std::string name(str_util::trim_right(sName));
     log_file::logtext("Creating Geosoft *.mdf file " + name);
@@ -24,7 +24,7 @@ void gs_write_mdf(std::string_view sFolder, std::string_view sName, int32_t& sta
                                           {plt_limits.FXSCALE, ufactor, plt_limits.FHLEFT, plt_limits.FELVMIN, 0.0f,
                                            " / scale, ufactor, xmin, ymin, rotation"});
     const std::string path = std::string(str_util::trim_right(sFolder)) + name;
-    if (sections::put_export_file(path, l1.value_or("") + "\r\n" + l2.value_or("") + "\r\n", "ERROR in opening") != 0)
+    if (sections::put_export_file(S, path, l1.value_or("") + "\r\n" + l2.value_or("") + "\r\n", "ERROR in opening") != 0)
         status = 2;
 }
 

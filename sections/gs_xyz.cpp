@@ -31,19 +31,19 @@ std::string fmt(std::string_view f, std::initializer_list<fortran_format::value>
 
 bool within(float v, float lo, float hi) { return v >= lo && v <= hi; }
 
-void station_xy(float stn, double& east, double& north) {
+void station_xy(sections::store& S, float stn, double& east, double& north) {
     using namespace mod_data;
-    auto& mod_data = sections::S.mod_data;
-    east = static_cast<double>(sections::pn_intrp::p1intrp1(mod_data.NM, mod_data.FSM, mod_data.FXM, stn)) + mod_data.IXOFFSET;
-    north = static_cast<double>(sections::pn_intrp::p1intrp1(mod_data.NM, mod_data.FSM, mod_data.FYM, stn)) + mod_data.IYOFFSET;
+    auto& mod_data = S.mod_data;
+    east = static_cast<double>(sections::pn_intrp::p1intrp1(S, mod_data.NM, mod_data.FSM, mod_data.FXM, stn)) + mod_data.IXOFFSET;
+    north = static_cast<double>(sections::pn_intrp::p1intrp1(S, mod_data.NM, mod_data.FSM, mod_data.FYM, stn)) + mod_data.IYOFFSET;
 }
 
 }  // namespace
 
-void gs_write_data_xyz(std::string_view sFolder, std::string_view sName, int32_t& status) {
+void gs_write_data_xyz(sections::store& S, std::string_view sFolder, std::string_view sName, int32_t& status) {
     using namespace mod_data;
-    auto& mod_data = sections::S.mod_data;
-    auto& plt_limits = sections::S.plt_limits;
+    auto& mod_data = S.mod_data;
+    auto& plt_limits = S.plt_limits;
     status = 0;
     const std::string name = std::string(str_util::trim_right(sName)) + "d.xyz";
     log_file::logtext("Placing data in " + name);
@@ -55,7 +55,7 @@ void gs_write_data_xyz(std::string_view sFolder, std::string_view sName, int32_t
         out += "Line " + std::to_string(std::lround(mod_data.FSPM[c]) + mod_data.ISTNOFFSET);
         out += kEol;
         double east = 0.0, north = 0.0;
-        station_xy(mod_data.FSPM[c], east, north);
+        station_xy(S, mod_data.FSPM[c], east, north);
         const double stn = static_cast<double>(mod_data.FSPM[c]) + mod_data.ISTNOFFSET;
         for (std::size_t p = first; p <= last; ++p) {
             if (!within(mod_data.FZPM[p], plt_limits.FELVMIN, plt_limits.FELVMAX)) continue;
@@ -65,13 +65,13 @@ void gs_write_data_xyz(std::string_view sFolder, std::string_view sName, int32_t
             out += kEol;
         }
     }
-    status = gs_put_text(std::string(str_util::trim_right(sFolder)) + name, out, "ERROR in opening");
+    status = gs_put_text(S, std::string(str_util::trim_right(sFolder)) + name, out, "ERROR in opening");
 }
 
-void gs_write_stn_xyz(std::string_view sFolder, std::string_view sName, int32_t& status) {
+void gs_write_stn_xyz(sections::store& S, std::string_view sFolder, std::string_view sName, int32_t& status) {
     using namespace mod_data;
-    auto& mod_data = sections::S.mod_data;
-    auto& plt_limits = sections::S.plt_limits;
+    auto& mod_data = S.mod_data;
+    auto& plt_limits = S.plt_limits;
     status = 0;
     const std::string path = std::string(str_util::trim_right(sFolder)) + std::string(str_util::trim_right(sName)) +
                              "s.xyz";
@@ -98,7 +98,7 @@ void gs_write_stn_xyz(std::string_view sFolder, std::string_view sName, int32_t&
         out += "Line " + std::to_string(++block);
         out += kEol;
         double east = 0.0, north = 0.0;
-        station_xy(sections::pn_intrp::p1intrp1(mod_data.NM, mod_data.FHM, mod_data.FSM, h), east, north);
+        station_xy(S, sections::pn_intrp::p1intrp1(S, mod_data.NM, mod_data.FHM, mod_data.FSM, h), east, north);
         for (float t : FYTICK) {
             out += f2(h) + "," + f2(t) + "," + str_util::str_write_r4(t / e, "(F14.3)") + "," + f2(east) + "," +
                    f2(north);
@@ -111,18 +111,18 @@ void gs_write_stn_xyz(std::string_view sFolder, std::string_view sName, int32_t&
         const auto p = static_cast<std::size_t>(j);
         if (!within(mod_data.FXPSTN[p], plt_limits.FHLEFT, plt_limits.FHRIGHT)) continue;
         double east = 0.0, north = 0.0;
-        station_xy(mod_data.FSPSTN[p], east, north);
+        station_xy(S, mod_data.FSPSTN[p], east, north);
         out += f2(mod_data.FXPSTN[p]) + "," + f2(plt_limits.FELVMAX) + "," + std::string(str_util::trim_right(mod_data.SSPSTN[p])) + "," +
                f2(east) + "," + f2(north);
         out += kEol;
     }
-    status = gs_put_text(path, out, "ERROR in opening");
+    status = gs_put_text(S, path, out, "ERROR in opening");
 }
 
-void gs_write_clip(std::string_view sFolder, std::string_view sName, int32_t& status) {
+void gs_write_clip(sections::store& S, std::string_view sFolder, std::string_view sName, int32_t& status) {
     using namespace mod_data;
-    auto& mod_data = sections::S.mod_data;
-    auto& plt_limits = sections::S.plt_limits;
+    auto& mod_data = S.mod_data;
+    auto& plt_limits = S.plt_limits;
     const std::string name = std::string(str_util::trim_right(sName)) + ".ply";
     log_file::logtext("Saving clipping polygon data in " + name);
     status = 0;
@@ -158,34 +158,34 @@ void gs_write_clip(std::string_view sFolder, std::string_view sName, int32_t& st
         vertex(plt_limits.FHLEFT - m, Y3);
     }
     vertex(plt_limits.FHLEFT - m, plt_limits.FELVMIN - m);
-    status = gs_put_text(std::string(str_util::trim_right(sFolder)) + name, out, "ERROR in opening");
+    status = gs_put_text(S, std::string(str_util::trim_right(sFolder)) + name, out, "ERROR in opening");
 }
 
 }  // namespace gs_plot
 
 namespace gs_plot {
 
-void gs_pantero_cfg(std::string_view SMODFILE, std::string_view sLetter, int32_t& status) {
+void gs_pantero_cfg(sections::store& S, std::string_view SMODFILE, std::string_view sLetter, int32_t& status) {
     status = 0;
     const std::string sMod(str_util::trim_right(SMODFILE));
     const std::string path = file_util::sibling_name(sMod, ".con");
     const std::string name = path.substr(static_cast<std::size_t>(file_util::index_fname(path)) - 1);
     log_file::logtext("Creating PANTERO.GX control file " + name);
     const std::string stem = name.substr(0, name.size() - 4) + std::string(str_util::trim_right(sLetter));
-    const double x0 = static_cast<double>(sections::S.grd_data.REFXYZ[0]) + sections::S.mod_data.IXOFFSET;
-    const double y0 = static_cast<double>(sections::S.grd_data.REFXYZ[1]) + sections::S.mod_data.IYOFFSET;
+    const double x0 = static_cast<double>(S.grd_data.REFXYZ[0]) + S.mod_data.IXOFFSET;
+    const double y0 = static_cast<double>(S.grd_data.REFXYZ[1]) + S.mod_data.IYOFFSET;
     std::string out = " \r\n[PANTERO]\r\n";
     for (const std::string& l :
          {"  CON_FILE=" + stem + ".con", "  GRD_FILE=" + stem + ".gxf", std::string("  GRD_ORIENTATION=SECTION"),
           std::string("  GRD_REFTYPE=1"), "  GRD_REFX=" + str_util::str_write_r8(x0, "(F14.2)"),
           "  GRD_REFY=" + str_util::str_write_r8(y0, "(F14.2)"),
-          "  GRD_REFZ=" + str_util::str_write_r4(sections::S.grd_data.REFXYZ[2], "(F14.2)"),
-          "  GRD_AZIMUTH=" + std::to_string(std::lround(sections::S.grd_data.AZIMUTH)),
-          "  GRD_DIP=" + std::to_string(std::lround(sections::S.grd_data.DIP))}) {
+          "  GRD_REFZ=" + str_util::str_write_r4(S.grd_data.REFXYZ[2], "(F14.2)"),
+          "  GRD_AZIMUTH=" + std::to_string(std::lround(S.grd_data.AZIMUTH)),
+          "  GRD_DIP=" + std::to_string(std::lround(S.grd_data.DIP))}) {
         out += l;
         out += kEol;
     }
-    status = gs_put_text(path, out, "ERROR while opening");
+    status = gs_put_text(S, path, out, "ERROR while opening");
 }
 
 }  // namespace gs_plot

@@ -26,6 +26,7 @@ std::string fmt(std::string_view f, std::initializer_list<fortran_format::value>
 
 // One zone row for colour-scale value s; false when the range clip ends the list.
 struct zone_rows {
+    const cft_data::data& colours;
     bool brev, babs, bclip;
     float fcmin, fcmax;
     std::string out = "{    zone       cyn  mag  yel}\r\n";
@@ -39,7 +40,7 @@ struct zone_rows {
         if (babs) p = std::fabs(p);
         if (brev) p = 100.0f - p;
         int32_t r = 0, g = 0, b = 0;
-        cft_data::cft_get(sections::S.cft_data, p, r, g, b);
+        cft_data::cft_get(colours, p, r, g, b);
         out += fmt("(1P,G14.4,3I5)", {v, 255 - r, 255 - g, 255 - b});
         out += kEol;
         return 0;
@@ -53,8 +54,8 @@ int32_t digits(int32_t ndec, int32_t itrn) {
 
 }  // namespace
 
-int32_t gs_put_text(const std::string& sPath, std::string_view sContent, const char* sWhat) {
-    return sections::put_export_file(sPath, sContent, sWhat);
+int32_t gs_put_text(sections::store& S, const std::string& sPath, std::string_view sContent, const char* sWhat) {
+    return sections::put_export_file(S, sPath, sContent, sWhat);
 }
 
 void gs_set_zcl(int32_t itrn, float finc, float fcmin, float fcmax, float fdmin, float fdmax, float fmean,
@@ -93,13 +94,13 @@ void gs_set_zcl(int32_t itrn, float finc, float fcmin, float fcmax, float fdmin,
     }
 }
 
-void gs_write_zon(std::string_view sFile, int32_t itrn, bool brev, bool babs, bool bclip, float fcmin, float fcmax,
+void gs_write_zon(sections::store& S, std::string_view sFile, int32_t itrn, bool brev, bool babs, bool bclip, float fcmin, float fcmax,
                   int32_t nzcl, std::span<const float> FZCL, int32_t& status) {
     status = 0;
     const std::string path(str_util::trim_right(sFile));
     log_file::logtext("Writing contour-level file");
     log_file::logtext(path);
-    zone_rows z{brev, babs, bclip, fcmin, fcmax};
+    zone_rows z{S.cft_data, brev, babs, bclip, fcmin, fcmax};
     // Never beyond the levels actually stored.
     const auto n = std::min<std::size_t>(static_cast<std::size_t>(std::max(nzcl, 0)), FZCL.size());
     for (std::size_t i = 0; i < n; ++i) {
@@ -107,10 +108,10 @@ void gs_write_zon(std::string_view sFile, int32_t itrn, bool brev, bool babs, bo
         const float s = itrn == 1 ? std::log10(std::max(v, 1.0e-6f)) : itrn == 2 ? sections::asinh10(v) : v;
         if (z.add(v, s) == 2) break;
     }
-    status = gs_put_text(path, z.out, "ERROR in opening");
+    status = gs_put_text(S, path, z.out, "ERROR in opening");
 }
 
-void gs_write_logzon(std::string_view sFile, bool brev, bool babs, bool bclip, float fcmin, float fcmax, float& finc,
+void gs_write_logzon(sections::store& S, std::string_view sFile, bool brev, bool babs, bool bclip, float fcmin, float fcmax, float& finc,
                      float fdmin, float fdmax, int32_t& status) {
     status = 0;
     const std::string path(str_util::trim_right(sFile));
@@ -119,15 +120,15 @@ void gs_write_logzon(std::string_view sFile, bool brev, bool babs, bool bclip, f
     if (finc < 0.001f) finc = 0.001f;
     const auto n = static_cast<int64_t>((fdmax - fdmin) / finc + 0.01f) + 7;
     const auto k = static_cast<int64_t>(std::floor(fdmin / finc));
-    zone_rows z{brev, babs, bclip, fcmin, fcmax};
+    zone_rows z{S.cft_data, brev, babs, bclip, fcmin, fcmax};
     for (int64_t i = 1; i <= n; ++i) {
         const float u = finc * static_cast<float>(k - 3) + finc * static_cast<float>(i);
         if (z.add(u, u) == 2) break;
     }
-    status = gs_put_text(path, z.out, "ERROR in opening");
+    status = gs_put_text(S, path, z.out, "ERROR in opening");
 }
 
-void gs_write_zcn(std::string_view sFile, std::string_view sDir, std::string_view sMdf, int32_t nzcl,
+void gs_write_zcn(sections::store& S, std::string_view sFile, std::string_view sDir, std::string_view sMdf, int32_t nzcl,
                   std::span<const float> FZCL, int32_t itrn, int32_t ilabel, int32_t ndec, int32_t& status) {
     status = 0;
     const std::string path(str_util::trim_right(sFile));
@@ -149,10 +150,10 @@ void gs_write_zcn(std::string_view sFile, std::string_view sDir, std::string_vie
                std::to_string(d) + ",, / ZCNT,LINTYPE,catt,LABEL,dense,DIGITS,conlo,conhi";
         out += kEol;
     }
-    status = gs_put_text(path, out, "ERROR in opening");
+    status = gs_put_text(S, path, out, "ERROR in opening");
 }
 
-void gs_write_logzcn(std::string_view sFile, std::string_view sDir, std::string_view sMdf, float finc, int32_t itrn,
+void gs_write_logzcn(sections::store& S, std::string_view sFile, std::string_view sDir, std::string_view sMdf, float finc, int32_t itrn,
                      int32_t ilabel, int32_t ndec, int32_t& status) {
     status = 0;
     const std::string path(str_util::trim_right(sFile));
@@ -187,7 +188,7 @@ void gs_write_logzcn(std::string_view sFile, std::string_view sDir, std::string_
             m *= 2.0f;
         }
     }
-    status = gs_put_text(path, out, "ERROR while opening");
+    status = gs_put_text(S, path, out, "ERROR while opening");
 }
 
 }  // namespace gs_plot

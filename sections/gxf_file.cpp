@@ -22,8 +22,6 @@
 
 namespace gxf_file {
 
-using sections::S;
-
 
 namespace {
 
@@ -57,7 +55,7 @@ void gxf_compress_value4(std::string& SVALUE, int32_t code) {
     }
 }
 
-void gxf_compress_vector4(std::span<const float> FZVECTOR, int32_t& NC, std::vector<std::string>& CBUFF4) {
+void gxf_compress_vector4(sections::store& S, std::span<const float> FZVECTOR, int32_t& NC, std::vector<std::string>& CBUFF4) {
     const auto n = static_cast<int32_t>(FZVECTOR.size());
     std::vector<int32_t> IVECTOR(FZVECTOR.size());
     for (std::size_t i = 0; i < FZVECTOR.size(); ++i) {
@@ -89,7 +87,7 @@ void gxf_compress_vector4(std::span<const float> FZVECTOR, int32_t& NC, std::vec
     NC = static_cast<int32_t>(CBUFF4.size());
 }
 
-void gxf_put_header(std::string& o) {
+void gxf_put_header(sections::store& S, std::string& o) {
     auto line = [&](std::string_view s) {
         o += s;
         o += '\n';
@@ -106,7 +104,7 @@ void gxf_put_header(std::string& o) {
     line("#ZMINIMUM"), line(real_text(S.gxf_file.GXF_ZMINIMUM));
     line("#ZMAXIMUM"), line(real_text(S.gxf_file.GXF_ZMAXIMUM));
     line("#SENSE"), line(fmt("(I0)", {S.gxf_file.GXF_SENSE}));
-    const std::size_t u = sections::S.plt_limits.ILENGTHUNIT == 2 ? 1 : 0;
+    const std::size_t u = S.plt_limits.ILENGTHUNIT == 2 ? 1 : 0;
     line("#UNIT_LENGTH");
     line(" \"" + std::string(str_util::trim_right(common_tables::SLENGTHUNIT[u])) + "\"," +
          std::string(str_util::trim(str_util::str_write_r4(common_tables::FLENGTHUNIT[u], "(1P,G14.4)"))));
@@ -118,7 +116,7 @@ void gxf_put_header(std::string& o) {
     line("#GRID");
 }
 
-void gxf_put_values(int32_t nx, int32_t ny, std::span<const float> FZGRD, std::string& out, int32_t& status) {
+void gxf_put_values(sections::store& S, int32_t nx, int32_t ny, std::span<const float> FZGRD, std::string& out, int32_t& status) {
     status = 0;
     if (S.gxf_file.GXF_GTYPE != 0 && S.gxf_file.GXF_GTYPE != 4) {
         one_line("ERROR: GXF grid-type, GTYPE=" + fmt("(I0)", {S.gxf_file.GXF_GTYPE}) + ", not implemented.");
@@ -131,7 +129,7 @@ void gxf_put_values(int32_t nx, int32_t ny, std::span<const float> FZGRD, std::s
             FZGRD.subspan(static_cast<std::size_t>(iy) * static_cast<std::size_t>(nx), static_cast<std::size_t>(nx));
         if (S.gxf_file.GXF_GTYPE == 4) {
             int32_t NC = 0;
-            gxf_compress_vector4(FZVECTOR, NC, CBUFF4);
+            gxf_compress_vector4(S, FZVECTOR, NC, CBUFF4);
             for (int32_t k = 0; k < NC; ++k) {
                 out += CBUFF4[static_cast<std::size_t>(k)];
                 if (k % 20 == 19 || k == NC - 1) out += '\n';
@@ -145,7 +143,7 @@ void gxf_put_values(int32_t nx, int32_t ny, std::span<const float> FZGRD, std::s
     }
 }
 
-void gxf_put_grid(std::string_view SGRDFILE, int32_t itrn, float vfactor, float dx, float dy, float x0, float y0,
+void gxf_put_grid(sections::store& S, std::string_view SGRDFILE, int32_t itrn, float vfactor, float dx, float dy, float x0, float y0,
                   int32_t nx, int32_t ny, std::span<float> FZGRD, int32_t& status) {
     status = 0;
     if (nx < 1 || ny < 1) {
@@ -182,10 +180,10 @@ void gxf_put_grid(std::string_view SGRDFILE, int32_t itrn, float vfactor, float 
     S.gxf_file.GXF_DUMMY = kMissing;
     S.gxf_file.GXF_GTYPE = 4;
     std::string out;
-    gxf_put_header(out);
-    gxf_put_values(nx, ny, FZGRD, out, status);
+    gxf_put_header(S, out);
+    gxf_put_values(S, nx, ny, FZGRD, out, status);
     if (status != 0) return;
-    if (sections::put_export_file(sFile, out, "ERROR in opening") != 0) status = 2;
+    if (sections::put_export_file(S, sFile, out, "ERROR in opening") != 0) status = 2;
 }
 
 // ---------------------------------------------------------------------------
@@ -240,7 +238,7 @@ void eof_in_header(int32_t nLabels) {
 
 }  // namespace
 
-void gxf_get_header(lines& L, float& dx, float& dy, float& x0, float& y0, int32_t& nx, int32_t& ny,
+void gxf_get_header(sections::store& S, lines& L, float& dx, float& dy, float& x0, float& y0, int32_t& nx, int32_t& ny,
                     int32_t& status) {
     S.gxf_file = data{};
     std::string CLABEL = "????";
@@ -360,7 +358,7 @@ int32_t igxf_decompress_value(int32_t g, std::string_view CBUFFK) {
 
 // A count below 1, more values than the row holds or too many tokens
 // overfill the row.
-bool gxf_add_to_cbuff(int32_t g, const std::string& GXFB, int32_t npts, int32_t& NCBUFF, int32_t& NVALUES,
+bool gxf_add_to_cbuff(sections::store& S, int32_t g, const std::string& GXFB, int32_t npts, int32_t& NCBUFF, int32_t& NVALUES,
                       std::vector<std::string>& CBUFF) {
     if (NCBUFF == 0) S.gxf_file.BREPEATOPEN = false;
     const auto cap = static_cast<std::size_t>(2 * npts + 2);
@@ -422,7 +420,7 @@ void gxf_decompress_vector(int32_t g, int32_t NCBUFF, const std::vector<std::str
 namespace {
 
 // gxf_get_vector's steps with its status as the result.
-int32_t read_row(lines& L, std::vector<float>& FZVECTOR) {
+int32_t read_row(sections::store& S, lines& L, std::vector<float>& FZVECTOR) {
     const int32_t npts = S.gxf_file.GXF_POINTS;
     FZVECTOR.assign(static_cast<std::size_t>(npts), kMissing);
     std::string GXFB;
@@ -453,7 +451,7 @@ int32_t read_row(lines& L, std::vector<float>& FZVECTOR) {
     while (NVALUES < npts || S.gxf_file.BREPEATOPEN) {
         if (!L.get(GXFB)) return eof();
         if (!GXFB.empty() && GXFB[0] == '$') continue;
-        if (!gxf_add_to_cbuff(S.gxf_file.GXF_GTYPE, GXFB, npts, NCBUFF, NVALUES, CBUFF)) {
+        if (!gxf_add_to_cbuff(S, S.gxf_file.GXF_GTYPE, GXFB, npts, NCBUFF, NVALUES, CBUFF)) {
             data_line_error(GXFB.substr(0, 80));
             return 1;
         }
@@ -467,12 +465,12 @@ int32_t read_row(lines& L, std::vector<float>& FZVECTOR) {
 
 }  // namespace
 
-void gxf_get_vector(lines& L, std::vector<float>& FZVECTOR, int32_t& status) { status = read_row(L, FZVECTOR); }
+void gxf_get_vector(sections::store& S, lines& L, std::vector<float>& FZVECTOR, int32_t& status) { status = read_row(S, L, FZVECTOR); }
 
 namespace {
 
 // The file's lines and its header; false (nx = ny = 0) when either fails.
-bool open_header(const std::string& sFile, std::string_view sWhat, lines& L, float& dx, float& dy, float& x0,
+bool open_header(sections::store& S, const std::string& sFile, std::string_view sWhat, lines& L, float& dx, float& dy, float& x0,
                  float& y0, int32_t& nx, int32_t& ny, int32_t& status) {
     dx = dy = 1.0f, x0 = y0 = 0.0f, nx = ny = 0, status = 0;
     if (!load(sFile, L)) {
@@ -482,26 +480,26 @@ bool open_header(const std::string& sFile, std::string_view sWhat, lines& L, flo
     }
     log_file::logtext(sWhat);
     log_file::logtext(sFile);
-    gxf_get_header(L, dx, dy, x0, y0, nx, ny, status);
+    gxf_get_header(S, L, dx, dy, x0, y0, nx, ny, status);
     if (status != 0) nx = ny = 0;
     return status == 0;
 }
 
 }  // namespace
 
-void gxf_get_grid_size(std::string_view SGRDFILE, float& dx, float& dy, float& x0, float& y0, int32_t& nx,
+void gxf_get_grid_size(sections::store& S, std::string_view SGRDFILE, float& dx, float& dy, float& x0, float& y0, int32_t& nx,
                        int32_t& ny, int32_t& status) {
     const std::string sFile(str_util::trim_right(SGRDFILE));
     lines L;
-    open_header(sFile, "Reading grid size from file", L, dx, dy, x0, y0, nx, ny, status);
+    open_header(S, sFile, "Reading grid size from file", L, dx, dy, x0, y0, nx, ny, status);
 }
 
-void gxf_get_grid(std::string_view SGRDFILE, float& dx, float& dy, float& x0, float& y0, int32_t& nx, int32_t& ny,
+void gxf_get_grid(sections::store& S, std::string_view SGRDFILE, float& dx, float& dy, float& x0, float& y0, int32_t& nx, int32_t& ny,
                   std::span<float> FZGRD, int32_t mx, int32_t my, int32_t& status) {
     std::fill(FZGRD.begin(), FZGRD.end(), kMissing);
     const std::string sFile(str_util::trim_right(SGRDFILE));
     lines L;
-    if (!open_header(sFile, "Reading data from GXF grid file", L, dx, dy, x0, y0, nx, ny, status)) return;
+    if (!open_header(S, sFile, "Reading data from GXF grid file", L, dx, dy, x0, y0, nx, ny, status)) return;
     if (nx > mx || ny > my ||
         static_cast<std::size_t>(mx) * static_cast<std::size_t>(my) > FZGRD.size()) {
         log_file::sError[0] = "GXF_Get_Header.ERROR: grid too large for program grid array";
@@ -523,7 +521,7 @@ void gxf_get_grid(std::string_view SGRDFILE, float& dx, float& dy, float& x0, fl
     std::vector<float> FZVECTOR;
     int32_t IX = S.gxf_file.IXBEG, JY = S.gxf_file.JYBEG;
     for (int32_t r = 0; r < S.gxf_file.GXF_ROWS; ++r) {
-        gxf_get_vector(L, FZVECTOR, status);
+        gxf_get_vector(S, L, FZVECTOR, status);
         if (status != 0) {
             log_file::logtext("Aborting " + sFile + " input due to error.");
             nx = ny = 0;

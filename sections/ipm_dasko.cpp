@@ -18,7 +18,7 @@ namespace sections::ipm_file {
 
 namespace {
 
-std::vector<namelist::item> items() {
+std::vector<namelist::item> items(sections::store& S) {
     using I = namelist::item;
     auto& D = S.ipm_file.DASKO;
     return {I{"PROGRAMVERSION", &D.PROGRAMVERSION, 1, 32}, I{"JOBNAME", &D.JOBNAME, 1, 128},
@@ -64,7 +64,7 @@ std::string T(std::string_view s) { return std::string(str_util::trim(s)); }
 
 }  // namespace
 
-void dsk_initialize(int32_t& status) {
+void dsk_initialize(sections::store& S, int32_t& status) {
     status = 0;
     auto& D = S.ipm_file.DASKO;
     D = dasko_items{};
@@ -118,8 +118,8 @@ void dsk_initialize(int32_t& status) {
     D.CSINC = 0.1f;
 }
 
-void dsk_read(std::string_view sPath, int32_t& status) {
-    dsk_initialize(status);
+void dsk_read(sections::store& S, std::string_view sPath, int32_t& status) {
+    dsk_initialize(S, status);
     std::string SDSKFILE(str_util::trim_right(sPath));
     const std::string name(str_util::trim_right(short_name(SDSKFILE)));
     std::string found = SDSKFILE;
@@ -132,7 +132,7 @@ void dsk_read(std::string_view sPath, int32_t& status) {
     }
     log_file::logtext("Reading inversion-control parameter values from");
     log_file::logtext(SDSKFILE);
-    const namelist::outcome r = namelist::read_group(in, "DASKO", items());
+    const namelist::outcome r = namelist::read_group(in, "DASKO", items(S));
     if (r.status != 0) {
         if (r.kind == namelist::fault::no_group)
             report("ERROR: Did not find &DASKO NAMELIST parameters in", SDSKFILE);
@@ -142,11 +142,11 @@ void dsk_read(std::string_view sPath, int32_t& status) {
         return;
     }
     log_file::logtext("Inversion-control values read from " + name);
-    dsk_check_array();
+    dsk_check_array(S);
     status = 0;
 }
 
-void dsk_check_array() {
+void dsk_check_array(sections::store& S) {
     auto& A = S.ipm_file.DASKO.ARRAY;
     const std::string u = str_util::str_upcase(str_util::trim(A));
     auto any = [&](std::initializer_list<std::string_view> words) {
@@ -166,18 +166,18 @@ void dsk_check_array() {
     A = std::string(SARRAY[static_cast<std::size_t>(code - 1)]);
 }
 
-void get_dsk_nmlst(std::string_view SMODFILE, bool BCNTRES, std::string& SCNTUNIT) {
+void get_dsk_nmlst(sections::store& S, std::string_view SMODFILE, bool BCNTRES, std::string& SCNTUNIT) {
     using plt_text::fill_if_unset;
     using plt_text::LTBGLOSS;
     using namespace plt_text;
-    auto& plt_text = sections::S.plt_text;
+    auto& plt_text = S.plt_text;
     auto& D = S.ipm_file.DASKO;
     int32_t ist = 0;
-    dsk_read(file_util::sibling_name(str_util::trim_right(SMODFILE), ".dsk"), ist);
-    sections::S.plt_limits.ILENGTHUNIT = checklunit(D.LENGTHUNITS);
+    dsk_read(S, file_util::sibling_name(str_util::trim_right(SMODFILE), ".dsk"), ist);
+    S.plt_limits.ILENGTHUNIT = checklunit(D.LENGTHUNITS);
     const std::string sDipole = str_util::str_write_r4(D.DIPOLELENGTH, "(F10.1)");
     const std::string sRate = str_util::str_write_r4(0.125f, "(F7.3)");
-    const std::string unit = sections::S.plt_limits.ILENGTHUNIT == 2 ? "ft" : "m";
+    const std::string unit = S.plt_limits.ILENGTHUNIT == 2 ? "ft" : "m";
     fill_if_unset(plt_text.STBGLOSS[3], "Survey Parameters:", LTBGLOSS);
     fill_if_unset(plt_text.STBGLOSS[4], T(sDipole) + " " + unit + " " + T(D.ARRAY) + " data", LTBGLOSS);
     fill_if_unset(plt_text.STBGLOSS[5], T(sRate) + " hertz repetition rate", LTBGLOSS);

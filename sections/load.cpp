@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/file_report.h"
 #include "common/file_util.h"
 #include "common/log_file.h"
 #include "common/real_util.h"
@@ -38,8 +39,8 @@ float clamp(float v, float lo, float hi) { return !(v >= lo) ? lo : v > hi ? hi 
 // The entry limits of the plot-limits dialog, applied whether or not the
 // dialog is shown: a scale of 0 in a settings file must not reach the
 // page-size computations of an unattended run.
-void apply_entry_limits() {
-    auto& plt_limits = sections::S.plt_limits;
+void apply_entry_limits(sections::store& S) {
+    auto& plt_limits = S.plt_limits;
     for (float* f : {&plt_limits.FSTNLEFT, &plt_limits.FSTNRIGHT, &plt_limits.FELVMIN, &plt_limits.FELVMAX})
         if (mod_data::is_set(*f)) *f = clamp(*f, -9.9e9f, 9.9e9f);
     for (float* f : {&plt_limits.FSTNINC, &plt_limits.FELVINC})
@@ -49,9 +50,9 @@ void apply_entry_limits() {
     plt_limits.FYSIZE = clamp(plt_limits.FYSIZE, 14.0f, 999.0f);
     plt_limits.FRSCUTOFF = clamp(plt_limits.FRSCUTOFF, 0.01f, 10.0f);
     plt_limits.FPSCUTOFF = clamp(plt_limits.FPSCUTOFF, 0.01f, 10.0f);
-    sections::S.grd_data.IGRIDSPLIT = std::clamp(sections::S.grd_data.IGRIDSPLIT, 1, 64);
-    sections::S.cnt_data.ICRDEC = std::clamp(sections::S.cnt_data.ICRDEC, 0, 3);
-    sections::S.cnt_data.ICPDEC = std::clamp(sections::S.cnt_data.ICPDEC, 0, 3);
+    S.grd_data.IGRIDSPLIT = std::clamp(S.grd_data.IGRIDSPLIT, 1, 64);
+    S.cnt_data.ICRDEC = std::clamp(S.cnt_data.ICRDEC, 0, 3);
+    S.cnt_data.ICPDEC = std::clamp(S.cnt_data.ICPDEC, 0, 3);
 }
 
 float tidy(float v) {
@@ -59,6 +60,17 @@ float tidy(float v) {
     e = std::max(e, -2);
     const double p = std::pow(10.0, e);
     return static_cast<float>(p * static_cast<double>(real_util::nint_i8(static_cast<double>(v) / p).value_or(0)));
+}
+
+// The file of data beside a 2-D model that gives its station range or posts
+// (.ipd beside .ipm, .mtd beside .mtm), as found; empty for other models.
+std::string data_file_of(const std::string& SMODFILE) {
+    const auto iext = static_cast<std::size_t>(file_util::index_fext(SMODFILE));
+    const std::string ext = iext < SMODFILE.size() ? str_util::str_upcase(SMODFILE.substr(iext)) : std::string();
+    if (ext != ".IPM" && ext != ".MTM") return {};
+    std::string found = file_util::sibling_name(SMODFILE, ext == ".IPM" ? ".IPD" : ".MTD");
+    (void)file_util::resolve_case(found);
+    return found;
 }
 
 float kth_smallest(std::vector<float>& w, int32_t n) {
@@ -93,10 +105,11 @@ void choose_res_or_ip(std::string& SCNTVAR, bool& BCNTRES, int32_t& status) {
     log_file::inqwinterror("Choose_Res_or_IP 1040");
 }
 
-void get_model_data(std::string_view sPath, int32_t& status) {
+void get_model_data(sections::store& S, std::string_view sPath, int32_t& status, const log_file::report_to& say,
+                    const log_file::report_to& sayData) {
     using namespace mod_data;
-    auto& mod_data = sections::S.mod_data;
-    auto& plt_limits = sections::S.plt_limits;
+    auto& mod_data = S.mod_data;
+    auto& plt_limits = S.plt_limits;
     status = 0;
     const std::string SMODFILE(str_util::trim_right(sPath));
     const std::string name = short_name(SMODFILE);
@@ -105,87 +118,83 @@ void get_model_data(std::string_view sPath, int32_t& status) {
         iext < SMODFILE.size() ? str_util::cut(str_util::str_upcase(SMODFILE.substr(iext)), 8) : std::string();
 
     if (ext == ".M1D" || ext == ".MOD") {
-        sections::S.cnt_data.IMODTYPE = 1;
-        m1d_file::m1d_read(SMODFILE, status);
+        S.cnt_data.IMODTYPE = 1;
+        m1d_file::m1d_read(S, SMODFILE, status, say);
         if (status != 0) return;
-        sections::S.cnt_data.ICNTVAR = 1;
-        sections::S.cnt_data.SCNTVAR = "Resistivity";
-        sections::S.cnt_data.SCNTUNIT = "ohm-m";
-        sections::S.cnt_data.BCNTRES = sections::S.cnt_data.BCLRREV = true;
+        S.cnt_data.ICNTVAR = 1;
+        S.cnt_data.SCNTVAR = "Resistivity";
+        S.cnt_data.SCNTUNIT = "ohm-m";
+        S.cnt_data.BCNTRES = S.cnt_data.BCLRREV = true;
         std::string ivx = file_util::sibling_name(SMODFILE, ".IVX");
-        sections::S.cnt_data.IMODHDR = file_util::resolve_case(ivx) ? 2 : 1;
+        S.cnt_data.IMODHDR = file_util::resolve_case(ivx) ? 2 : 1;
         std::copy_n(mod_data.FRPM.begin(), mod_data.NPXL, mod_data.FCNTA.begin());
         mod_data.NPSTN = mod_data.NM;
         std::copy_n(mod_data.FSM.begin(), mod_data.NM, mod_data.FSPSTN.begin());
     } else if (ext == ".IPM") {
-        sections::S.cnt_data.IMODTYPE = 2;
-        clear_model();
+        S.cnt_data.IMODTYPE = 2;
+        clear_model(S);
         float fMin = 0.0f, fMax = 0.0f;
-        ipm_file::ipd_extent(SMODFILE, fMin, fMax, status);
+        ipm_file::ipd_extent(SMODFILE, fMin, fMax, status, sayData);
         if (status != 0) return;
-        ipm_file::ipm_read(SMODFILE, fMin, fMax, status);
+        ipm_file::ipm_read(S, SMODFILE, fMin, fMax, status, say);
         if (status != 0) return;
-        if (!sections::S.run_options.BAUTO) {
+        if (!S.run_options.BAUTO) {
             int32_t ist = 0;
-            choose_res_or_ip(sections::S.cnt_data.SCNTVAR, sections::S.cnt_data.BCNTRES, ist);
+            choose_res_or_ip(S.cnt_data.SCNTVAR, S.cnt_data.BCNTRES, ist);
         }
-        if (sections::S.cnt_data.BCNTRES) {
-            sections::S.cnt_data.BCLRREV = true;
-            sections::S.cnt_data.ICNTVAR = 1;
-            sections::S.cnt_data.SCNTVAR = "Resistivity";
-            sections::S.cnt_data.SCNTUNIT = "ohm-m";
+        if (S.cnt_data.BCNTRES) {
+            S.cnt_data.BCLRREV = true;
+            S.cnt_data.ICNTVAR = 1;
+            S.cnt_data.SCNTVAR = "Resistivity";
+            S.cnt_data.SCNTUNIT = "ohm-m";
             std::copy_n(mod_data.FRPM.begin(), mod_data.NPXL > 0 ? std::max(mod_data.NPXL, mod_data.IJEND[static_cast<std::size_t>(std::max(mod_data.NPM, 1) - 1)]) : 0,
                         mod_data.FCNTA.begin());
         } else {
-            sections::S.cnt_data.BCLRREV = false;
-            sections::S.cnt_data.ICNTVAR = 2;
-            sections::S.cnt_data.SCNTVAR = "IP";
-            sections::S.cnt_data.SCNTUNIT = "mrad";
+            S.cnt_data.BCLRREV = false;
+            S.cnt_data.ICNTVAR = 2;
+            S.cnt_data.SCNTVAR = "IP";
+            S.cnt_data.SCNTUNIT = "mrad";
             std::copy_n(mod_data.FPPM.begin(), mod_data.NPXL > 0 ? std::max(mod_data.NPXL, mod_data.IJEND[static_cast<std::size_t>(std::max(mod_data.NPM, 1) - 1)]) : 0,
                         mod_data.FCNTA.begin());
         }
-        sections::S.cnt_data.IMODHDR = 3;
+        S.cnt_data.IMODHDR = 3;
     } else if (ext == ".MTM") {
-        sections::S.cnt_data.IMODTYPE = 2;
-        mtm_file::mtm_read(SMODFILE, status);
+        S.cnt_data.IMODTYPE = 2;
+        mtm_file::mtm_read(S, SMODFILE, status, say);
         // A grid that failed its checks is not loaded.
         if (status != 0) {
-            clear_model();
+            clear_model(S);
             return;
         }
-        mtm_file::mtd_stns(file_util::sibling_name(SMODFILE, ".MTD"), status);
+        mtm_file::mtd_stns(S, data_file_of(SMODFILE), status, sayData);
         if (status != 0) {
-            clear_model();
+            clear_model(S);
             return;
         }
-        sections::S.cnt_data.ICNTVAR = 1;
-        sections::S.cnt_data.SCNTVAR = "Resistivity";
-        sections::S.cnt_data.SCNTUNIT = "ohm-m";
-        sections::S.cnt_data.BCNTRES = sections::S.cnt_data.BCLRREV = true;
-        sections::S.cnt_data.IMODHDR = 4;
+        S.cnt_data.ICNTVAR = 1;
+        S.cnt_data.SCNTVAR = "Resistivity";
+        S.cnt_data.SCNTUNIT = "ohm-m";
+        S.cnt_data.BCNTRES = S.cnt_data.BCLRREV = true;
+        S.cnt_data.IMODHDR = 4;
         std::copy_n(mod_data.FRPM.begin(), mod_data.NPXL > 0 ? std::max(mod_data.NPXL, mod_data.IJEND[static_cast<std::size_t>(std::max(mod_data.NPM, 1) - 1)]) : 0,
                     mod_data.FCNTA.begin());
         // A data file without stations leaves the model columns as the posts.
         if (mod_data.NPSTN == 0) {
-            room_for_posts(static_cast<std::size_t>(mod_data.NM));
+            room_for_posts(S, static_cast<std::size_t>(mod_data.NM));
             mod_data.NPSTN = mod_data.NM;
             std::copy_n(mod_data.FSM.begin(), mod_data.NM, mod_data.FSPSTN.begin());
         }
     } else {
-        clear_model();
-        log_file::sError[0] = "ERROR: Did not recognize file-name extension in";
-        log_file::sError[1] = name;
-        log_file::logerr(2);
+        clear_model(S);
+        say({{"ERROR: Did not recognize file-name extension in", name}});
         status = 1;
         return;
     }
 
     // No data to draw: the model is not kept.
     const auto no_data = [&] {
-        log_file::sError[0] = "ERROR: Did not recover any valid data from";
-        log_file::sError[1] = name;
-        log_file::logerr(2);
-        clear_model();
+        say({{"ERROR: Did not recover any valid data from", name}});
+        clear_model(S);
         status = 1;
     };
     if (mod_data.NPXL < 1 || mod_data.NM < 2) {
@@ -240,55 +249,63 @@ void get_model_data(std::string_view sPath, int32_t& status) {
     plt_limits.FSTNLAST = mod_data.FSPSTN[static_cast<std::size_t>(std::max(mod_data.NPSTN, 1) - 1)];
     plt_limits.FHFIRST = mod_data.FHM[0];
     plt_limits.FHLAST = mod_data.FHM[nm - 1];
-    plt_limits.FZMIN = sections::S.cnt_data.FCNTMIN = 1.0e30f;
-    plt_limits.FZMAX = sections::S.cnt_data.FCNTMAX = -1.0e30f;
+    plt_limits.FZMIN = S.cnt_data.FCNTMIN = 1.0e30f;
+    plt_limits.FZMAX = S.cnt_data.FCNTMAX = -1.0e30f;
     for (int32_t j = 0; j < mod_data.NPM; ++j) {
         const auto c = static_cast<std::size_t>(j);
-        mod_data.FHPM[c] = pn_intrp::p1intrp1(mod_data.NM, mod_data.FSM, mod_data.FHM, mod_data.FSPM[c]);
+        mod_data.FHPM[c] = pn_intrp::p1intrp1(S, mod_data.NM, mod_data.FSM, mod_data.FHM, mod_data.FSPM[c]);
         for (int32_t k = mod_data.IJBEG[c]; k <= mod_data.IJEND[c]; ++k) {
             const auto p = static_cast<std::size_t>(k - 1);
             plt_limits.FZMIN = std::min(plt_limits.FZMIN, mod_data.FZPM[p]);
             plt_limits.FZMAX = std::max(plt_limits.FZMAX, mod_data.FZPM[p]);
-            if (!contoured(mod_data.FCNTA[p], sections::S.cnt_data.BCNTRES)) continue;
-            sections::S.cnt_data.FCNTMIN = std::min(sections::S.cnt_data.FCNTMIN, mod_data.FCNTA[p]);
-            sections::S.cnt_data.FCNTMAX = std::max(sections::S.cnt_data.FCNTMAX, mod_data.FCNTA[p]);
+            if (!contoured(mod_data.FCNTA[p], S.cnt_data.BCNTRES)) continue;
+            S.cnt_data.FCNTMIN = std::min(S.cnt_data.FCNTMIN, mod_data.FCNTA[p]);
+            S.cnt_data.FCNTMAX = std::max(S.cnt_data.FCNTMAX, mod_data.FCNTA[p]);
         }
     }
-    if (sections::S.cnt_data.FCNTMIN > sections::S.cnt_data.FCNTMAX) {
+    if (S.cnt_data.FCNTMIN > S.cnt_data.FCNTMAX) {
         no_data();  // blanks only
         return;
     }
-    if (sections::S.cnt_data.BCNTRES) {
-        sections::S.cnt_data.FCNTMIN = std::log10(sections::S.cnt_data.FCNTMIN);
-        sections::S.cnt_data.FCNTMAX = std::log10(sections::S.cnt_data.FCNTMAX);
+    if (S.cnt_data.BCNTRES) {
+        S.cnt_data.FCNTMIN = std::log10(S.cnt_data.FCNTMIN);
+        S.cnt_data.FCNTMAX = std::log10(S.cnt_data.FCNTMAX);
     }
     for (int32_t i = 0; i < mod_data.NPSTN; ++i) {
         const auto c = static_cast<std::size_t>(i);
-        mod_data.FXPSTN[c] = pn_intrp::p1intrp0(mod_data.NM, mod_data.FSM, mod_data.FHM, mod_data.FSPSTN[c]);
-        mod_data.FYPSTN[c] = pn_intrp::p1intrp0(mod_data.NM, mod_data.FSM, mod_data.FZM, mod_data.FSPSTN[c]);
+        mod_data.FXPSTN[c] = pn_intrp::p1intrp0(S, mod_data.NM, mod_data.FSM, mod_data.FHM, mod_data.FSPSTN[c]);
+        mod_data.FYPSTN[c] = pn_intrp::p1intrp0(S, mod_data.NM, mod_data.FSM, mod_data.FZM, mod_data.FSPSTN[c]);
     }
     int32_t ist = 0;
-    drop_duplicate_plot_data(ist);
+    drop_duplicate_plot_data(S, ist);
 }
 
-void get_plot_data(std::string_view sPath, int32_t& status) {
+void get_plot_data(sections::store& S, std::string_view sPath, int32_t& status, std::string_view sIfFailed) {
     using namespace mod_data;
-    auto& mod_data = sections::S.mod_data;
-    auto& plt_limits = sections::S.plt_limits;
+    auto& mod_data = S.mod_data;
+    auto& plt_limits = S.plt_limits;
     using namespace plt_text;
-    auto& plt_text = sections::S.plt_text;
+    auto& plt_text = S.plt_text;
     status = 0;
-    sections::S.run_options.BAUTO = false;
+    S.run_options.BAUTO = false;
     log_file::logtext_reset();
     const std::string SMODFILE(str_util::trim_right(sPath));
     std::string SMDEFILE = file_util::sibling_name(SMODFILE, ".mde");
     int32_t ist = 0;
     // Without a settings file the model is drawn with the defaults mde_read restored.
-    (void)mde_file::mde_read(SMDEFILE);
-    parse_cmdline_args(sections::S.cnt_data.SCNTVAR, sections::S.cnt_data.BCNTRES, sections::S.run_options.BAUTO);
-    apply_entry_limits();
+    (void)mde_file::mde_read(S, SMDEFILE);
+    parse_cmdline_args(S, S.cnt_data.SCNTVAR, S.cnt_data.BCNTRES, S.run_options.BAUTO);
+    apply_entry_limits(S);
 
-    get_model_data(SMODFILE, status);
+    {
+        // One report per file read, after its reading: what was met and
+        // what happens next.
+        file_report::collector model(SMODFILE), data(data_file_of(SMODFILE));
+        get_model_data(S, SMODFILE, status, model.to(), data.to());
+        const std::string_view sOutcome = status == 0 ? std::string_view("Pantero goes on with what could be read.") : sIfFailed;
+        model.report(sOutcome);
+        data.report(sOutcome);
+    }
     if (status != 0) return;
 
     if (!is_set(plt_limits.FSTNLEFT)) plt_limits.FSTNLEFT = mod_data.FSPSTN[0] + static_cast<float>(mod_data.ISTNOFFSET);
@@ -304,17 +321,18 @@ void get_plot_data(std::string_view sPath, int32_t& status) {
         plt_limits.FELVMIN = plt_limits.FZMIN;
         plt_limits.FELVMAX = plt_limits.FZMAX;
     }
-    if (std::fabs(plt_limits.FELVMAX) < 0.001f) sections::S.cnt_data.BDRAWTOPO = false;
+    if (std::fabs(plt_limits.FELVMAX) < 0.001f) S.cnt_data.BDRAWTOPO = false;
     if (mod_data.ISTNDEC < 0) {
         mod_data.ISTNDEC = real_util::nreqdec(mod_data.FSM[0]);
         for (int32_t i = 1; i < mod_data.NM; ++i) mod_data.ISTNDEC = std::max(mod_data.ISTNDEC, real_util::nreqdec(mod_data.FSM[static_cast<std::size_t>(i)]));
     }
-    const float metres = sections::S.plt_limits.ILENGTHUNIT == 2 ? 0.3048f : 1.0f;
+    if (!S.run_options.BAUTO) fit_vertical_scale(S);
+    const float metres = S.plt_limits.ILENGTHUNIT == 2 ? 0.3048f : 1.0f;
     update_ymargins(plt_limits.FELVMIN, plt_limits.FELVMAX, plt_limits.FYSCALE, metres, plt_limits.FYSIZE, plt_limits.FYPLOT, plt_limits.FYMARGINB, plt_limits.FYMARGINT);
-    update_tb_text(SMODFILE);
+    update_tb_text(S, SMODFILE);
 
-    auto to_active = [] {
-        auto& cnt_data = sections::S.cnt_data;
+    auto to_active = [&] {
+        auto& cnt_data = S.cnt_data;
         if (cnt_data.BCNTRES) {
             cnt_data.FCLRMIN = cnt_data.FCRMIN, cnt_data.FCLRMAX = cnt_data.FCRMAX, cnt_data.FCLRINC = cnt_data.FCRINC, cnt_data.ICLRDEC = cnt_data.ICRDEC;
         } else {
@@ -322,20 +340,20 @@ void get_plot_data(std::string_view sPath, int32_t& status) {
         }
     };
     to_active();
-    if (!sections::S.run_options.BAUTO) {
-        verify_plot_limits(status);
+    if (!S.run_options.BAUTO) {
+        verify_plot_limits(S, status);
         if (status != 0) return;
-        auto& cnt_data = sections::S.cnt_data;
+        auto& cnt_data = S.cnt_data;
         if (cnt_data.BCNTRES) {
             cnt_data.FCRMIN = cnt_data.FCLRMIN, cnt_data.FCRMAX = cnt_data.FCLRMAX, cnt_data.FCRINC = cnt_data.FCLRINC, cnt_data.ICRDEC = cnt_data.ICLRDEC;
         } else {
             cnt_data.FCPMIN = cnt_data.FCLRMIN, cnt_data.FCPMAX = cnt_data.FCLRMAX, cnt_data.FCPINC = cnt_data.FCLRINC, cnt_data.ICPDEC = cnt_data.ICLRDEC;
         }
-        const float m2 = sections::S.plt_limits.ILENGTHUNIT == 2 ? 0.3048f : 1.0f;
+        const float m2 = S.plt_limits.ILENGTHUNIT == 2 ? 0.3048f : 1.0f;
         update_ymargins(plt_limits.FELVMIN, plt_limits.FELVMAX, plt_limits.FYSCALE, m2, plt_limits.FYSIZE, plt_limits.FYPLOT, plt_limits.FYMARGINB, plt_limits.FYMARGINT);
         const auto n = real_util::nint_i8(plt_limits.FXSCALE);
         plt_text::set(plt_text.STBTEXT[3], "1:" + (n ? str_util::str_write_i8(*n) : std::string("*")), plt_text::LTBTEXT);
-        verify_plot_text(status);
+        verify_plot_text(S, status);
         if (status != 0) return;
     }
     strip_apostrophies(plt_text.SBRGLEFT);
@@ -345,15 +363,16 @@ void get_plot_data(std::string_view sPath, int32_t& status) {
     for (int32_t i = 0; i < plt_text.NTBTITLE; ++i) strip_apostrophies(plt_text.STBTITLE[static_cast<std::size_t>(i)]);
     for (int32_t i = 0; i < plt_text.NTBLABEL; ++i) strip_apostrophies(plt_text.STBLABEL[static_cast<std::size_t>(i)]);
     for (int32_t i = 0; i < plt_text.NTBTEXT; ++i) strip_apostrophies(plt_text.STBTEXT[static_cast<std::size_t>(i)]);
-    if (!sections::S.run_options.BAUTO) {
+    if (!S.run_options.BAUTO) {
         if (str_util::is_blank(SMDEFILE)) SMDEFILE = file_util::sibling_name(SMODFILE, ".MDE");
-        mde_file::mde_update(SMDEFILE, ist);
+        mde_file::mde_update(S, SMDEFILE, ist);
     }
     // Where Exit offers to keep settings edited later.
-    sections::S.mde_file.SMDESAVED = SMDEFILE;
-    check_plot_data(status);
-    if (status == 0 && check_page_size() != 0) status = 1;
-    if (status == 0) note_narrow_section();
+    S.mde_file.SMDESAVED = SMDEFILE;
+    check_plot_data(S, status);
+    if (status == 0 && check_page_size(S) != 0) status = 1;
+    if (status == 0) note_narrow_section(S);
+    if (status == 0) note_flat_section(S);
 }
 
 }  // namespace sections

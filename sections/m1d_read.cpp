@@ -53,11 +53,11 @@ bool resistivity(float f, int32_t ierr, std::string_view sText) {
 
 }  // namespace
 
-void m1d_read(std::string_view sPath, int32_t& status) {
+void m1d_read(sections::store& S, std::string_view sPath, int32_t& status, const log_file::report_to& say) {
     using namespace mod_data;
-    auto& mod_data = sections::S.mod_data;
+    auto& mod_data = S.mod_data;
     status = 0;
-    clear_model();
+    clear_model(S);
     const std::string SMODFILE(str_util::trim_right(sPath));
     const std::string name = short_name(SMODFILE);
     log_file::logtext(" ");
@@ -66,9 +66,7 @@ void m1d_read(std::string_view sPath, int32_t& status) {
 
     std::ifstream in(SMODFILE, std::ios::binary);
     if (!in) {
-        log_file::sError[0] = "ERROR in opening";
-        log_file::sError[1] = SMODFILE;
-        log_file::logerr(2);
+        say({{"ERROR in opening", SMODFILE}});
         status = 1;
         return;
     }
@@ -76,28 +74,28 @@ void m1d_read(std::string_view sPath, int32_t& status) {
     double dCurrent = static_cast<double>(kMissing);
     int32_t NSkipped = 0;
     // Values that cannot be a resistivity are blanks of the section: each is
-    // logged, the first also shown.
+    // logged, the first also reported.
     int32_t NBad = 0;
     std::string sFirstBad;
     column_spec::reader rd(m1d_kind());
     column_spec::read_lines(in, rd, [&](column_spec::reader& r, int32_t) {
         int32_t i1 = 0, i2 = 0, i3 = 0, i4 = 0;
-        const double DSMK = r.r8(cStation, log_file::shown, &i1);
-        const double DXMK = r.r8(cEast, log_file::shown, &i2);
-        const double DYMK = r.r8(cNorth, log_file::shown, &i3);
-        const float FZMK = r.r4(cZinv, log_file::shown, &i4);
+        const double DSMK = r.r8(cStation, say, &i1);
+        const double DXMK = r.r8(cEast, say, &i2);
+        const double DYMK = r.r8(cNorth, say, &i3);
+        const float FZMK = r.r4(cZinv, say, &i4);
         int32_t i5 = 0;
-        float FRESK = r.r4(cResInv, log_file::shown, &i5);
-        if (r.i4(cSeen, log_file::shown) == 0) return true;
+        float FRESK = r.r4(cResInv, say, &i5);
+        if (r.i4(cSeen, say) == 0) return true;
         // A row without its position belongs to no column (it would
         // otherwise open a column at the missing value).
         if (i1 != 0 || i2 != 0 || i3 != 0 || i4 != 0) {
             ++NSkipped;
             return true;
         }
-        room_for_pixels(static_cast<std::size_t>(mod_data.NPXL) + 1);
+        room_for_pixels(S, static_cast<std::size_t>(mod_data.NPXL) + 1);
         if (std::fabs(DSMK - dCurrent) > 0.001) {
-            room_for_columns(static_cast<std::size_t>(mod_data.NM) + 1);
+            room_for_columns(S, static_cast<std::size_t>(mod_data.NM) + 1);
             if (mod_data.NM == 0) {
                 mod_data.ISTNOFFSET = coordinate_offset(DSMK);
                 mod_data.IXOFFSET = coordinate_offset(DXMK);
@@ -135,29 +133,28 @@ void m1d_read(std::string_view sPath, int32_t& status) {
         ++mod_data.NYP[m];
         mod_data.IJEND[m] = mod_data.NPXL;
         return true;
-    }, log_file::shown);
+    }, say);
+    // Rows left out are the user's data: they are reported, not only logged.
     if (NSkipped > 0)
-        log_file::logtext("Skipped " + str_util::str_write_i4(NSkipped) + " rows without a station in " + name);
+        say({{"WARNING: Skipped " + str_util::str_write_i4(NSkipped) + " rows without a station in " + name,
+              "(a station, easting, northing or elevation that is missing or no number)."}});
     if (NBad > 0) {
-        log_file::sError[0] = "WARNING: " + str_util::str_write_i4(NBad) + " model " +
-                              (NBad == 1 ? "value" : "values") + " in " + name +
-                              " cannot be a resistivity (zero, negative or no number);";
-        log_file::sError[1] = "the section leaves them blank. The first is at " + sFirstBad + ".";
-        log_file::logerr(2);
+        say({{"WARNING: " + str_util::str_write_i4(NBad) + " model " + (NBad == 1 ? "value" : "values") + " in " + name +
+                  " cannot be a resistivity (zero, negative or no number);",
+              "the section leaves them blank. The first is at " + sFirstBad + "."}});
     }
     mod_data.NPM = mod_data.NM;
-    room_for_posts(static_cast<std::size_t>(mod_data.NM));
+    room_for_posts(S, static_cast<std::size_t>(mod_data.NM));
     mod_data.NPSTN = mod_data.NM;
     for (int32_t i = 0; i < mod_data.NM; ++i) mod_data.FSPSTN[static_cast<std::size_t>(i)] = mod_data.FSM[static_cast<std::size_t>(i)];
     if (mod_data.NM >= 2) {
         log_file::logtext(str_util::str_write_i4(mod_data.NM) + " stations with a total of " + str_util::str_write_i4(mod_data.NPXL) +
                           " points have been read.");
     } else {
-        log_file::logtext("ERROR: At least 2 stations are required.");
-        // Also shown: a run without a screen has no other way to say why it ended.
-        log_file::sError[0] = "ERROR: At least 2 stations are required.";
-        log_file::sError[1] = name + " gives " + std::to_string(mod_data.NM) + (mod_data.NM == 1 ? " station." : " stations.");
-        log_file::logerr(2);
+        // Reported, so that it reaches the log, the error file and the box
+        // (a run without a screen has no other way to say why it ended).
+        say({{"ERROR: At least 2 stations are required.",
+              name + " gives " + std::to_string(mod_data.NM) + (mod_data.NM == 1 ? " station." : " stations.")}});
         mod_data.NPXL = 0;
         mod_data.NPM = 0;
         status = 1;

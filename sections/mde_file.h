@@ -15,10 +15,11 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include "sections/store_fwd.h"
 
 namespace sections::mde_file {
 
-// The mde_file part of Pantero's store (sections::S.mde_file).
+// The mde_file part of Pantero's store (S.mde_file).
 struct data {
     // Old key to new key (mde_initialize). A map keyed on the old key needs
     // no sorted table.
@@ -43,38 +44,38 @@ void mde_get_list(std::string_view SRECORD, int32_t ivalue, int32_t nitem,
                   std::size_t itemlen = 32);
 // Sets S.run_options.IEXPORT from the first of PRINTER, WMF, PNG, SURFER,
 // GEOSOFT in the 16 characters from ivalue.
-void mde_get_iexport(std::string_view SRECORD, int32_t ivalue, int32_t& status);
+void mde_get_iexport(sections::store& S, std::string_view SRECORD, int32_t ivalue, int32_t& status);
 
 // ---- settings records of the .mde file
-void mde_initialize();
+void mde_initialize(sections::store& S);
 // The new key of an alias (CKEYWORD upper case); status 1 for a blank key.
-void mde_alias_list(std::string& CKEYWORD, int32_t& status);
+void mde_alias_list(sections::store& S, std::string& CKEYWORD, int32_t& status);
 // Restores the defaults and the empty metadata records, and applies the
 // records of SMDEFILE (asking for a file when none exists there; SMDEFILE
 // then holds the choice, blank after Cancel, status 1), passing the survey
 // records it does not take itself to the metadata dispatch at priority 2.
-[[nodiscard]] int32_t mde_read(std::string& SMDEFILE);
+[[nodiscard]] int32_t mde_read(sections::store& S, std::string& SMDEFILE);
 // Whether a file holds UTF-16 text (a byte-order mark, or NUL bytes in its
 // first line), as editors save "Unicode" text: its records cannot be read,
 // and it is neither read nor rewritten.
 bool utf16_text(const std::string& sPath);
 // One record; fLineAzimuth the line azimuth of the read (in/out).
-void mde_parse(int32_t irecord, std::string_view SRECORD, float& fLineAzimuth, int32_t& status);
+void mde_parse(sections::store& S, int32_t irecord, std::string_view SRECORD, float& fLineAzimuth, int32_t& status);
 
 // The settings block as written (one line per entry, each ended by "\n");
 // sDate is "yyyy/mm/dd".
-std::string settings_block(std::string_view sDate);
+std::string settings_block(sections::store& S, std::string_view sDate);
 // Writes the settings back into SMDEFILE: other lines kept, Pantero's old
 // records replaced by one new block at the end; an existing file is
 // rewritten only after the user agrees, unless bAsk is false (the user has
 // just said so). Status 0 written or declined, 1 blank path or a failed write.
-void mde_update(std::string_view SMDEFILE, int32_t& status, bool bAsk = true);
+void mde_update(sections::store& S, std::string_view SMDEFILE, int32_t& status, bool bAsk = true);
 
 // The settings as settings_block gives them, without the date.
-std::string settings_now();
+std::string settings_now(sections::store& S);
 
 // ---- configuration file
 // Status 0 read, 1 not found or not readable.
-void cfg_read(int32_t& status);
+void cfg_read(sections::store& S, int32_t& status);
 
 }  // namespace sections::mde_file

@@ -156,19 +156,19 @@ void mde_get_list(std::string_view SRECORD, int32_t ivalue, int32_t nitem,
     }
 }
 
-void mde_get_iexport(std::string_view SRECORD, int32_t ivalue, int32_t& status) {
+void mde_get_iexport(sections::store& S, std::string_view SRECORD, int32_t ivalue, int32_t& status) {
     status = 0;
     const std::string w = str_util::str_upcase(from(SRECORD, ivalue).substr(0, 16));
     static constexpr std::string_view words[] = {"PRINTER", "WMF", "PNG", "SURFER", "GEOSOFT"};
     for (int32_t i = 0; i < 5; ++i)
         if (w.find(words[i]) != std::string::npos) {
-            sections::S.run_options.IEXPORT = i + 1;
-            sections::S.run_options.SEXPORTUNKNOWN.clear();
+            S.run_options.IEXPORT = i + 1;
+            S.run_options.SEXPORTUNKNOWN.clear();
             return;
         }
     one_line("ERROR reading plot type from: ", SRECORD);
-    sections::S.run_options.SEXPORTUNKNOWN = str_util::trim(w);
-    if (sections::S.run_options.SEXPORTUNKNOWN.empty()) sections::S.run_options.SEXPORTUNKNOWN = "(none)";
+    S.run_options.SEXPORTUNKNOWN = str_util::trim(w);
+    if (S.run_options.SEXPORTUNKNOWN.empty()) S.run_options.SEXPORTUNKNOWN = "(none)";
     status = 1;
 }
 

@@ -25,35 +25,36 @@ namespace sections::mde_file {
 
 namespace {
 
-void restore_defaults(float& fLineAzimuth) {
-    auto& plt_limits = sections::S.plt_limits;
-    sections::S.run_options.IEXPORT = 4;
-    sections::S.run_options.SEXPORTUNKNOWN.clear();
+void restore_defaults(sections::store& S, float& fLineAzimuth) {
+    auto& plt_limits = S.plt_limits;
+    S.run_options.IEXPORT = 4;
+    S.run_options.SEXPORTUNKNOWN.clear();
     plt_limits.ILENGTHUNIT = 1;
-    sections::S.run_options.BAUTO = false;
+    S.run_options.BAUTO = false;
     plt_limits.FSTNLEFT = plt_limits.FSTNRIGHT = plt_limits.FSTNINC = mod_data::kMissing;
     plt_limits.FELVMIN = plt_limits.FELVMAX = plt_limits.FELVINC = mod_data::kMissing;
     plt_limits.FXSCALE = 10000.0f;
     plt_limits.FYSCALE = plt_limits.FXSCALE;
+    plt_limits.BYSCALESET = false;
     plt_limits.FYSIZE = 0.0f;
-    sections::S.cnt_data.BDRAWTOPO = true;
-    sections::S.cnt_data.SCNTVAR = "Resistivity";
-    sections::S.cnt_data.BCNTRES = true;
-    sections::S.cnt_data.FCRMIN = 0.0f;
-    sections::S.cnt_data.FCRMAX = 3.0f;
-    sections::S.cnt_data.FCRINC = 0.1f;
-    sections::S.cnt_data.ICRDEC = 0;
-    sections::S.cnt_data.BCRREV = true;
+    S.cnt_data.BDRAWTOPO = true;
+    S.cnt_data.SCNTVAR = "Resistivity";
+    S.cnt_data.BCNTRES = true;
+    S.cnt_data.FCRMIN = 0.0f;
+    S.cnt_data.FCRMAX = 3.0f;
+    S.cnt_data.FCRINC = 0.1f;
+    S.cnt_data.ICRDEC = 0;
+    S.cnt_data.BCRREV = true;
     plt_limits.FRSCUTOFF = 0.01f;
-    sections::S.cnt_data.FCPMIN = 0.0f;
-    sections::S.cnt_data.FCPMAX = 30.0f;
-    sections::S.cnt_data.FCPINC = 2.5f;
-    sections::S.cnt_data.ICPDEC = 0;
-    sections::S.cnt_data.BCPREV = false;
+    S.cnt_data.FCPMIN = 0.0f;
+    S.cnt_data.FCPMAX = 30.0f;
+    S.cnt_data.FCPINC = 2.5f;
+    S.cnt_data.ICPDEC = 0;
+    S.cnt_data.BCPREV = false;
     plt_limits.FPSCUTOFF = 0.01f;
-    plt_text::reset();
+    plt_text::reset(S);
     fLineAzimuth = mod_data::kMissing;
-    sections::S.mod_data.ISTNDEC = 0;
+    S.mod_data.ISTNDEC = 0;
     plt_limits.IXPOSTTYPE = 1;
 }
 
@@ -96,7 +97,7 @@ bool utf16_text(const std::string& sPath) {
     return head.substr(0, head.find('\n')).find('\0') != std::string::npos;
 }
 
-void mde_initialize() {
+void mde_initialize(sections::store& S) {
     auto& CALIAS = S.mde_file.CALIAS;
     CALIAS.clear();
     static const std::pair<std::string_view, std::vector<std::string_view>> rows[] = {
@@ -117,7 +118,7 @@ void mde_initialize() {
         for (const auto old : olds) CALIAS.emplace(std::string(old), std::string(newkey));
 }
 
-void mde_alias_list(std::string& CKEYWORD, int32_t& status) {
+void mde_alias_list(sections::store& S, std::string& CKEYWORD, int32_t& status) {
     status = 0;
     const std::string_view k = str_util::trim_right(CKEYWORD);
     if (k.empty()) {
@@ -127,10 +128,10 @@ void mde_alias_list(std::string& CKEYWORD, int32_t& status) {
     if (const auto it = S.mde_file.CALIAS.find(k); it != S.mde_file.CALIAS.end()) CKEYWORD = it->second;
 }
 
-void mde_parse(int32_t irecord, std::string_view SRECORD, float& fLineAzimuth, int32_t& status) {
-    auto& plt_limits = sections::S.plt_limits;
+void mde_parse(sections::store& S, int32_t irecord, std::string_view SRECORD, float& fLineAzimuth, int32_t& status) {
+    auto& plt_limits = S.plt_limits;
     using namespace plt_text;
-    auto& plt_text = sections::S.plt_text;
+    auto& plt_text = S.plt_text;
     status = 0;
     const std::size_t eq = SRECORD.find('=');
     if (eq == std::string_view::npos) {
@@ -156,7 +157,7 @@ void mde_parse(int32_t irecord, std::string_view SRECORD, float& fLineAzimuth, i
     if (!prefix.empty() && !contains(prefix, "PANTERO")) return;
     std::string key = str_util::str_upcase(keyAsWritten);
     int32_t ia = 0;
-    mde_alias_list(key, ia);
+    mde_alias_list(S, key, ia);
     if (ia != 0) {
         status = 1;
         return;
@@ -186,8 +187,8 @@ void mde_parse(int32_t irecord, std::string_view SRECORD, float& fLineAzimuth, i
         return;
     }
     if (contains(key, "AUTO")) {
-        logical(sections::S.run_options.BAUTO);
-        if (sections::S.run_options.BAUTO) go_unattended();
+        logical(S.run_options.BAUTO);
+        if (S.run_options.BAUTO) go_unattended(S);
         return;
     }
     struct text_row {
@@ -207,7 +208,7 @@ void mde_parse(int32_t irecord, std::string_view SRECORD, float& fLineAzimuth, i
             return;
         }
     if (contains(key, "SURVEY.ARRAY")) return;
-    if (contains(key, "PLOTEXPORT")) return mde_get_iexport(SRECORD, ieq, ist);
+    if (contains(key, "PLOTEXPORT")) return mde_get_iexport(S, SRECORD, ieq, ist);
     if (contains(key, "LINE.AZIMUTH")) {
         mde_get_azm(SRECORD, ivalue, fLineAzimuth, ist);
         pass_on(irecord, SRECORD, keyAsWritten, SVALUE);
@@ -222,7 +223,10 @@ void mde_parse(int32_t irecord, std::string_view SRECORD, float& fLineAzimuth, i
     if (contains(key, "TBREF")) return set(plt_text.STBTEXT[5], SVALUE, LTBTEXT);
     if (contains(key, "TBGLOSS")) return indexed_text(plt_text.STBGLOSS, plt_text.NTBGLOSS, index(), SVALUE, LTBGLOSS);
     if (contains(key, "XSCALE")) return real(plt_limits.FXSCALE);
-    if (contains(key, "YSCALE")) return real(plt_limits.FYSCALE);
+    if (contains(key, "YSCALE")) {
+        plt_limits.BYSCALESET = true;
+        return real(plt_limits.FYSCALE);
+    }
     if (contains(key, "YSIZE")) return real(plt_limits.FYSIZE);
     if (contains(key, "LINE.STN.LEFT")) return real(plt_limits.FSTNLEFT);
     if (contains(key, "LINE.STN.RIGHT")) return real(plt_limits.FSTNRIGHT);
@@ -232,7 +236,7 @@ void mde_parse(int32_t irecord, std::string_view SRECORD, float& fLineAzimuth, i
         if (ist == 0) plt_limits.FSTNINC = std::max(0.01f, std::min(100000.0f, std::fabs(f)));
         return;
     }
-    if (contains(key, "LINE.STN.DEC")) return integer(sections::S.mod_data.ISTNDEC);
+    if (contains(key, "LINE.STN.DEC")) return integer(S.mod_data.ISTNDEC);
     if (contains(key, "XPOSTTYPE")) return integer(plt_limits.IXPOSTTYPE);
     if (contains(key, "ELVMIN") || contains(key, "YMIN")) return real(plt_limits.FELVMIN);
     if (contains(key, "ELVMAX")) return real(plt_limits.FELVMAX);
@@ -240,50 +244,50 @@ void mde_parse(int32_t irecord, std::string_view SRECORD, float& fLineAzimuth, i
     if (contains(key, "CNTVAR")) {
         const std::string w = str_util::str_upcase(SVALUE.substr(0, 8));
         if (contains(w, "IP")) {
-            sections::S.cnt_data.SCNTVAR = "IP";
-            sections::S.cnt_data.BCNTRES = false;
+            S.cnt_data.SCNTVAR = "IP";
+            S.cnt_data.BCNTRES = false;
         } else {
-            sections::S.cnt_data.SCNTVAR = "Resistivity";
-            sections::S.cnt_data.BCNTRES = true;
+            S.cnt_data.SCNTVAR = "Resistivity";
+            S.cnt_data.BCNTRES = true;
         }
         return;
     }
-    if (contains(key, "CRMIN")) return real(sections::S.cnt_data.FCRMIN);
-    if (contains(key, "CRMAX")) return real(sections::S.cnt_data.FCRMAX);
-    if (contains(key, "CRINC")) return real(sections::S.cnt_data.FCRINC);
-    if (contains(key, "CRDEC")) return integer(sections::S.cnt_data.ICRDEC);
-    if (contains(key, "CRREV")) return logical(sections::S.cnt_data.BCRREV);
+    if (contains(key, "CRMIN")) return real(S.cnt_data.FCRMIN);
+    if (contains(key, "CRMAX")) return real(S.cnt_data.FCRMAX);
+    if (contains(key, "CRINC")) return real(S.cnt_data.FCRINC);
+    if (contains(key, "CRDEC")) return integer(S.cnt_data.ICRDEC);
+    if (contains(key, "CRREV")) return logical(S.cnt_data.BCRREV);
     if (str_util::trim_right(key) == "SCUTOFF") return logical(plt_limits.BSCUTOFF);
     if (contains(key, "RSCUTOFF")) return real(plt_limits.FRSCUTOFF);
-    if (contains(key, "CPMIN")) return real(sections::S.cnt_data.FCPMIN);
-    if (contains(key, "CPMAX")) return real(sections::S.cnt_data.FCPMAX);
-    if (contains(key, "CPINC")) return real(sections::S.cnt_data.FCPINC);
-    if (contains(key, "CPDEC")) return integer(sections::S.cnt_data.ICPDEC);
-    if (contains(key, "CPREV")) return logical(sections::S.cnt_data.BCPREV);
+    if (contains(key, "CPMIN")) return real(S.cnt_data.FCPMIN);
+    if (contains(key, "CPMAX")) return real(S.cnt_data.FCPMAX);
+    if (contains(key, "CPINC")) return real(S.cnt_data.FCPINC);
+    if (contains(key, "CPDEC")) return integer(S.cnt_data.ICPDEC);
+    if (contains(key, "CPREV")) return logical(S.cnt_data.BCPREV);
     if (contains(key, "PSCUTOFF")) return real(plt_limits.FPSCUTOFF);
-    if (contains(key, "TOPO")) return logical(sections::S.cnt_data.BDRAWTOPO);
-    if (contains(key, "GRIDSPLIT")) return integer(sections::S.grd_data.IGRIDSPLIT);
+    if (contains(key, "TOPO")) return logical(S.cnt_data.BDRAWTOPO);
+    if (contains(key, "GRIDSPLIT")) return integer(S.grd_data.IGRIDSPLIT);
     if (contains(key, "LINE.NAME")) return set(plt_text.SLINENAME, SVALUE, LLINENAME);
-    if (contains(key, "LOGGSGRD")) return logical(sections::S.gs_cfg.BLOGGSGRD);
-    if (contains(key, "GSCLRBAR")) return logical(sections::S.gs_cfg.BGSCLRBAR);
+    if (contains(key, "LOGGSGRD")) return logical(S.gs_cfg.BLOGGSGRD);
+    if (contains(key, "GSCLRBAR")) return logical(S.gs_cfg.BGSCLRBAR);
     if (contains(key, "SURFERVERSION")) {
         // Only version 8 scripts are written, whatever version is asked for.
         float f = 0.0f;
         real(f);
-        sections::S.surfer_cfg.ISURFERVERSION = 8;
+        S.surfer_cfg.ISURFERVERSION = 8;
         return;
     }
     if (contains(key, "PAGEUNITS")) {
-        mde_get_list(SRECORD, ivalue, 2, surfer_cfg::SPAGEUNIT, sections::S.surfer_cfg.IPAGEUNIT, ist, 4);
+        mde_get_list(SRECORD, ivalue, 2, surfer_cfg::SPAGEUNIT, S.surfer_cfg.IPAGEUNIT, ist, 4);
         return;
     }
     pass_on(irecord, SRECORD, keyAsWritten, SVALUE);
 }
 
-int32_t mde_read(std::string& SMDEFILE) {
+int32_t mde_read(sections::store& S, std::string& SMDEFILE) {
     int32_t status = 0;
     float fLineAzimuth = mod_data::kMissing;
-    restore_defaults(fLineAzimuth);
+    restore_defaults(S, fLineAzimuth);
     // Each model's metadata start clean, so no line's survey records reach
     // the next line's exports.
     int32_t ist = 0;
@@ -329,7 +333,7 @@ int32_t mde_read(std::string& SMDEFILE) {
             for (const ::mde_file::line& l : file.text) {
                 if (l.what != ::mde_file::kind::record) continue;
                 // A record dropped for its syntax changes nothing: no message is due.
-                mde_parse(l.record, l.text, fLineAzimuth, ist);
+                mde_parse(S, l.record, l.text, fLineAzimuth, ist);
                 if (ist == 0) ++nRecords;
             }
             if (file.status == 2) {
@@ -348,7 +352,7 @@ int32_t mde_read(std::string& SMDEFILE) {
 
     using namespace plt_text;
 
-    auto& plt_text = sections::S.plt_text;
+    auto& plt_text = S.plt_text;
     if (str_util::is_blank(plt_text.SBRGLEFT) && mod_data::is_set(fLineAzimuth))
         plt_text.SBRGLEFT = str_util::cut(str_util::str_write_brg(fLineAzimuth + 180.0f), plt_text::LBRG);
     else

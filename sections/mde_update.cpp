@@ -61,20 +61,20 @@ bool is_replaced_record(std::string_view rec, const std::set<std::string>& writt
 
 }  // namespace
 
-std::string settings_block(std::string_view sDate) {
-    auto& plt_limits = sections::S.plt_limits;
+std::string settings_block(sections::store& S, std::string_view sDate) {
+    auto& plt_limits = S.plt_limits;
     using namespace plt_text;
-    auto& plt_text = sections::S.plt_text;
-    auto& cnt_data = sections::S.cnt_data;
+    auto& plt_text = S.plt_text;
+    auto& cnt_data = S.cnt_data;
     const std::string P = "$PANTERO: ";
     std::ostringstream o;
     auto line = [&](const std::string& s) { o << s << '\n'; };
     const bool bIpm = cnt_data.IMODHDR == 3;
-    const int32_t iexport = sections::S.run_options.IEXPORT;
+    const int32_t iexport = S.run_options.IEXPORT;
 
     line(P + "Version = " + trimmed(prg::current().sVersn) + " applied " + std::string(sDate));
     if (iexport >= 1 && iexport <= 5)
-        line(P + "PlotExport = " + trimmed(sections::S.run_options.SEXPORT[static_cast<std::size_t>(iexport - 1)]));
+        line(P + "PlotExport = " + trimmed(S.run_options.SEXPORT[static_cast<std::size_t>(iexport - 1)]));
     const int32_t iu = plt_limits.ILENGTHUNIT == 2 ? 2 : 1;
     line(P + "LengthUnit = " + (iu == 2 ? std::string("ft") : std::string("m")));
     for (int n = 1; n <= 2; ++n) line(P + "LNTitle" + std::to_string(n) + " = " + trimmed(plt_text.SLNTITLE[n - 1]));
@@ -106,13 +106,13 @@ std::string settings_block(std::string_view sDate) {
     line(P + "YScale =" + num("(G12.4E1)", plt_limits.FYSCALE) + "   Vertical scale    (plot Y-axis)");
     line(P + "YSize  =" + fixed(12, 2, plt_limits.FYSIZE) + "   Minimum plot height (cm)");
     // A fractional station window keeps its decimals, whatever the labels show.
-    const int32_t idec = std::max(0, std::min(3, sections::S.mod_data.ISTNDEC));
+    const int32_t idec = std::max(0, std::min(3, S.mod_data.ISTNDEC));
     line(P + "StnLeft  =" + fixed(10, std::max(idec, real_util::nreqdec(plt_limits.FSTNLEFT)), plt_limits.FSTNLEFT) +
          "   First station on left edge of plot");
     line(P + "StnRight =" + fixed(10, std::max(idec, real_util::nreqdec(plt_limits.FSTNRIGHT)), plt_limits.FSTNRIGHT) +
          "   Last station on right edge of plot");
     line(P + "StnInc   =" + fixed(10, 2, plt_limits.FSTNINC) + "   Station interval (stn #)");
-    line(P + "StnDec   =" + inum("(I7)", sections::S.mod_data.ISTNDEC) + "      # station-number decimals (0 to 3)");
+    line(P + "StnDec   =" + inum("(I7)", S.mod_data.ISTNDEC) + "      # station-number decimals (0 to 3)");
     line(P + "XPostType=" + inum("(I7)", plt_limits.IXPOSTTYPE) +
          "      1=post stn_#, 2=eastings, 3=northings, 4=Stn.Name");
     line(P + "ElvMin   =" + fixed(10, 2, plt_limits.FELVMIN) + "   Minimum elevation (plot Y-axis)");
@@ -120,7 +120,7 @@ std::string settings_block(std::string_view sDate) {
     line(P + "ElvInc   =" + fixed(10, 2, plt_limits.FELVINC) + "   Elevation tick interval");
     line(cnt_data.BDRAWTOPO ? P + "DrawTopo =      yes    Draw line along topographic profile."
                    : P + "DrawTopo =      no     Do not draw line along topographic profile.");
-    line(sections::S.gs_cfg.BLOGGSGRD ? P + "LogGSGrd =      yes    Geosoft resistivity grd data in log10(ohm-m)"
+    line(S.gs_cfg.BLOGGSGRD ? P + "LogGSGrd =      yes    Geosoft resistivity grd data in log10(ohm-m)"
                            : P + "LogGSGrd =      no     Geosoft resistivity grd data in ohm-m");
     std::string cnt = P + "CntVar = " + trimmed(cnt_data.SCNTVAR);
     if (cnt.size() < 34) cnt.resize(34, ' ');
@@ -146,9 +146,9 @@ std::string settings_block(std::string_view sDate) {
     return o.str();
 }
 
-std::string settings_now() { return settings_block(""); }
+std::string settings_now(sections::store& S) { return settings_block(S, ""); }
 
-void mde_update(std::string_view sPath, int32_t& status, bool bAsk) {
+void mde_update(sections::store& S, std::string_view sPath, int32_t& status, bool bAsk) {
     status = 0;
     const std::string SMDEFILE = trimmed(sPath);
     if (SMDEFILE.empty()) {
@@ -158,7 +158,7 @@ void mde_update(std::string_view sPath, int32_t& status, bool bAsk) {
     const auto t = clock_util::now();
     const std::string SDATE = fortran_format::write("(I4.4,'/',I2.2,'/',I2.2)", {t.year, t.month, t.day}).value_or("");
     const std::string name = short_name(SMDEFILE);
-    const std::string block = settings_block(SDATE);
+    const std::string block = settings_block(S, SDATE);
 
     std::string content, tail;
     if (!file_util::file_exists(SMDEFILE)) {

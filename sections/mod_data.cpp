@@ -18,21 +18,21 @@ void grow(std::size_t n, V&... v) {
 }
 }  // namespace
 
-void room_for_columns(std::size_t n) {
-    auto& m = sections::S.mod_data;
+void room_for_columns(sections::store& S, std::size_t n) {
+    auto& m = S.mod_data;
     grow(n, m.FSM, m.FXM, m.FYM, m.FZM, m.FHM, m.FSPM, m.FHPM, m.FXPM, m.FYPM, m.IJBEG, m.IJEND, m.NYP);
 }
-void room_for_pixels(std::size_t n) {
-    auto& m = sections::S.mod_data;
+void room_for_pixels(sections::store& S, std::size_t n) {
+    auto& m = S.mod_data;
     grow(n, m.FZPM, m.FRPM, m.FPPM, m.FRSM, m.FPSM, m.FCNTA);
 }
-void room_for_posts(std::size_t n) {
-    auto& m = sections::S.mod_data;
+void room_for_posts(sections::store& S, std::size_t n) {
+    auto& m = S.mod_data;
     grow(n, m.FSPSTN, m.FXPSTN, m.FYPSTN, m.SSPSTN);
 }
 
-void clear_model() {
-    auto& m = sections::S.mod_data;
+void clear_model(sections::store& S) {
+    auto& m = S.mod_data;
     m.NM = m.NPM = m.NPXL = m.NPSTN = 0;
     m.ISTNOFFSET = m.IXOFFSET = m.IYOFFSET = 0;
     std::fill(m.IJBEG.begin(), m.IJBEG.end(), 0);
@@ -40,6 +40,6 @@ void clear_model() {
     std::fill(m.NYP.begin(), m.NYP.end(), 0);
 }
 
-void reset() { sections::S.mod_data = {}; }
+void reset(sections::store& S) { S.mod_data = {}; }
 
 }  // namespace mod_data

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "common/missing_value.h"
+#include "sections/store_fwd.h"
 
 namespace mod_data {
 
@@ -64,14 +65,14 @@ struct data {
 
 // Room for n model and plot columns, n pixels, n station posts: the arrays
 // of each kind grow together (std::bad_alloc when memory runs out).
-void room_for_columns(std::size_t n);
-void room_for_pixels(std::size_t n);
-void room_for_posts(std::size_t n);
+void room_for_columns(sections::store& S, std::size_t n);
+void room_for_pixels(sections::store& S, std::size_t n);
+void room_for_posts(sections::store& S, std::size_t n);
 
 // The model as at program start: no columns, pixels or posts, offsets 0.
-void reset();
+void reset(sections::store& S);
 // Clears the counts, the offsets and the per-column pixel runs (the first
 // thing every reader does, so a failed read leaves no earlier model behind).
-void clear_model();
+void clear_model(sections::store& S);
 
 }  // namespace mod_data

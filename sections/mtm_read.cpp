@@ -2,6 +2,7 @@
 // coverage of its .mtd file as the station posts.
 #include <cmath>
 #include <fstream>
+#include <limits>
 
 #include "common/file_util.h"
 #include "common/log_file.h"
@@ -20,32 +21,22 @@ namespace sections::mtm_file {
 
 namespace {
 
-void report(std::initializer_list<std::string> lines) {
-    int32_t n = 0;
-    for (const auto& l : lines) log_file::sError[static_cast<std::size_t>(n++)] = str_util::cut(l, 128);
-    log_file::logerr(n);
-}
-
-bool is_comment(std::string_view s) {
-    const char c = s.empty() ? ' ' : s[0];
-    return c == '!' || c == '\\' || c == '/' || c == '"';
-}
+// The grid's lines after its header: 10 fields, a node needing 9 (the
+// resistivity the 9th); a node without its sensitivity counts as fully
+// sensitive, and the grid holds no IP.
+constexpr node_format kMtmNodes{3, false, 10, 9, false, {8, 9, -1, -1}, {mod_data::kMissing, 100.0f, 0.0f, 0.0f}};
 
 }  // namespace
 
-void mtm_read(std::string_view sPath, int32_t& status) {
+void mtm_read(sections::store& S, std::string_view sPath, int32_t& status, const log_file::report_to& say) {
     using namespace mod_data;
-    auto& mod_data = sections::S.mod_data;
+    auto& mod_data = S.mod_data;
     status = 0;
-    clear_model();
     const std::string SMTMFILE(str_util::trim_right(sPath));
     const std::string name = short_name(SMTMFILE);
-    log_file::logtext(" ");
-    log_file::logtext("Reading numerical data from");
-    log_file::logtext(SMTMFILE);
-    std::ifstream in(SMTMFILE, std::ios::binary);
-    if (!in) {
-        report({"ERROR in opening " + SMTMFILE});
+    std::ifstream in;
+    if (!begin_node_file(S, SMTMFILE, "Reading numerical data from", in)) {
+        say({{"ERROR in opening " + SMTMFILE}});
         status = 2;
         return;
     }
@@ -60,112 +51,48 @@ void mtm_read(std::string_view sPath, int32_t& status) {
         }
     }
     if (!bHeaderEnd) {
-        report({"ERROR: unexpectedly reached end of " + name, "without finding column labels."});
+        say({{"ERROR: unexpectedly reached end of " + name, "without finding column labels."}});
         status = 1;
         return;
     }
-    std::fill(mod_data.FRPM.begin(), mod_data.FRPM.end(), kMissing);
-    bool bError = false;
-    double dCurrent = static_cast<double>(kMissing);
-    std::vector<double> v(10);
-    while (record_reader::read_record(in, raw)) {
-        ++iLine;
-        std::string rec = raw.substr(0, std::min<std::size_t>(raw.size(), 256));
-        if (str_util::len_trim(rec) < 3) continue;
-        rec = std::string(str_util::trim(rec));
-        if (is_comment(rec)) continue;
-        const std::string shown = rec;
-        int32_t nval = 0, ist = 0;
-        getcolumnr8(rec, kMissing, 10, nval, v, ist);
-        if (ist != 0) {
-            report({"ERROR while reading data from line " + str_util::str_write_i4(iLine), shown});
-            bError = true;
-            continue;
-        }
-        if (nval < 9) continue;
-        const double s = v[0];
-        // A node without its station belongs to no column.
-        if (!(s > missing_value::DSET_ABOVE)) continue;
-        if (std::fabs(s - dCurrent) > real_util::spacing(s)) {
-            room_for_columns(static_cast<std::size_t>(mod_data.NM) + 1);
-            if (mod_data.NM == 0) {
-                mod_data.ISTNOFFSET = coordinate_offset(v[0]);
-                mod_data.IXOFFSET = coordinate_offset(v[1]);
-                mod_data.IYOFFSET = coordinate_offset(v[2]);
-            }
-            ++mod_data.NM;
-            dCurrent = s;
-            const auto m = static_cast<std::size_t>(mod_data.NM - 1);
-            mod_data.FSM[m] = static_cast<float>(v[0] - mod_data.ISTNOFFSET);
-            mod_data.FXM[m] = static_cast<float>(v[1] - mod_data.IXOFFSET);
-            mod_data.FYM[m] = static_cast<float>(v[2] - mod_data.IYOFFSET);
-            mod_data.FZM[m] = static_cast<float>(v[3]);
-            mod_data.IJBEG[m] = mod_data.NPXL + 1;
-            mod_data.NYP[m] = 0;
-        }
-        const auto m = static_cast<std::size_t>(mod_data.NM - 1);
-        // A column takes as many nodes as the file gives it (the gridding
-        // keeps no fixed room per column).
-        room_for_pixels(static_cast<std::size_t>(mod_data.NPXL) + 1);
-        ++mod_data.NYP[m];
-        const auto p = static_cast<std::size_t>(mod_data.NPXL);
-        ++mod_data.NPXL;
-        mod_data.IJEND[m] = mod_data.NPXL;
-        mod_data.FZPM[p] = static_cast<float>(v[3]);
-        mod_data.FRPM[p] = static_cast<float>(v[8]);
-        // A node without its sensitivity counts as fully sensitive.
-        mod_data.FRSM[p] = nval >= 10 ? static_cast<float>(v[9]) : 100.0f;
-        mod_data.FPPM[p] = 0.0f;
-        mod_data.FPSM[p] = 0.0f;
-    }
+    int32_t NSkipped = 0;
+    bool bError = read_node_lines(S, in, iLine, kMtmNodes, -std::numeric_limits<float>::infinity(),
+                                  std::numeric_limits<float>::infinity(), NSkipped, say);
     if (bError) {
-        clear_model();
+        clear_model(S);
         status = 1;
         return;
     }
     // Checks: each finding is reported, the grid is still converted.
-    for (int32_t i = 0; i < mod_data.NM; ++i) {
-        const auto c = static_cast<std::size_t>(i);
-        for (int32_t k = mod_data.IJBEG[c]; k < mod_data.IJBEG[c] + mod_data.NYP[c]; ++k) {
-            const float r = mod_data.FRPM[static_cast<std::size_t>(k - 1)];
-            if (r < 1.0e-9f || r > 9.9e9f) {
-                report({"ERROR: Inversion model resistivity near (" +
-                        two_decimals(static_cast<double>(mod_data.FSM[c]) + mod_data.ISTNOFFSET) + ", " +
-                        two_decimals(mod_data.FZPM[static_cast<std::size_t>(k - 1)]) + ") = " + two_decimals(r) +
-                        " is invalid."});
-                bError = true;
-                break;
-            }
-        }
-    }
-    if (node_grid_out_of_order()) bError = true;
+    bError = invalid_nodes(S, 
+        [&](std::size_t c, std::size_t p) {
+            const float r = mod_data.FRPM[p];
+            if (!(r < 1.0e-9f || r > 9.9e9f)) return std::string();
+            return str_util::cut("ERROR: Inversion model resistivity near (" +
+                                     two_decimals(static_cast<double>(mod_data.FSM[c]) + mod_data.ISTNOFFSET) + ", " +
+                                     two_decimals(mod_data.FZPM[p]) + ") = " + two_decimals(r) + " is invalid.",
+                                 128);
+        },
+        say);
+    if (node_grid_out_of_order(S, say)) bError = true;
     const int32_t nyp1 = mod_data.NM >= 1 ? mod_data.NYP[0] : 0;
-    nodes_to_cells(false);
+    nodes_to_cells(S, false);
     if (bError) {
         status = 1;
         return;
     }
-    log_file::logtext(str_util::str_write_i4(nyp1) + " by " + str_util::str_write_i4(mod_data.NM) +
-                      " array of model values input from " + name);
+    log_node_array(S, nyp1, name);
 }
 
-void mtd_stns(std::string_view sPath, int32_t& status) {
+void mtd_stns(sections::store& S, std::string_view sPath, int32_t& status, const log_file::report_to& say) {
     using namespace mod_data;
-    auto& mod_data = sections::S.mod_data;
+    auto& mod_data = S.mod_data;
     status = 0;
     std::string SMTDFILE(str_util::trim_right(sPath));
     const std::string name = short_name(SMTDFILE);
-    log_file::logtext(" ");
-    log_file::logtext("Scanning " + std::string(str_util::trim_right(name)) + " to get data coverage.");
     mod_data.NPSTN = 0;
-    if (!file_util::resolve_case(SMTDFILE)) {
-        report({"ERROR: could not find", SMTDFILE});
-        status = 1;
-        return;
-    }
-    std::ifstream in(SMTDFILE, std::ios::binary);
-    if (!in) {
-        report({"ERROR while opening", SMTDFILE});
+    std::ifstream in;
+    if (!begin_data_file(SMTDFILE, "ERROR: could not find", "ERROR while opening", in, say)) {
         status = 1;
         return;
     }
@@ -180,12 +107,12 @@ void mtd_stns(std::string_view sPath, int32_t& status) {
         if (rec.substr(0, 3).find_first_of("\\/!\"") != std::string::npos) continue;
         double s = 0.0;
         if (!str_util::read_item_r8(rec, s)) {
-            report({"ERROR while reading data from line " + str_util::str_write_i4(iLine), rec});
+            say({{"ERROR while reading data from line " + str_util::str_write_i4(iLine), rec}});
             continue;
         }
         if (std::fabs(s - dPrev) > 10000.0 * real_util::spacing(dPrev)) {
             dPrev = s;
-            room_for_posts(static_cast<std::size_t>(mod_data.NPSTN) + 1);
+            room_for_posts(S, static_cast<std::size_t>(mod_data.NPSTN) + 1);
             mod_data.FSPSTN[static_cast<std::size_t>(mod_data.NPSTN)] = static_cast<float>(s - mod_data.ISTNOFFSET);
             ++mod_data.NPSTN;
         }

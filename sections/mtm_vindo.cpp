@@ -17,16 +17,16 @@ std::string T(std::string_view s) { return std::string(str_util::trim(s)); }
 
 }  // namespace
 
-void get_mtm_nmlst(std::string_view SMTMFILE, float fx1, float fy1, float fx2, float fy2) {
+void get_mtm_nmlst(sections::store& S, std::string_view SMTMFILE, float fx1, float fy1, float fx2, float fy2) {
     using plt_text::fill_if_unset;
     using plt_text::LTBGLOSS;
     using namespace plt_text;
-    auto& plt_text = sections::S.plt_text;
+    auto& plt_text = S.plt_text;
     auto& V = vindo_namelist::VINDO;
     // A header that does not read leaves the defaults, which title the section as well.
     (void)vindo_namelist::vindo_namelist_get(SMTMFILE, log_file::shown);
-    sections::S.plt_limits.ILENGTHUNIT = checklunit(V.LENGTHUNITS);
-    const std::string unit = sections::S.plt_limits.ILENGTHUNIT == 2 ? " ft" : " m";
+    S.plt_limits.ILENGTHUNIT = checklunit(V.LENGTHUNITS);
+    const std::string unit = S.plt_limits.ILENGTHUNIT == 2 ? " ft" : " m";
 
     const std::string st = str_util::str_upcase(V.SURVEYTYPE);
     const bool bScalar = st.find("SCAL") != std::string::npos;

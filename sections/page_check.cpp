@@ -11,6 +11,7 @@
 #include "common/log_file.h"
 #include "common/str_util.h"
 #include "common/str_util_conv.h"
+#include "kit/kit.h"
 #include "sections/mod_data.h"
 #include "sections/pantero.h"
 #include "sections/plt_data.h"
@@ -25,27 +26,27 @@ namespace {
 // A number as the messages show it: fixed below 1E8, exponent form beyond.
 std::string number(double v) { return std::string(str_util::trim(str_util::str_write_xyzr8(v))); }
 
-float metres_per_unit() { return common_tables::FLENGTHUNIT[sections::S.plt_limits.ILENGTHUNIT == 2 ? 1 : 0]; }
+float metres_per_unit(sections::store& S) { return common_tables::FLENGTHUNIT[S.plt_limits.ILENGTHUNIT == 2 ? 1 : 0]; }
 
 // The along-line extent the station limits give (plot units).
-double horizontal_span() {
+double horizontal_span(sections::store& S) {
     using namespace mod_data;
-    auto& mod_data = sections::S.mod_data;
-    auto& plt_limits = sections::S.plt_limits;
+    auto& mod_data = S.mod_data;
+    auto& plt_limits = S.plt_limits;
     if (mod_data.NM < 1) return 0.0;
-    const auto at = [](float stn) {
-        return static_cast<double>(pn_intrp::p1intrp1(mod_data.NM, mod_data.FSM, mod_data.FHM, stn - static_cast<float>(mod_data.ISTNOFFSET)));
+    const auto at = [&](float stn) {
+        return static_cast<double>(pn_intrp::p1intrp1(S, mod_data.NM, mod_data.FSM, mod_data.FHM, stn - static_cast<float>(mod_data.ISTNOFFSET)));
     };
     return std::fabs(at(plt_limits.FSTNRIGHT) - at(plt_limits.FSTNLEFT)) + 0.5 * static_cast<double>(std::fabs(plt_limits.FHINC));
 }
 
 // Page centimetres of a plot-unit length at a scale.
-double cm(double length, float scale) { return 100.0 * metres_per_unit() * length / static_cast<double>(scale); }
+double cm(sections::store& S, double length, float scale) { return 100.0 * metres_per_unit(S) * length / static_cast<double>(scale); }
 
 // The smallest round scale (1, 2 or 5 times a power of ten) at which a
 // length takes at most `room` centimetres of the page.
-double scale_for(double length, double room) {
-    const double s = cm(length, 1.0f) / std::max(room, 1.0e-6);
+double scale_for(sections::store& S, double length, double room) {
+    const double s = cm(S, length, 1.0f) / std::max(room, 1.0e-6);
     double p = std::pow(10.0, std::floor(std::log10(std::max(s, 1.0))));
     for (;;) {
         for (const double k : {1.0, 2.0, 5.0})
@@ -56,8 +57,8 @@ double scale_for(double length, double room) {
 
 // The largest round scale at which a length takes at least `room`
 // centimetres of the page.
-double scale_down(double length, double room) {
-    const double s = cm(length, 1.0f) / std::max(room, 1.0e-6);
+double scale_down(sections::store& S, double length, double room) {
+    const double s = cm(S, length, 1.0f) / std::max(room, 1.0e-6);
     double p = std::pow(10.0, std::floor(std::log10(std::max(s, 1.0))));
     for (;;) {
         for (const double k : {5.0, 2.0, 1.0})
@@ -69,14 +70,14 @@ double scale_down(double length, double room) {
 
 // The station whose map position lies farthest off the line through its
 // neighbours (the detour the line makes to reach it), and that detour.
-void farthest_off(std::size_t& which, double& detour) {
+void farthest_off(sections::store& S, std::size_t& which, double& detour) {
     using namespace mod_data;
-    auto& mod_data = sections::S.mod_data;
+    auto& mod_data = S.mod_data;
     which = 0;
     detour = -1.0;
     const auto n = static_cast<std::size_t>(mod_data.NM);
     if (n < 2) return;
-    auto d = [](std::size_t a, std::size_t b) {
+    auto d = [&](std::size_t a, std::size_t b) {
         const double dx = static_cast<double>(mod_data.FXM[a]) - mod_data.FXM[b], dy = static_cast<double>(mod_data.FYM[a]) - mod_data.FYM[b];
         double h = std::hypot(dx, dy);
         // Without a map extent the line is measured along its station numbers.
@@ -99,9 +100,9 @@ void farthest_off(std::size_t& which, double& detour) {
 
 // The pixel whose elevation lies farthest from the section's middle
 // elevation (the median of all pixels), its column and that distance.
-void farthest_elevation(std::size_t& column, std::size_t& pixel, double& off) {
+void farthest_elevation(sections::store& S, std::size_t& column, std::size_t& pixel, double& off) {
     using namespace mod_data;
-    auto& mod_data = sections::S.mod_data;
+    auto& mod_data = S.mod_data;
     std::vector<float> z;
     for (int32_t c = 0; c < mod_data.NPM; ++c)
         for (int32_t p = mod_data.IJBEG[static_cast<std::size_t>(c)]; p <= mod_data.IJEND[static_cast<std::size_t>(c)] && p >= 1; ++p)
@@ -137,14 +138,14 @@ void refuse_scale(const std::string& size, const std::string& extent, const std:
 
 }  // namespace
 
-int32_t check_page_size() {
+int32_t check_page_size(sections::store& S) {
     using namespace mod_data;
-    auto& mod_data = sections::S.mod_data;
-    auto& plt_limits = sections::S.plt_limits;
-    const double dx = horizontal_span();
+    auto& mod_data = S.mod_data;
+    auto& plt_limits = S.plt_limits;
+    const double dx = horizontal_span(S);
     const double dz = std::fabs(static_cast<double>(plt_limits.FELVMAX) - plt_limits.FELVMIN);
-    const double w = scrn_plot::kPageMarginsX + cm(dx, plt_limits.FXSCALE);
-    const double h = std::max(scrn_plot::kPageMarginsY + cm(dz, plt_limits.FYSCALE), static_cast<double>(plt_limits.FYSIZE));
+    const double w = scrn_plot::kPageMarginsX + cm(S, dx, plt_limits.FXSCALE);
+    const double h = std::max(scrn_plot::kPageMarginsY + cm(S, dz, plt_limits.FYSCALE), static_cast<double>(plt_limits.FYSIZE));
     if (scrn_plot::page_fits(w, h)) return 0;
     const std::string size = number(w) + " by " + number(h) + " cm";
     // The wider way out of the picture is the one to mend first.
@@ -164,7 +165,7 @@ int32_t check_page_size() {
         // One station far off the line.
         std::size_t k = 0;
         double detour = 0.0;
-        farthest_off(k, detour);
+        farthest_off(S, k, detour);
         if (detour > 0.5 * dx) {
             refuse(size,
                    "Station " + number(static_cast<double>(mod_data.FSM[k]) + mod_data.ISTNOFFSET) + " lies far off the line, at East " +
@@ -174,7 +175,7 @@ int32_t check_page_size() {
             return 1;
         }
         refuse_scale(size, "The line is " + number(dx) + " " + unit + " long", "XScale (horizontal scale)", plt_limits.FXSCALE,
-                     "XScale", scale_for(dx, scrn_plot::kPageMaxSide - scrn_plot::kPageMarginsX));
+                     "XScale", scale_for(S, dx, scrn_plot::kPageMaxSide - scrn_plot::kPageMarginsX));
         return 1;
     }
     // An elevation limit set far beyond the models' elevations.
@@ -188,7 +189,7 @@ int32_t check_page_size() {
     }
     std::size_t c = 0, p = 0;
     double off = 0.0;
-    farthest_elevation(c, p, off);
+    farthest_elevation(S, c, p, off);
     if (off > 0.5 * dz) {
         refuse(size,
                "The model of station " + number(static_cast<double>(mod_data.FSPM[c]) + mod_data.ISTNOFFSET) + " reaches elevation " +
@@ -197,24 +198,80 @@ int32_t check_page_size() {
         return 1;
     }
     refuse_scale(size, "The section is " + number(dz) + " " + unit + " high", "YScale (vertical scale)", plt_limits.FYSCALE, "YScale",
-                 scale_for(dz, scrn_plot::kPageMaxSide - scrn_plot::kPageMarginsY));
+                 scale_for(S, dz, scrn_plot::kPageMaxSide - scrn_plot::kPageMarginsY));
     return 1;
 }
 
-void note_narrow_section() {
-    auto& plt_limits = sections::S.plt_limits;
-    const double dx = horizontal_span();
-    const double width = cm(dx, plt_limits.FXSCALE);
+namespace {
+
+// The page's shape on the main window: height over width of its client
+// area; 0 without a window to draw on.
+double window_shape() {
+    const int32_t w = kit::WInfoWindow(1), h = kit::WInfoWindow(2);
+    return w > 10 && h > 10 ? static_cast<double>(h) / w : 0.0;
+}
+
+// The page's width and height (cm) at the vertical scale fYScale.
+void page_at(sections::store& S, float fYScale, double& width, double& height) {
+    const auto& L = S.plt_limits;
+    width = scrn_plot::kPageMarginsX + cm(S, horizontal_span(S), L.FXSCALE);
+    height = std::max(scrn_plot::kPageMarginsY + cm(S, std::fabs(static_cast<double>(L.FELVMAX) - L.FELVMIN), fYScale),
+                      static_cast<double>(L.FYSIZE));
+}
+
+// Flat: the page shown in the window's shape would fill less than half
+// of the window's height.
+bool flat_on_window(sections::store& S, double shape, float fYScale, double& room) {
+    double width = 0, height = 0;
+    page_at(S, fYScale, width, height);
+    room = shape * width - scrn_plot::kPageMarginsY;
+    return shape > 0.0 && height < 0.5 * shape * width && room > 0.0;
+}
+
+}  // namespace
+
+void fit_vertical_scale(sections::store& S) {
+    auto& L = S.plt_limits;
+    const double shape = window_shape(), dz = std::fabs(static_cast<double>(L.FELVMAX) - L.FELVMIN);
+    double room = 0;
+    if (L.BYSCALESET || !(dz > 0.0) || !flat_on_window(S, shape, L.FYSCALE, room)) return;
+    constexpr double kMostExaggerated = 10.0;
+    const double s = std::max(scale_for(S, dz, room), static_cast<double>(L.FXSCALE) / kMostExaggerated);
+    if (!(s < static_cast<double>(L.FYSCALE))) return;
+    const float was = L.FYSCALE;
+    L.FYSCALE = static_cast<float>(s);
+    log_file::logtext("The section would be " + number(cm(S, dz, was)) + " cm high beside its " +
+                      number(cm(S, horizontal_span(S), L.FXSCALE)) + " cm width at YScale = " + number(was) +
+                      ": it is drawn at YScale = " + number(s) + ", " + number(static_cast<double>(L.FXSCALE) / s) +
+                      " times exaggerated, to fit the window (a YScale setting is kept as it is).");
+}
+
+void note_flat_section(sections::store& S) {
+    auto& L = S.plt_limits;
+    const double shape = window_shape(), dz = std::fabs(static_cast<double>(L.FELVMAX) - L.FELVMIN);
+    double room = 0;
+    if (!(dz > 0.0) || !flat_on_window(S, shape, L.FYSCALE, room)) return;
+    const double s = scale_for(S, dz, room);
+    if (!(s < static_cast<double>(L.FYSCALE))) return;
+    log_file::logtext("The section is " + number(cm(S, dz, L.FYSCALE)) + " cm high beside its " +
+                      number(cm(S, horizontal_span(S), L.FXSCALE)) + " cm width, a strip in the window: YScale = " +
+                      number(s) + " would fit the window.");
+}
+
+void note_narrow_section(sections::store& S) {
+    auto& plt_limits = S.plt_limits;
+    const double dx = horizontal_span(S);
+    const double width = cm(S, dx, plt_limits.FXSCALE);
     // Character heights and widths of the page's texts (cm): 10-point post
     // labels, 14-point line title.
     constexpr double kPost = 10.0 * 0.03528, kTitle = 14.0 * 0.03528, kWidth = 0.445;
     double need = 2.0 * 1.5 * kPost;
-    for (const std::string& t : sections::S.plt_text.SLNTITLE)
+    for (const std::string& t : S.plt_text.SLNTITLE)
         if (!plt_text::is_unset(t))
             need = std::max(need, static_cast<double>(str_util::trim(t).size()) * kWidth * kTitle);
     if (!(width < need) || !(dx > 0.0)) return;
     log_file::logtext("The section is " + number(width) + " cm wide, narrower than its labels (" + number(need) +
-                      " cm): XScale = " + number(scale_down(dx, need)) +
+                      " cm): XScale = " + number(scale_down(S, dx, need)) +
                       " would fit them.");
 }
 

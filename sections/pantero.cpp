@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <system_error>
+#include <vector>
 
 #include "common/file_util.h"
 #include "common/log_file.h"
@@ -60,18 +61,18 @@ void set_title(const std::string& SMODFILE, bool bLoaded) {
     kit::WindowTitle(str_util::cut(t, 80));
 }
 
-bool model_loaded() { return sections::S.mod_data.NM >= 1 && sections::S.mod_data.NPXL >= 1; }
+bool model_loaded(sections::store& S) { return S.mod_data.NM >= 1 && S.mod_data.NPXL >= 1; }
 
 // Before Exit, the close box or another Open drops them: settings edited
 // since the model was loaded (kept in its .mde) and contact picks not yet
 // exported. True when the program may go on: nothing was unsaved, the user
 // said No, or what the user asked to save was saved.
-bool keep_or_drop_work(const std::string& SMODFILE, bool bClose) {
-    const bool bSettings = model_loaded() && !sections::S.mde_file.SMDESAVED.empty() &&
-                           mde_file::settings_now() != sections::S.mde_file.SSETTINGSSAVED;
-    const bool bPicks = sections::S.grd_pick.NPICK > 0 && !sections::S.grd_pick.BPICKSSAVED;
+bool keep_or_drop_work(sections::store& S, const std::string& SMODFILE, bool bClose) {
+    const bool bSettings = model_loaded(S) && !S.mde_file.SMDESAVED.empty() &&
+                           mde_file::settings_now(S) != S.mde_file.SSETTINGSSAVED;
+    const bool bPicks = S.grd_pick.NPICK > 0 && !S.grd_pick.BPICKSSAVED;
     if (!bSettings && !bPicks) return true;
-    const std::string sMde = short_name(sections::S.mde_file.SMDESAVED), sCsv = short_name(grd_pick::contacts_file(SMODFILE));
+    const std::string sMde = short_name(S.mde_file.SMDESAVED), sCsv = short_name(grd_pick::contacts_file(SMODFILE));
     const std::string sQuestion = bSettings && bPicks ? "Should the changed settings and the contact picks be saved, in " +
                                                             sMde + " and " + sCsv + "?"
                                   : bSettings         ? "Should the changed settings be saved in " + sMde + "?"
@@ -80,12 +81,12 @@ bool keep_or_drop_work(const std::string& SMODFILE, bool bClose) {
     if (answer != kit::answer_ok) return answer == kit::answer_no;
     int32_t ist = 0;
     if (bSettings) {
-        mde_file::mde_update(sections::S.mde_file.SMDESAVED, ist, false);
+        mde_file::mde_update(S, S.mde_file.SMDESAVED, ist, false);
         if (ist != 0) return false;
-        sections::S.mde_file.SSETTINGSSAVED = mde_file::settings_now();
+        S.mde_file.SSETTINGSSAVED = mde_file::settings_now(S);
     }
     if (bPicks) {
-        grd_pick::pick_list_csv(grd_pick::contacts_file(SMODFILE), ist);
+        grd_pick::pick_list_csv(S, grd_pick::contacts_file(SMODFILE), ist);
         if (ist != 0) return false;
     }
     return true;
@@ -110,48 +111,121 @@ int32_t close_hardcopy(const std::string& sName) {
     return 1;
 }
 
-void geosoft_on_exit() {
-    if (!sections::S.run_options.BEXPORTGEOSOFT) return;
-    sections::S.run_options.BEXPORTGEOSOFT = false;
+// What a failed Open gives back: Pantero's store (the model, its grid,
+// settings, title block and picks, the file's name) and the survey metadata
+// read with it, as they were when the Open began.
+class loaded_before {
+public:
+    explicit loaded_before(const store& S)
+        : kept_(S), job_(mdp_data::MdJob), survey_(mdp_data::MdSurvey), unit_(mdp_data::MdUnit),
+          grid_(mdp_data::MdGrid), line_(mdp_data::MdLine), stn_(mdp_data::MdStn), vkr_(mdp_data::MdVkr),
+          gps_(mdp_data::MdGps), orba_(mdp_data::MdOrba), tx_(mdp_data::MdTx), rx_(mdp_data::MdRx),
+          chn_(mdp_data::MdChn) {}
+    void restore(store& S) {
+        // A colour table chosen for the model that did not load is replaced
+        // by the one the kept section was drawn with.
+        const bool bTable = S.cnt_data.SCLRFILE != kept_.cnt_data.SCLRFILE;
+        S = std::move(kept_);
+        if (bTable) cft_data::cft_initialize(S.cft_data, S.cnt_data.SCLRFILE, log_file::shown);
+        mdp_data::MdJob = job_, mdp_data::MdSurvey = survey_, mdp_data::MdUnit = unit_, mdp_data::MdGrid = grid_;
+        mdp_data::MdLine = line_, mdp_data::MdStn = stn_, mdp_data::MdVkr = vkr_, mdp_data::MdGps = gps_;
+        mdp_data::MdOrba = orba_, mdp_data::MdTx = tx_, mdp_data::MdRx = rx_, mdp_data::MdChn = chn_;
+    }
+
+private:
+    store kept_;
+    mdd_data::Job_MD job_;
+    mdd_data::Survey_MD survey_;
+    mdd_data::Unit_MD unit_;
+    mdd_data::Grid_MD grid_;
+    mdd_data::Line_MD line_;
+    mdd_data::Stn_MD stn_;
+    mdd_data::Vkr_MD vkr_;
+    mdd_data::Gps_MD gps_;
+    mdd_data::Orba_MD orba_;
+    mdd_data::Tx_MD tx_;
+    mdd_data::Rx_MD rx_;
+    mdd_data::Ch_MD chn_;
+};
+
+// The SEG-Y export's place among the export kinds (after IEXPORT's 1..6).
+constexpr int32_t kSegyExport = 7;
+
+// The line the main window's status bar keeps after an export: the files it
+// wrote, or that it wrote none (a box before it said why, unless the user
+// cancelled). The export's own lines go to its child window, which closes
+// when it is done, or to a log the section is drawn over.
+void say_exported(int32_t kind, const std::vector<std::string>& written, int32_t IERROR) {
+    static constexpr std::string_view kNames[] = {"Printer", "WMF", "PNG", "Surfer", "Geosoft", "CSV", "SEG-Y"};
+    const std::string_view what = kind >= 1 && kind <= kSegyExport ? kNames[kind - 1] : std::string_view("The");
+    std::string line;
+    if (IERROR != 0 || written.empty()) {
+        line = std::string(what) + (kind == 1 ? " output: nothing was printed." : " export: no file was written.");
+    } else if (kind == 1) {
+        line = "Sent the section to the printer as " + short_name(written[0]) + ".";
+    } else {
+        line = "Wrote " + (written.size() == 1 ? std::string() : std::to_string(written.size()) + " files: ");
+        for (std::size_t i = 0; i < written.size(); ++i) line += (i == 0 ? "" : ", ") + short_name(written[i]);
+        line += ".";
+    }
+    kit::WindowOutStatusBar(1, line);
+}
+
+void geosoft_on_exit(sections::store& S) {
+    if (!S.run_options.BEXPORTGEOSOFT) return;
+    S.run_options.BEXPORTGEOSOFT = false;
     // An export of no model would write stem-less files from empty data.
-    if (!model_loaded()) {
+    if (!model_loaded(S)) {
         log_file::logtext("Geosoft export on exit skipped: no model loaded.");
         return;
     }
-    sections::S.run_options.IEXPORT = 5;
+    S.run_options.IEXPORT = 5;
     int32_t ist = 0;
-    export_plot(sections::S.run_options.SMODFILE, ist);
+    export_plot(S, S.run_options.SMODFILE, ist);
 }
 
 }  // namespace
 
-void file_menu(int32_t IMENU, std::string& SMODFILE, bool& BAUTO, int32_t& IERROR) {
+void file_menu(sections::store& S, int32_t IMENU, std::string& SMODFILE, bool& BAUTO, int32_t& IERROR) {
     IERROR = 0;
-    SMODFILE.clear();
+    std::string SNEWFILE;
+    if (IMENU == 40002) IERROR = get_file(false, kExt, SNEWFILE);
+    // A cancelled selector leaves the section as it was.
+    if (IERROR != 0) return;
+    const bool bHadModel = model_loaded(S);
+    const std::string SOLDFILE = SMODFILE;
+    const std::string sIfFailed =
+        bHadModel ? "No model was loaded: the section of " + short_name(SOLDFILE) + " stays as it was."
+                  : std::string("No model was loaded.");
+    loaded_before before(S);
     BAUTO = false;
-    if (IMENU == 40002) IERROR = get_file(false, kExt, SMODFILE);
+    get_plot_data(S, SNEWFILE, IERROR, sIfFailed);
     if (IERROR == 0) {
-        get_plot_data(SMODFILE, IERROR);
-        if (IERROR == 0) {
-            int32_t ist = 0;
-            scrn_plot::plt_initialize_section(ist);
-            scrn_plot::plt_model_section(ist);
-            return;
-        }
+        SMODFILE = SNEWFILE;
+        kit::WindowOutStatusBar(1, "");  // what the exports of the model before wrote
+        int32_t ist = 0;
+        scrn_plot::plt_initialize_section(S, ist);
+        scrn_plot::plt_model_section(S, ist);
+        return;
     }
-    // A cancelled or failed Open leaves no model: nothing stale can be
-    // drawn or exported under the new name.
-    SMODFILE.clear();
-    mod_data::clear_model();
+    // A failed Open leaves what was loaded before: its model, settings,
+    // picks and metadata, drawn again as they were.
+    before.restore(S);
     log_file::logtext_reset();
+    if (!model_loaded(S)) return;
+    int32_t ist = 0;
+    scrn_plot::plt_set_windows(S, ist);
+    scrn_plot::plt_model_section(S, ist);
 }
 
-void export_plot(std::string_view sModFile, int32_t& IERROR) {
+void export_plot(sections::store& S, std::string_view sModFile, int32_t& IERROR) {
     IERROR = 0;
+    const int32_t kind = S.run_options.IEXPORT;
     // Limits changed since the model was loaded can make a page no picture
     // holds: nothing is exported then.
-    if (check_page_size() != 0) {
+    if (check_page_size(S) != 0) {
         IERROR = 1;
+        say_exported(kind, {}, IERROR);
         return;
     }
     const std::string SMODFILE(str_util::trim_right(sModFile));
@@ -166,35 +240,41 @@ void export_plot(std::string_view sModFile, int32_t& IERROR) {
     std::string rest = SMODFILE.substr(iname);
     const auto dot = rest.rfind('.');
     std::string base = str_util::cut(dot == std::string::npos ? rest : rest.substr(0, dot), 64);
-    base += sections::S.cnt_data.BCNTRES ? "R" : "P";
+    base += S.cnt_data.BCNTRES ? "R" : "P";
 
     int32_t ist = 0;
-    switch (sections::S.run_options.IEXPORT) {
+    std::vector<std::string> written;
+    switch (kind) {
     case 1:
-        scrn_plot::plt_initialize_hardcopy(1, "", base + ".plt", IERROR);
-        if (IERROR == 0) scrn_plot::plt_model_section(ist);
+        scrn_plot::plt_initialize_hardcopy(S, 1, "", base + ".plt", IERROR);
+        if (IERROR == 0) scrn_plot::plt_model_section(S, ist);
         if (IERROR == 0) IERROR = close_hardcopy(base + ".plt");
+        if (IERROR == 0) written = {base + ".plt"};
         break;
     case 2:
     case 3: {
-        const std::string ext = sections::S.run_options.IEXPORT == 2 ? ".wmf" : ".png";
-        scrn_plot::plt_initialize_hardcopy(sections::S.run_options.IEXPORT, folder + base + ext, base + ext, IERROR);
-        if (IERROR == 0) scrn_plot::plt_model_section(ist);
+        const std::string ext = kind == 2 ? ".wmf" : ".png";
+        scrn_plot::plt_initialize_hardcopy(S, kind, folder + base + ext, base + ext, IERROR);
+        if (IERROR == 0) scrn_plot::plt_model_section(S, ist);
         if (IERROR == 0) IERROR = close_hardcopy(base + ext);
+        if (IERROR == 0) written = {base + ext};
         break;
     }
     case 4:
-    case 5: {
+    case 5:
+    case 6: {
         // The files of an export belong together: all are written or none.
-        export_set set;
-        if (sections::S.run_options.IEXPORT == 4)
-            srf_plot::srf_export(SMODFILE, IERROR);
+        export_set set(S);
+        if (kind == 4)
+            srf_plot::srf_export(S, SMODFILE, IERROR);
+        else if (kind == 5)
+            gs_plot::gs_export(S, SMODFILE, IERROR);
         else
-            gs_plot::gs_export(SMODFILE, IERROR);
+            csv_export(S, SMODFILE, IERROR);
         if (set.commit() != 0 && IERROR == 0) IERROR = 2;
+        if (IERROR == 0) written = set.written();
         break;
     }
-    case 6: csv_export(SMODFILE, IERROR); break;
     default:
         log_file::sError[0] = "ERROR: unknown hardcopy plot type in Export_Plot.";
         log_file::logerr(1);
@@ -204,15 +284,22 @@ void export_plot(std::string_view sModFile, int32_t& IERROR) {
     log_file::logtext(IERROR == 0 ? "Hardcopy plot output is complete." : "Hardcopy plot output failed.");
     kit::WindowCloseChild(child);
     kit::IGrInit("P");
-    scrn_plot::plt_set_windows(ist);
-    scrn_plot::plt_model_section(ist);
+    scrn_plot::plt_set_windows(S, ist);
+    scrn_plot::plt_model_section(S, ist);
+    say_exported(kind, written, IERROR);
 }
 
-void pantero() {
+void pantero(bool bInteractive) {
+    store S;
+    S.run_options.BINTERACTIVE = bInteractive;
+    pantero(S);
+}
+
+void pantero(sections::store& S) {
     (void)menu30001;
-    auto& run_options = sections::S.run_options;
+    auto& run_options = S.run_options;
     run_options.SMODFILE.clear();
-    sections::S.mod_data.NPXL = sections::S.mod_data.NM = 0;
+    S.mod_data.NPXL = S.mod_data.NM = 0;
     run_options.IEXPORT = 0;
     run_options.SEXPORT = {"Printer", "WMF", "PNG", "Surfer", "GeoSoft", ""};
 
@@ -237,19 +324,19 @@ void pantero() {
     // overwritten (the log) or added to (the error file) where they can be
     // written, and reported where they cannot; the work does not need them.
     (void)log_file::log_initialize(p.sPrgName);
-    sections::S.cnt_data.SCLRFILE = "cftable.clr";
-    cft_data::cft_initialize(sections::S.cft_data, sections::S.cnt_data.SCLRFILE, log_file::shown);
+    S.cnt_data.SCLRFILE = "cftable.clr";
+    cft_data::cft_initialize(S.cft_data, S.cnt_data.SCLRFILE, log_file::shown);
 
     // An automatic run from the command line never waits for anybody.
-    if (command_line_wants_auto()) go_unattended();
+    if (command_line_wants_auto()) go_unattended(S);
     mdp_data::mdp_initialize(IERROR);
-    mde_file::mde_initialize();
-    mde_file::cfg_read(IERROR);
+    mde_file::mde_initialize(S);
+    mde_file::cfg_read(S, IERROR);
 
     if (get_file(true, kExt, run_options.SMODFILE) != 0) stop_program(1);
     set_title(run_options.SMODFILE, true);
     cl_arg_parse(run_options.BEXPORTGEOSOFT, IERROR);
-    get_plot_data(run_options.SMODFILE, IERROR);
+    get_plot_data(S, run_options.SMODFILE, IERROR, "No model was loaded: Pantero ends.");
     if (IERROR != 0) stop_program(1);
     // An automatic run that was asked for an export it does not know makes
     // none, rather than another one in its place.
@@ -259,67 +346,83 @@ void pantero() {
         log_file::logerr(2);
         stop_program(1);
     }
-    scrn_plot::plt_initialize_section(IERROR);
+    scrn_plot::plt_initialize_section(S, IERROR);
     if (run_options.BAUTO) {
-        export_plot(run_options.SMODFILE, IERROR);
+        export_plot(S, run_options.SMODFILE, IERROR);
         stop_program(IERROR == 0 ? 0 : 1);
     }
-    scrn_plot::plt_model_section(IERROR);
-    sections::S.mde_file.SSETTINGSSAVED = mde_file::settings_now();
+    scrn_plot::plt_model_section(S, IERROR);
+    S.mde_file.SSETTINGSSAVED = mde_file::settings_now(S);
 
     for (;;) {
-        const int on = model_loaded() ? 1 : 0;
+        const int on = model_loaded(S) ? 1 : 0;
         kit::WMenuSetState(40006, kit::menu_state_enabled, on);
         kit::WMenuSetState(40010, kit::menu_state_enabled, on);
         int32_t ITYPE = 0;
         kit::message msg;
         kit::WMessage(ITYPE, msg);
         if (ITYPE == kit::msg_expose || ITYPE == kit::msg_resize) {
-            scrn_plot::plt_model_section(IERROR);
+            // The page keeps its shape in a window of any size (its scales
+            // read true); a stretched picture would not.
+            if (ITYPE == kit::msg_resize) scrn_plot::plt_set_windows(S, IERROR);
+            scrn_plot::plt_model_section(S, IERROR);
         } else if (ITYPE == kit::msg_close) {
-            if (!keep_or_drop_work(run_options.SMODFILE, true)) continue;
-            geosoft_on_exit();
+            if (!keep_or_drop_work(S, run_options.SMODFILE, true)) continue;
+            geosoft_on_exit(S);
             stop_program(0);
         } else if (ITYPE == kit::msg_menu) {
             const int32_t IMENU = msg.VALUE1;
             switch (IMENU) {
             case 40002:
-                if (!keep_or_drop_work(run_options.SMODFILE, false)) break;
-                file_menu(IMENU, run_options.SMODFILE, run_options.BAUTO, IERROR);
-                set_title(run_options.SMODFILE, IERROR == 0);
-                sections::S.mde_file.SSETTINGSSAVED = mde_file::settings_now();
+                if (!keep_or_drop_work(S, run_options.SMODFILE, false)) break;
+                file_menu(S, IMENU, run_options.SMODFILE, run_options.BAUTO, IERROR);
+                set_title(run_options.SMODFILE, model_loaded(S));
+                // A new model's settings are as its file holds them; after a
+                // failed Open the kept model's unsaved edits stay unsaved.
+                if (IERROR == 0) S.mde_file.SSETTINGSSAVED = mde_file::settings_now(S);
                 break;
             case 40019:
-                verify_plot_limits(IERROR);
-                check_plot_data(IERROR);
-                if (IERROR == 0) note_narrow_section();
-                scrn_plot::plt_initialize_section(IERROR);
-                scrn_plot::plt_model_section(IERROR);
+                verify_plot_limits(S, IERROR);
+                check_plot_data(S, IERROR);
+                if (IERROR == 0) note_narrow_section(S);
+                if (IERROR == 0) note_flat_section(S);
+                scrn_plot::plt_initialize_section(S, IERROR);
+                scrn_plot::plt_model_section(S, IERROR);
                 break;
             case 40006:
-                verify_plot_text(IERROR);
-                scrn_plot::plt_model_section(IERROR);
+                verify_plot_text(S, IERROR);
+                scrn_plot::plt_model_section(S, IERROR);
                 break;
             case 40013:
-                grd_plot::grd_plot_review(run_options.SMODFILE, IERROR);
-                scrn_plot::plt_set_windows(IERROR);
-                scrn_plot::plt_model_section(IERROR);
+                grd_plot::grd_plot_review(S, run_options.SMODFILE, IERROR);
+                scrn_plot::plt_set_windows(S, IERROR);
+                scrn_plot::plt_model_section(S, IERROR);
                 break;
-            case 40014: scrn_plot::plt_model_section(IERROR); break;
-            case 40011: run_options.IEXPORT = 1, export_plot(run_options.SMODFILE, IERROR); break;
-            case 40005: run_options.IEXPORT = 6, export_plot(run_options.SMODFILE, IERROR); break;
-            case 40012: run_options.IEXPORT = 2, export_plot(run_options.SMODFILE, IERROR); break;
-            case 40004: run_options.IEXPORT = 3, export_plot(run_options.SMODFILE, IERROR); break;
-            case 40003: run_options.IEXPORT = 4, export_plot(run_options.SMODFILE, IERROR); break;
-            case 40001: run_options.IEXPORT = 5, export_plot(run_options.SMODFILE, IERROR); break;
+            case 40014:
+                scrn_plot::plt_set_windows(S, IERROR);
+                scrn_plot::plt_model_section(S, IERROR);
+                break;
+            case 40011: run_options.IEXPORT = 1, export_plot(S, run_options.SMODFILE, IERROR); break;
+            case 40005: run_options.IEXPORT = 6, export_plot(S, run_options.SMODFILE, IERROR); break;
+            case 40012: run_options.IEXPORT = 2, export_plot(S, run_options.SMODFILE, IERROR); break;
+            case 40004: run_options.IEXPORT = 3, export_plot(S, run_options.SMODFILE, IERROR); break;
+            case 40003: run_options.IEXPORT = 4, export_plot(S, run_options.SMODFILE, IERROR); break;
+            case 40001: run_options.IEXPORT = 5, export_plot(S, run_options.SMODFILE, IERROR); break;
             case 40018: {
                 const auto iext = static_cast<std::size_t>(file_util::index_fext(run_options.SMODFILE));
-                segy_file::segy_write(run_options.SMODFILE.substr(0, iext) + ".segy", IERROR);
+                const std::string sSegy = run_options.SMODFILE.substr(0, iext) + ".segy";
+                segy_file::segy_write(S, sSegy, IERROR);
+                // The section back in the window, as after the other exports:
+                // the export's lines are in the log.
+                int32_t ist = 0;
+                scrn_plot::plt_set_windows(S, ist);
+                scrn_plot::plt_model_section(S, ist);
+                say_exported(kSegyExport, {sSegy}, IERROR);
                 break;
             }
             case 40015:
-                if (!keep_or_drop_work(run_options.SMODFILE, false)) break;
-                geosoft_on_exit();
+                if (!keep_or_drop_work(S, run_options.SMODFILE, false)) break;
+                geosoft_on_exit(S);
                 stop_program(0);
             default: break;
             }

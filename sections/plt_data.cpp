@@ -5,11 +5,10 @@
 #include "sections/store.h"
 
 namespace sections {
-store S;
 }  // namespace sections
 
 namespace plt_limits {
-void reset() { sections::S.plt_limits = {}; }
+void reset(sections::store& S) { S.plt_limits = {}; }
 }  // namespace plt_limits
 
 namespace plt_text {
@@ -22,29 +21,29 @@ void fill_if_unset(std::string& entry, std::string_view text, std::size_t width)
     if (is_unset(entry)) set(entry, text, width);
 }
 
-void reset() { sections::S.plt_text = {}; }
+void reset(sections::store& S) { S.plt_text = {}; }
 
 }  // namespace plt_text
 
 namespace cnt_data {
-void reset() { sections::S.cnt_data = {}; }
+void reset(sections::store& S) { S.cnt_data = {}; }
 }  // namespace cnt_data
 
 namespace gs_cfg {
-void reset() { sections::S.gs_cfg = {}; }
+void reset(sections::store& S) { S.gs_cfg = {}; }
 }  // namespace gs_cfg
 
 namespace surfer_cfg {
-void reset() { sections::S.surfer_cfg = {}; }
+void reset(sections::store& S) { S.surfer_cfg = {}; }
 }  // namespace surfer_cfg
 
 namespace run_options {
-void reset() { sections::S.run_options = {}; }
+void reset(sections::store& S) { S.run_options = {}; }
 }  // namespace run_options
 
 namespace sections {
-void reset_data_model() {
-    mod_data::reset();
+void reset_data_model(sections::store& S) {
+    mod_data::reset(S);
     S.plt_limits = {};
     S.plt_text = {};
     S.cnt_data = {};

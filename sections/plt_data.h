@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "sections/mod_data.h"
+#include "sections/store_fwd.h"
 
 namespace plt_limits {
 
@@ -21,6 +22,7 @@ struct data {
     float FHLEFT = 0.0f, FHRIGHT = 0.0f, FHINC = 0.0f;                   // distances along the line
     float FELVMIN = mod_data::kMissing, FELVMAX = mod_data::kMissing, FELVINC = mod_data::kMissing;
     float FXSCALE = 10000.0f, FYSCALE = 10000.0f;  // 1:scale
+    bool BYSCALESET = false;                       // the settings gave the vertical scale
     float FYSIZE = 0.0f;                           // minimum plot height
     float FXSECTION = 0.0f, FYSECTION = 0.0f, FXPLOT = 0.0f, FYPLOT = 0.0f;
     float FXMARGINL = 1.5f, FXMARGINR = 12.5f, FYMARGINB = 2.0f, FYMARGINT = 2.5f;
@@ -34,7 +36,7 @@ struct data {
     int32_t ILENGTHUNIT = 1;
 };
 
-void reset();
+void reset(sections::store& S);
 
 }  // namespace plt_limits
 
@@ -72,7 +74,7 @@ void set(std::string& entry, std::string_view text, std::size_t width);
 // Fills an entry only while it holds the unset marker: a text the settings
 // or the user gave is never replaced.
 void fill_if_unset(std::string& entry, std::string_view text, std::size_t width);
-void reset();
+void reset(sections::store& S);
 
 }  // namespace plt_text
 
@@ -99,7 +101,7 @@ struct data {
     int32_t IMODTYPE = 1;  // 1 layered soundings, 2 2-D section
 };
 
-void reset();
+void reset(sections::store& S);
 
 }  // namespace cnt_data
 
@@ -108,7 +110,7 @@ struct data {
     bool BLOGGSGRD = false;
     bool BGSCLRBAR = true;
 };
-void reset();
+void reset(sections::store& S);
 }  // namespace gs_cfg
 
 namespace surfer_cfg {
@@ -118,7 +120,7 @@ struct data {
 };
 inline constexpr std::array<std::string_view, 2> SPAGEUNIT = {"inch", "cm"};
 inline constexpr std::array<float, 2> FPAGEUNIT = {2.54f, 1.0f};
-void reset();
+void reset(sections::store& S);
 }  // namespace surfer_cfg
 
 namespace run_options {
@@ -133,13 +135,19 @@ struct data {
     std::string SEXPORTUNKNOWN;
     bool BEXPORTGEOSOFT = false;  // a Geosoft export when the program is closed
     std::string SMODFILE;         // the current model file
+    // The run's front end is an interactive one, which would wait for a
+    // user (the program says so as it starts).
+    bool BINTERACTIVE = false;
+    // The export whose files are gathered to be written as a set, while one
+    // is (sections/section_util.h).
+    sections::export_set* EXPORTSET = nullptr;
 };
-void reset();
+void reset(sections::store& S);
 }  // namespace run_options
 
 namespace sections {
 
 // Every module of the data model back to its state at program start (the
 // whole program: reset_all.h).
-void reset_data_model();
+void reset_data_model(sections::store& S);
 }  // namespace sections

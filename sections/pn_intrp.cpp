@@ -36,7 +36,7 @@ void hunt_bracket(int32_t n, std::span<const float> t, float x, int32_t& j) {
 
 namespace {
 
-float interpolate(int32_t n, std::span<const float> xa, std::span<const float> ya, float x, bool bHold,
+float interpolate(sections::store& S, int32_t n, std::span<const float> xa, std::span<const float> ya, float x, bool bHold,
                   const char* sError) {
     if (n < 1) {
         log_file::sError[0] = sError;
@@ -60,12 +60,12 @@ float interpolate(int32_t n, std::span<const float> xa, std::span<const float> y
 
 }  // namespace
 
-float p1intrp1(int32_t n, std::span<const float> xa, std::span<const float> ya, float x) {
-    return interpolate(n, xa, ya, x, false, "P1Intrp1.ERROR: NP<1, no tabulated values to interpolate.");
+float p1intrp1(sections::store& S, int32_t n, std::span<const float> xa, std::span<const float> ya, float x) {
+    return interpolate(S, n, xa, ya, x, false, "P1Intrp1.ERROR: NP<1, no tabulated values to interpolate.");
 }
 
-float p1intrp0(int32_t n, std::span<const float> xa, std::span<const float> ya, float x) {
-    return interpolate(n, xa, ya, x, true, "P1Intrp0.ERROR: NP<1, no tabulated values to interpolate");
+float p1intrp0(sections::store& S, int32_t n, std::span<const float> xa, std::span<const float> ya, float x) {
+    return interpolate(S, n, xa, ya, x, true, "P1Intrp0.ERROR: NP<1, no tabulated values to interpolate");
 }
 
 namespace {
@@ -161,11 +161,11 @@ float p2(int32_t n, std::span<const float> xa, std::span<const float> ya, float 
 
 }  // namespace
 
-float p2intrp0(int32_t n, std::span<const float> xa, std::span<const float> ya, float x) {
+float p2intrp0(sections::store& S, int32_t n, std::span<const float> xa, std::span<const float> ya, float x) {
     return p2(n, xa, ya, x, false, S.pn_intrp.jlast2_0, "P2Intrp0.ERROR: NP < 1");
 }
 
-float p2intrp1(int32_t n, std::span<const float> xa, std::span<const float> ya, float x) {
+float p2intrp1(sections::store& S, int32_t n, std::span<const float> xa, std::span<const float> ya, float x) {
     return p2(n, xa, ya, x, true, S.pn_intrp.jlast2_1, "P2Intrp1.ERROR: NP < 1");
 }
 

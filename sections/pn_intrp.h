@@ -5,12 +5,13 @@
 
 #include <cstdint>
 #include <span>
+#include "sections/store_fwd.h"
 
 namespace sections::pn_intrp {
 
 // The brackets the interpolations last found, where their next searches
 // start (they steer only the search): the pn_intrp part of Pantero's store
-// (sections::S.pn_intrp).
+// (S.pn_intrp).
 struct data {
     int32_t jlast = 1;
     int32_t jlast2_0 = 0, jlast2_1 = 0;
@@ -21,9 +22,9 @@ struct data {
 // 1 for a table of one entry. j is the starting guess on entry.
 void hunt_bracket(int32_t n, std::span<const float> table, float value, int32_t& j);
 // Linear interpolation with the end intervals extended.
-float p1intrp1(int32_t n, std::span<const float> xa, std::span<const float> ya, float x);
+float p1intrp1(sections::store& S, int32_t n, std::span<const float> xa, std::span<const float> ya, float x);
 // Linear interpolation held at the end values.
-float p1intrp0(int32_t n, std::span<const float> xa, std::span<const float> ya, float x);
+float p1intrp0(sections::store& S, int32_t n, std::span<const float> xa, std::span<const float> ya, float x);
 
 }  // namespace sections::pn_intrp
 
@@ -31,8 +32,8 @@ namespace sections::pn_intrp {
 
 // Blend of the two three-point parabolas around the bracketing interval,
 // held at the end values outside the table.
-float p2intrp0(int32_t n, std::span<const float> xa, std::span<const float> ya, float x);
+float p2intrp0(sections::store& S, int32_t n, std::span<const float> xa, std::span<const float> ya, float x);
 // The same blend, with the first and last intervals extended as straight lines.
-float p2intrp1(int32_t n, std::span<const float> xa, std::span<const float> ya, float x);
+float p2intrp1(sections::store& S, int32_t n, std::span<const float> xa, std::span<const float> ya, float x);
 
 }  // namespace sections::pn_intrp

@@ -11,12 +11,12 @@
 
 namespace sections {
 
-int32_t reset_all() {
+int32_t reset_all(sections::store& S) {
     S = store{};
-    mde_file::mde_initialize();
+    mde_file::mde_initialize(S);
     vindo_namelist::vindo_namelist_initialize();
     int32_t ist = 0;
-    ipm_file::dsk_initialize(ist);
+    ipm_file::dsk_initialize(S, ist);
     m1d_file::initial_ivx_nmlst();
     mdp_data::reset();
     str_util::reset();

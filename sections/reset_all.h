@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include "sections/store_fwd.h"
 
 namespace sections {
 
@@ -12,6 +13,6 @@ namespace sections {
 // colour table are left as they are (the program sets them up at its start).
 // Its status: 0, or that of the initialiser that failed (the IP sections'
 // control defaults), whose module then holds no defaults.
-[[nodiscard]] int32_t reset_all();
+[[nodiscard]] int32_t reset_all(sections::store& S);
 
 }  // namespace sections

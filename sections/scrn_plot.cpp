@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <array>
+#include <cctype>
 #include <cfloat>
 #include <cmath>
 #include <functional>
@@ -26,8 +27,6 @@
 
 namespace scrn_plot {
 
-using sections::S;
-
 namespace {
 
 using common_tables::FLENGTHUNIT;
@@ -44,32 +43,58 @@ int32_t nint(double v) {
     return static_cast<int32_t>(std::clamp(std::round(v), -2.0e9, 2.0e9));
 }
 
-float unit_factor() {
-    const int32_t u = std::clamp(sections::S.plt_limits.ILENGTHUNIT, 1, 2);
+float unit_factor(sections::store& S) {
+    const int32_t u = std::clamp(S.plt_limits.ILENGTHUNIT, 1, 2);
     return FLENGTHUNIT[static_cast<std::size_t>(u - 1)];
 }
-std::string_view unit_name() {
-    const int32_t u = std::clamp(sections::S.plt_limits.ILENGTHUNIT, 1, 2);
+std::string_view unit_name(sections::store& S) {
+    const int32_t u = std::clamp(S.plt_limits.ILENGTHUNIT, 1, 2);
     return SLENGTHUNIT[static_cast<std::size_t>(u - 1)];
 }
+
+// The character cell w x h (cm) on the current page.
+void set_font(sections::store& S, float w, float h) {
+    kit::WGrTextFont(102, 0, w / S.plt_limits.FXPLOT, h / S.plt_limits.FYPLOT);
+    S.scrn_plot.fTextW = w;
+    S.scrn_plot.fTextH = h;
+}
+
+// Whether the page is drawn on a window (its texts then kept legible
+// however small the page is on the screen), not on a hardcopy.
+bool on_window(sections::store& S) { return S.scrn_plot.fPixPerCm > 0.0f && !kit::hardcopy_open(); }
 
 // Character size of p points on the current page; on a window never
 // smaller than the dialogs' text (a line of about 13 pixels), however
 // large the page is at its paper scale.
-void text_size(float points) {
+float text_height(sections::store& S, float points) {
     constexpr float kLeastPixels = 13.0f;
-    if (S.scrn_plot.fPixPerCm > 0.0f && !kit::hardcopy_open()) points = std::max(points, kLeastPixels / S.scrn_plot.fPixPerCm / kCmPerPoint);
-    const float h = points * kCmPerPoint;
-    kit::WGrTextFont(102, 0, 0.445f * h / sections::S.plt_limits.FXPLOT, h / sections::S.plt_limits.FYPLOT);
+    if (on_window(S)) points = std::max(points, kLeastPixels / S.scrn_plot.fPixPerCm / kCmPerPoint);
+    return points * kCmPerPoint;
+}
+void text_size(sections::store& S, float points) {
+    const float h = text_height(S, points);
+    set_font(S, 0.445f * h, h);
 }
 
 // The same for a text in a cell `row` cm high: larger on a window, as
 // text_size makes it, but its letters kept inside the row.
-void cell_text_size(float points, float row) {
-    if (S.scrn_plot.fPixPerCm > 0.0f && !kit::hardcopy_open())
+void cell_text_size(sections::store& S, float points, float row) {
+    if (on_window(S))
         points = std::min(std::max(points, 13.0f / S.scrn_plot.fPixPerCm / kCmPerPoint), 0.75f * row / kCmPerPoint);
     const float h = points * kCmPerPoint;
-    kit::WGrTextFont(102, 0, 0.445f * h / sections::S.plt_limits.FXPLOT, h / sections::S.plt_limits.FYPLOT);
+    set_font(S, 0.445f * h, h);
+}
+
+// How many character cells a text takes in the page's sans-serif face:
+// capitals are wider than the average letter, digits a little, blanks
+// narrower.
+float text_cells(std::string_view s) {
+    float n = 0.0f;
+    for (const char c : s) {
+        const auto u = static_cast<unsigned char>(c);
+        n += std::isupper(u) ? 1.4f : std::isdigit(u) ? 1.15f : c == ' ' ? 0.63f : 1.03f;
+    }
+    return 1.04f * n;  // a little to spare: the faces differ
 }
 
 void text(float x, float y, std::string_view s) {
@@ -78,6 +103,40 @@ void text(float x, float y, std::string_view s) {
 }
 
 bool blank(std::string_view s) { return str_util::trim(s).empty(); }
+
+// Draws s in the current font, anchored at x as the current alignment says
+// (0 left, 1 centre), kept within lo..hi on a window: moved along where it
+// would reach past either end, its letters narrowed (down to 0.8 of their
+// width) where it is wider than the room, and where even that is too wide
+// its end replaced by "...". The frames it sits in (title-block cells, the
+// colour bar) would otherwise cut its first and last letters. On a
+// hardcopy, where the texts have their paper sizes, it is drawn as given.
+void text_within(sections::store& S, float x, float y, std::string_view s, int align, float lo, float hi) {
+    const auto t = str_util::trim_right(s);
+    if (t.empty()) return;
+    if (!on_window(S)) {
+        kit::WGrTextString(x, y, t);
+        return;
+    }
+    const float w = S.scrn_plot.fTextW, h = S.scrn_plot.fTextH, gap = 0.3f * h;
+    const float from = align == 0 ? std::max(x, lo + gap) : lo + gap, room = hi - gap - from;
+    std::string u(str_util::trim(t));
+    float k = 1.0f;
+    if (text_cells(u) * w > room && room > 0.0f) {
+        k = std::max(0.8f, room / (text_cells(u) * w));
+        if (text_cells(u) * w * k > room) {
+            while (u.size() > 1 && text_cells(u + "...") * w * k > room) u.pop_back();
+            while (u.size() > 1 && u.back() == ' ') u.pop_back();
+            u += "...";
+        }
+    }
+    const float half = 0.5f * text_cells(u) * w * k;
+    float at = align == 0 ? from : x;
+    if (align == 1) at = hi - lo - 2.0f * gap >= 2.0f * half ? std::clamp(x, lo + gap + half, hi - gap - half) : 0.5f * (lo + hi);
+    if (k < 1.0f) set_font(S, w * k, h);
+    kit::WGrTextString(at, y, u);
+    if (k < 1.0f) set_font(S, w, h);
+}
 
 // The first round interval (1, 2 or 5 times a power of ten) at or above v.
 float round_step(float v) {
@@ -91,10 +150,10 @@ float round_step(float v) {
 // title wider than a narrow section is moved along so that it stays on the
 // page and clear of the right margin's column (title block, gloss, colour
 // bar).
-void title_line(float x, float y, float points, std::string_view s) {
-    text_size(points);
+void title_line(sections::store& S, float x, float y, float points, std::string_view s) {
+    text_size(S, points);
     const float half = 0.5f * static_cast<float>(str_util::trim(s).size()) * kit::InfoGraphics(kit::GraphicsChWidth);
-    const float lo = 0.2f + half, hi = sections::S.plt_limits.FXPLOT - kMarginRight + 2.3f - half;
+    const float lo = 0.2f + half, hi = S.plt_limits.FXPLOT - kMarginRight + 2.3f - half;
     if (lo <= hi) x = std::clamp(x, lo, hi);
     else x = lo;
     text(x, y, s);
@@ -102,20 +161,20 @@ void title_line(float x, float y, float points, std::string_view s) {
 
 }  // namespace
 
-int32_t rgb_of_percent(float p) {
+int32_t rgb_of_percent(const cft_data::data& colours, float p) {
     int32_t r = 0, g = 0, b = 0;
-    cft_data::cft_get(sections::S.cft_data, p, r, g, b);
+    cft_data::cft_get(colours, p, r, g, b);
     return r + 256 * g + 65536 * b;
 }
 
 namespace {
 
 // Percentage of the colour scale for a value, clamped and turned as set.
-float colour_percent(float v) {
-    float p = 100.0f * (v - sections::S.cnt_data.FCLRMIN) / (sections::S.cnt_data.FCLRMAX - sections::S.cnt_data.FCLRMIN);
+float colour_percent(sections::store& S, float v) {
+    float p = 100.0f * (v - S.cnt_data.FCLRMIN) / (S.cnt_data.FCLRMAX - S.cnt_data.FCLRMIN);
     if (!(p == p)) p = 0.0f;
     p = std::clamp(p, 0.0f, 100.0f);
-    if (sections::S.cnt_data.BCLRREV) p = 100.0f - p;
+    if (S.cnt_data.BCLRREV) p = 100.0f - p;
     return p;
 }
 
@@ -130,8 +189,8 @@ float spacing(float v) {
     return std::max(std::ldexp(1.0f, e - 1 - 23), std::ldexp(1.0f, -126));
 }
 
-void pg_layout() {
-    auto& plt_limits = sections::S.plt_limits;
+void pg_layout(sections::store& S) {
+    auto& plt_limits = S.plt_limits;
     kit::IPgArea(kMarginLeft / plt_limits.FXPLOT, kMarginBottom / plt_limits.FYPLOT, (kMarginLeft + plt_limits.FXSECTION) / plt_limits.FXPLOT,
                  (kMarginBottom + plt_limits.FYSECTION) / plt_limits.FYPLOT);
     kit::IPgUnits(plt_limits.FHLEFT, plt_limits.FELVMIN, plt_limits.FHRIGHT, plt_limits.FELVMAX);
@@ -139,17 +198,17 @@ void pg_layout() {
 
 }  // namespace
 
-void plt_set_windows(int32_t& status) {
+void plt_set_windows(sections::store& S, int32_t& status) {
     status = 0;
     kit::WindowSelect(0);
     log_file::logtext_reset();
     log_file::inqwinterror("Plt_Set_Windows 125");
-    plt_page_layout();
+    plt_page_layout(S);
 }
 
-void plt_page_layout() {
-    auto& plt_limits = sections::S.plt_limits;
-    const float f = unit_factor();
+void plt_page_layout(sections::store& S) {
+    auto& plt_limits = S.plt_limits;
+    const float f = unit_factor(S);
     plt_limits.FXSECTION = f * 100.0f * (plt_limits.FHRIGHT - plt_limits.FHLEFT) / plt_limits.FXSCALE;
     plt_limits.FXPLOT = kMarginLeft + plt_limits.FXSECTION + kMarginRight;
     plt_limits.FYSECTION = f * 100.0f * (plt_limits.FELVMAX - plt_limits.FELVMIN) / plt_limits.FYSCALE;
@@ -172,13 +231,13 @@ void plt_page_layout() {
     S.scrn_plot.fPixPerCm = screen ? across * static_cast<float>(w) / plt_limits.FXPLOT : 0.0f;
     kit::IGrUnits(0.0f, 0.0f, plt_limits.FXPLOT, plt_limits.FYPLOT);
     kit::IGrAreaClear();
-    pg_layout();
+    pg_layout(S);
 }
 
-void plt_initialize_section(int32_t& status) {
+void plt_initialize_section(sections::store& S, int32_t& status) {
     kit::IGrColourModel(24);
-    plt_set_windows(status);
-    if (status == 0) grd_data::grd_grid_data(status);
+    plt_set_windows(S, status);
+    if (status == 0) grd_data::grd_grid_data(S, status);
 }
 
 void plot_trace_contours(int32_t nx, int32_t ny, std::span<const float> XCOL, std::span<const float> YROW,
@@ -190,6 +249,7 @@ void plot_trace_contours(int32_t nx, int32_t ny, std::span<const float> XCOL, st
         return;
     }
     const float tol = 2.0f * spacing(z0 + dz * static_cast<float>(n - 1));
+    const float flat = std::max(tol, 1.0e-4f * std::fabs(dz));
     kit::IGrColour("BLACK");
     const float gx1 = kit::InfoGraphics(kit::GraphicsUnitMinX), gy1 = kit::InfoGraphics(kit::GraphicsUnitMinY);
     const float gx2 = kit::InfoGraphics(kit::GraphicsUnitMaxX), gy2 = kit::InfoGraphics(kit::GraphicsUnitMaxY);
@@ -219,8 +279,12 @@ void plot_trace_contours(int32_t nx, int32_t ny, std::span<const float> XCOL, st
                 const float zmin = std::min({c.A, c.B, c.C, c.D}), zmax = std::max({c.A, c.B, c.C, c.D});
                 if (!(zmin >= -9.9e29f)) continue;
                 // A flat cell has no line of its own (on a level, every edge would
-                // cross it at a corner); its neighbours trace its sides.
-                if (zmin == zmax) continue;
+                // cross it at a corner); its neighbours trace its sides. So
+                // has one whose corners differ only by the rounding of the
+                // gridding's blend: a flat stretch of model lying on a level
+                // (100 ohm-m on the level 2) would otherwise be strewn with
+                // bits of line wherever that rounding crosses it.
+                if (zmax - zmin <= flat) continue;
                 // The thinning step of the cell: the smallest power of two (at
                 // most 256) not below twice its span in increments.
                 const int32_t m = nint(2.0 * static_cast<double>(zmax - zmin) / static_cast<double>(dz));
@@ -309,23 +373,24 @@ int32_t fill_levels(float vmin, float vmax, float& inc, std::array<float, 256>& 
     return n;
 }
 
-void fill_styles(int32_t n, const std::array<float, 256>& levels, const std::function<float(float)>& percent) {
+void fill_styles(const cft_data::data& colours, int32_t n, const std::array<float, 256>& levels,
+                 const std::function<float(float)>& percent) {
     // The first real level is the multiple of the step nearest the minimum,
     // so it can lie above the lowest data: the band under it takes the
     // colour the colour bar gives the step below it, or those data would be
     // left white. Only blanks and values under the floor stay unfilled.
     const float below = levels[1] - (levels[1] - levels[0]) / 10.0f;
-    const int32_t c1 = rgb_of_percent(percent(below));
+    const int32_t c1 = rgb_of_percent(colours, percent(below));
     kit::IPgStyle(1, 4, 2, 3, c1, c1);
     for (int32_t k = 2; k <= n; ++k) {
-        const int32_t c = rgb_of_percent(percent(levels[static_cast<std::size_t>(k - 1)]));
+        const int32_t c = rgb_of_percent(colours, percent(levels[static_cast<std::size_t>(k - 1)]));
         kit::IPgStyle(k, 4, 2, 3, c, c);
     }
 }
 
-void plot_filled_contours(int32_t& status) {
+void plot_filled_contours(sections::store& S, int32_t& status) {
     using namespace grd_data;
-    auto& grd_data = sections::S.grd_data;
+    auto& grd_data = S.grd_data;
     status = 0;
     if (grd_data.NXG < 2 || grd_data.NYG < 2) return;
     std::vector<float> FXG(static_cast<std::size_t>(grd_data.NXG)), FYG(static_cast<std::size_t>(grd_data.NYG));
@@ -333,11 +398,11 @@ void plot_filled_contours(int32_t& status) {
     for (int32_t j = 0; j < grd_data.NYG; ++j) FYG[static_cast<std::size_t>(j)] = grd_data.YG0 + grd_data.DYG * static_cast<float>(j);
     kit::IGrColourModel(24);
     std::array<float, 256> FZCNT{};  // levels of the filled contours
-    int32_t n = fill_levels(sections::S.cnt_data.FCNTMIN, sections::S.cnt_data.FCNTMAX, sections::S.cnt_data.FCLRINC, FZCNT);
-    const float inc = sections::S.cnt_data.FCLRINC > 0.0f ? sections::S.cnt_data.FCLRINC : 1.0f;
+    int32_t n = fill_levels(S.cnt_data.FCNTMIN, S.cnt_data.FCNTMAX, S.cnt_data.FCLRINC, FZCNT);
+    const float inc = S.cnt_data.FCLRINC > 0.0f ? S.cnt_data.FCLRINC : 1.0f;
     const float z0 = FZCNT[1];
     kit::pg_new_contour_plot(n, grd_data.NXG, grd_data.NYG);
-    fill_styles(n, FZCNT, colour_percent);
+    fill_styles(S.cft_data, n, FZCNT, [&](float v) { return colour_percent(S, v); });
     log_file::inqwinterror("Plot_Filled_Contours 227");
     kit::IPgConFill2Granul(1);
     kit::pg_filled_contours(grd_data.FZG.data(), grd_data.NXG, grd_data.NYG, FZCNT.data(), n, FXG.data(), FYG.data());
@@ -350,10 +415,10 @@ void plot_filled_contours(int32_t& status) {
     }
 }
 
-void plot_topo_profile(int32_t& status) {
+void plot_topo_profile(sections::store& S, int32_t& status) {
     using namespace mod_data;
-    auto& mod_data = sections::S.mod_data;
-    auto& plt_limits = sections::S.plt_limits;
+    auto& mod_data = S.mod_data;
+    auto& plt_limits = S.plt_limits;
     namespace pn = sections::pn_intrp;
     status = 0;
     kit::IGrColour("BLACK");
@@ -369,7 +434,7 @@ void plot_topo_profile(int32_t& status) {
         y.push_back(mod_data.FZM[c]);
     }
     float gx = 0, gy = 0;
-    to_gr(plt_limits.FHLEFT, pn::p1intrp0(n, x, y, plt_limits.FHLEFT), gx, gy);
+    to_gr(plt_limits.FHLEFT, pn::p1intrp0(S, n, x, y, plt_limits.FHLEFT), gx, gy);
     kit::IGrMoveTo(gx, gy);
     log_file::inqwinterror("Plot_Topo_Profile 454");
     for (int32_t k = 0; k < n; ++k) {
@@ -380,20 +445,20 @@ void plot_topo_profile(int32_t& status) {
         kit::IGrLineTo(gx, gy);
     }
     log_file::inqwinterror("Plot_Topo_Profile 462");
-    to_gr(plt_limits.FHRIGHT, pn::p1intrp0(n, x, y, plt_limits.FHRIGHT), gx, gy);
+    to_gr(plt_limits.FHRIGHT, pn::p1intrp0(S, n, x, y, plt_limits.FHRIGHT), gx, gy);
     kit::IGrLineTo(gx, gy);
     log_file::inqwinterror("Plot_Topo_Profile 469");
 }
 
-void plt_post_labels() {
+void plt_post_labels(sections::store& S) {
     using namespace mod_data;
-    auto& mod_data = sections::S.mod_data;
-    auto& plt_limits = sections::S.plt_limits;
+    auto& mod_data = S.mod_data;
+    auto& plt_limits = S.plt_limits;
     namespace pn = sections::pn_intrp;
     const std::string fmt = "(F14." + std::to_string(mod_data.ISTNDEC < 0 ? 0 : mod_data.ISTNDEC) + ")";
     for (std::size_t c = 0; c < static_cast<std::size_t>(std::max(mod_data.NPSTN, 0)); ++c) {
-        const float east = mod_data.NM > 0 ? pn::p1intrp1(mod_data.NM, mod_data.FSM, mod_data.FXM, mod_data.FSPSTN[c]) : 0.0f;
-        const float north = mod_data.NM > 0 ? pn::p1intrp1(mod_data.NM, mod_data.FSM, mod_data.FYM, mod_data.FSPSTN[c]) : 0.0f;
+        const float east = mod_data.NM > 0 ? pn::p1intrp1(S, mod_data.NM, mod_data.FSM, mod_data.FXM, mod_data.FSPSTN[c]) : 0.0f;
+        const float north = mod_data.NM > 0 ? pn::p1intrp1(S, mod_data.NM, mod_data.FSM, mod_data.FYM, mod_data.FSPSTN[c]) : 0.0f;
         switch (plt_limits.IXPOSTTYPE) {
         case 1: mod_data.SSPSTN[c] = str_util::str_write_r8(static_cast<double>(mod_data.FSPSTN[c]) + mod_data.ISTNOFFSET, fmt); break;
         case 2: mod_data.SSPSTN[c] = str_util::str_write_r8(static_cast<double>(east) + mod_data.IXOFFSET, fmt); break;
@@ -403,50 +468,63 @@ void plt_post_labels() {
     }
 }
 
-void plot_model_section_axes(int32_t& status) {
+void mark_model_pixels(sections::store& S, float xmin, float xmax, float ymin, float ymax, float apart) {
+    const auto& mod_data = S.mod_data;
+    spaced columns{apart};
+    for (int32_t i = 0; i < mod_data.NPM; ++i) {
+        const auto c = static_cast<std::size_t>(i);
+        if (!(xmin <= mod_data.FHPM[c] && mod_data.FHPM[c] <= xmax)) continue;
+        float gx = 0, gy = 0;
+        bool bFirst = true;
+        spaced rows{apart};
+        for (int32_t p = mod_data.IJBEG[c]; p <= mod_data.IJEND[c] && p >= 1; ++p) {
+            const float z = mod_data.FZPM[static_cast<std::size_t>(p - 1)];
+            if (!(ymin <= z && z <= ymax)) continue;
+            to_gr(mod_data.FHPM[c], z, gx, gy);
+            // A column is marked where its first mark keeps clear of the
+            // last column marked.
+            if (bFirst && !columns.take(gx)) break;
+            bFirst = false;
+            if (rows.take(gy)) kit::IGrMarker(gx, gy, 1);
+        }
+    }
+}
+
+void plot_model_section_axes(sections::store& S, int32_t& status) {
     using namespace mod_data;
-    auto& mod_data = sections::S.mod_data;
-    auto& plt_limits = sections::S.plt_limits;
+    auto& mod_data = S.mod_data;
+    auto& plt_limits = S.plt_limits;
     namespace pn = sections::pn_intrp;
     status = 0;
     kit::IGrColour("BLACK");
     kit::IGrPlotMode1("N");
     log_file::inqwinterror("Plot_Model_Section_Axes 507");
     kit::WGrTextOrientation(1, 0.0f, 0, kMiddle);
-    text_size(6.0f);
+    text_size(S, 6.0f);
     float gx = 0, gy = 0;
-    for (int32_t i = 0; i < mod_data.NPM; ++i) {
-        const auto c = static_cast<std::size_t>(i);
-        if (!(plt_limits.FHLEFT <= mod_data.FHPM[c] && mod_data.FHPM[c] <= plt_limits.FHRIGHT)) continue;
-        for (int32_t p = mod_data.IJBEG[c]; p <= mod_data.IJEND[c] && p >= 1; ++p) {
-            const float z = mod_data.FZPM[static_cast<std::size_t>(p - 1)];
-            if (!(plt_limits.FELVMIN <= z && z <= plt_limits.FELVMAX)) continue;
-            to_gr(mod_data.FHPM[c], z, gx, gy);
-            kit::IGrMarker(gx, gy, 1);
-        }
-    }
+    // On a window marks are a few pixels apart at least.
+    const float apart = on_window(S) ? 6.0f / S.scrn_plot.fPixPerCm : 0.0f;
+    mark_model_pixels(S, plt_limits.FHLEFT, plt_limits.FHRIGHT, plt_limits.FELVMIN, plt_limits.FELVMAX, apart);
     // Station posts, labels reading downward above the top edge. Labels
     // closer than a line and a half of text to the last one drawn are left
     // out (their posts keep their marks), so that none covers another.
-    text_size(10.0f);
+    text_size(S, 10.0f);
     kit::WGrTextOrientation(2, -90.0f, 0, kMiddle);
     const float ch = kit::InfoGraphics(kit::GraphicsChHeight);
     const float clear = 1.5f * ch;
     const int32_t step = std::max(plt_limits.IPOSTSTEP, 1);
-    plt_post_labels();
-    bool bLabelled = false;
-    float lastx = 0.0f;
+    plt_post_labels(S);
+    spaced posts{apart}, labels{clear};
     for (int32_t k = 1; k <= mod_data.NPSTN; k += step) {
         const auto c = static_cast<std::size_t>(k - 1);
         if (!(plt_limits.FHLEFT <= mod_data.FXPSTN[c] && mod_data.FXPSTN[c] <= plt_limits.FHRIGHT)) continue;
         to_gr(mod_data.FXPSTN[c], plt_limits.FELVMAX, gx, gy);
-        text_size(8.0f);
-        kit::IGrMarker(gx, gy, 1);
-        text_size(10.0f);
-        if (bLabelled && std::fabs(gx - lastx) < clear) continue;
-        text(gx, gy + ch, mod_data.SSPSTN[c]);
-        bLabelled = true;
-        lastx = gx;
+        if (posts.take(gx)) {
+            text_size(S, 8.0f);
+            kit::IGrMarker(gx, gy, 1);
+            text_size(S, 10.0f);
+        }
+        if (labels.take(gx)) text(gx, gy + ch, mod_data.SSPSTN[c]);
     }
     // Elevation ticks, labelled at each: no more than 64, and no closer than
     // a line and a half of text (the interval then steps up to the next
@@ -461,7 +539,7 @@ void plot_model_section_axes(int32_t& status) {
         if (n <= 64) break;
         plt_limits.FELVINC *= 2.0f;
     }
-    text_size(10.0f);
+    text_size(S, 10.0f);
     {
         float y0 = 0, y1 = 0;
         to_gr(plt_limits.FHLEFT, 0.0f, gx, y0);
@@ -480,51 +558,51 @@ void plot_model_section_axes(int32_t& status) {
         for (int32_t m = 1; m <= n; ++m) {
             const float v = first + static_cast<float>(m - 1) * plt_limits.FELVINC;
             to_gr(side == 0 ? plt_limits.FHLEFT : plt_limits.FHRIGHT, v, gx, gy);
-            text_size(8.0f);
+            text_size(S, 8.0f);
             kit::IGrMarker(gx, gy, 1);
-            text_size(10.0f);
+            text_size(S, 10.0f);
             text(side == 0 ? gx - cw : gx + cw, gy, str_util::str_write_r4(v, "(F14.2)"));
         }
     }
     // Elevation title.
-    text_size(12.0f);
+    text_size(S, 12.0f);
     kit::WGrTextOrientation(1, -90.0f, 0, kMiddle);
     to_gr(plt_limits.FHRIGHT, (plt_limits.FELVMIN + plt_limits.FELVMAX) / 2.0f, gx, gy);
-    text(gx + 1.5f, gy, "Elevation (" + std::string(str_util::trim(unit_name())) + ")");
+    text(gx + 1.5f, gy, "Elevation (" + std::string(str_util::trim(unit_name(S))) + ")");
     // Line title.
     kit::WGrTextOrientation(1, 0.0f, 0, kMiddle);
     to_gr((plt_limits.FHLEFT + plt_limits.FHRIGHT) / 2.0f, plt_limits.FELVMAX, gx, gy);
-    const auto& T = sections::S.plt_text.SLNTITLE;
+    const auto& T = S.plt_text.SLNTITLE;
     const bool b1 = !blank(T[0]) && !plt_text::is_unset(T[0]), b2 = !blank(T[1]) && !plt_text::is_unset(T[1]);
     if (b1 && b2) {
-        title_line(gx, gy + 2.3f, 14.0f, T[0]);
-        title_line(gx, gy + 1.8f, 12.0f, T[1]);
+        title_line(S, gx, gy + 2.3f, 14.0f, T[0]);
+        title_line(S, gx, gy + 1.8f, 12.0f, T[1]);
     } else if (b1 || b2) {
-        title_line(gx, gy + 1.8f, 14.0f, b1 ? T[0] : T[1]);
+        title_line(S, gx, gy + 1.8f, 14.0f, b1 ? T[0] : T[1]);
     }
     // Bearings.
-    text_size(10.0f);
+    text_size(S, 10.0f);
     const float cw10 = kit::InfoGraphics(kit::GraphicsChWidth), ch10 = kit::InfoGraphics(kit::GraphicsChHeight);
-    if (!blank(sections::S.plt_text.SBRGLEFT) && !plt_text::is_unset(sections::S.plt_text.SBRGLEFT)) {
+    if (!blank(S.plt_text.SBRGLEFT) && !plt_text::is_unset(S.plt_text.SBRGLEFT)) {
         kit::WGrTextOrientation(2, 0.0f, 0, kMiddle);
         to_gr(plt_limits.FHLEFT, plt_limits.FELVMAX, gx, gy);
-        text(gx - 0.5f * cw10, gy + ch10, sections::S.plt_text.SBRGLEFT);
+        text(gx - 0.5f * cw10, gy + ch10, S.plt_text.SBRGLEFT);
     }
-    if (!blank(sections::S.plt_text.SBRGRIGHT) && !plt_text::is_unset(sections::S.plt_text.SBRGRIGHT)) {
+    if (!blank(S.plt_text.SBRGRIGHT) && !plt_text::is_unset(S.plt_text.SBRGRIGHT)) {
         kit::WGrTextOrientation(0, 0.0f, 0, kMiddle);
         to_gr(plt_limits.FHRIGHT, plt_limits.FELVMAX, gx, gy);
-        text(gx + 0.5f * cw10, gy + ch10, sections::S.plt_text.SBRGRIGHT);
+        text(gx + 0.5f * cw10, gy + ch10, S.plt_text.SBRGRIGHT);
     }
     kit::WGrTextOrientation(2, 0.0f, 0, kMiddle);
 }
 
-void plot_scale_bar(int32_t& status) {
-    auto& plt_limits = sections::S.plt_limits;
+void plot_scale_bar(sections::store& S, int32_t& status) {
+    auto& plt_limits = S.plt_limits;
     status = 0;
     kit::IGrColour("BLACK");
     log_file::inqwinterror("Plot_Scale_Bar 808");
-    text_size(10.0f);
-    const float s = 100.0f * unit_factor() * plt_limits.FHINC / plt_limits.FXSCALE;
+    text_size(S, 10.0f);
+    const float s = 100.0f * unit_factor(S) * plt_limits.FHINC / plt_limits.FXSCALE;
     if (!(s > 0.0f)) return;
     const int32_t n = std::max(2, std::min(nint(3.0 / static_cast<double>(s)), 1000));
     const float L = static_cast<float>(n) * s;
@@ -537,36 +615,97 @@ void plot_scale_bar(int32_t& status) {
     }
     kit::IGrFillPattern(0, 2, 3);
     kit::WGrTextOrientation(1, 0.0f, 0, kMiddle);
-    text(xc, 0.8f,
+    // Under the bar: on a window, where the label can be taller than its
+    // points, it keeps clear of the bar.
+    const float y = on_window(S) ? std::min(0.8f, 1.1f - 0.6f * S.scrn_plot.fTextH) : 0.8f;
+    text(xc, y,
          str_util::str_write_r4(static_cast<float>(n) * plt_limits.FHINC, "(F14.2)") + " " +
-             std::string(str_util::trim(unit_name())));
+             std::string(str_util::trim(unit_name(S))));
 }
 
-void plot_title_block(int32_t& status) {
+namespace {
+
+// Where the gloss and the colour bar of the page's right column stand. On
+// paper as the page's layout gives them: the gloss from (W - 9, y0) up in
+// lines 0.4 cm apart, the bar beside it from y1. On a window, where texts
+// can be larger than their points, a gloss that would reach the bar or
+// its titles starts further left (clear of the elevation axis's title);
+// where even that is not room enough the bar goes above the gloss, if the
+// column holds it below the line's name; otherwise the gloss lines are
+// fitted to the room beside the bar.
+struct right_column {
+    float fGlossX, fGlossY0, fGlossPitch, fGlossHi, fBarY1;
+};
+
+right_column right_column_layout(sections::store& S) {
+    const float W = S.plt_limits.FXPLOT, H = S.plt_limits.FYPLOT;
+    right_column r{W - 9.0f, H > 19.0f ? H / 2.0f - 2.5f : 7.0f, 0.4f, W, H > 19.0f ? H / 2.0f - 2.8f : 6.7f};
+    if (!on_window(S)) return r;
+    const auto& pt = S.plt_text;
+    const auto shown = [](const std::string& g) { return !blank(g) && !plt_text::is_unset(g); };
+    const int32_t n = std::min<int32_t>(pt.NTBGLOSS, 20);
+    float widest = 0.0f;
+    for (int32_t k = 0; k < n; ++k)
+        if (shown(pt.STBGLOSS[static_cast<std::size_t>(k)]))
+            widest = std::max(widest, text_cells(str_util::trim(pt.STBGLOSS[static_cast<std::size_t>(k)])));
+    const float h12 = text_height(S, 12.0f), w12 = 0.445f * h12, h14 = text_height(S, 14.0f);
+    // Lines a line apart, the top one below the line's name.
+    const float below_name = H - 2.2f - 0.6f * h14;
+    r.fGlossPitch = std::max(0.4f, 1.2f * h12);
+    if (n > 1) r.fGlossPitch = std::min(r.fGlossPitch, std::max(0.4f, (below_name - 0.6f * h12 - r.fGlossY0) / static_cast<float>(n - 1)));
+    if (widest <= 0.0f) return r;
+    const auto& cd = S.cnt_data;
+    const float title_half = 0.5f * w12 * std::max(text_cells(str_util::trim(cd.SCNTVAR)), text_cells(str_util::trim(cd.SCNTUNIT)));
+    const float beside = std::min(W - 2.5f, W - 2.0f - title_half) - 0.3f * h12;
+    const float need = widest * w12;
+    const float leftmost = kMarginLeft + S.plt_limits.FXSECTION + 1.5f + 0.9f * h12;
+    r.fGlossHi = beside;
+    if (r.fGlossX + need <= beside) return r;
+    if (beside - need >= leftmost) {
+        r.fGlossX = beside - need;
+        return r;
+    }
+    const float top = r.fGlossY0 + static_cast<float>(std::max(n - 1, 0)) * r.fGlossPitch + 0.6f * h12;
+    const float bar = top + 0.9f * h12;
+    if (bar + 4.0f + 2.6f * h12 <= below_name) {
+        r.fBarY1 = bar;
+        r.fGlossHi = W;
+        r.fGlossX = std::max(leftmost, std::min(W - 9.0f, W - 0.3f * h12 - need));
+        return r;
+    }
+    r.fGlossX = std::max(leftmost, std::min(W - 9.0f, beside - need));
+    return r;
+}
+
+}  // namespace
+
+void plot_title_block(sections::store& S, int32_t& status) {
     using namespace plt_text;
-    auto& plt_text = sections::S.plt_text;
+    auto& plt_text = S.plt_text;
     status = 0;
-    const float W = sections::S.plt_limits.FXPLOT, H = sections::S.plt_limits.FYPLOT;
+    const float W = S.plt_limits.FXPLOT, H = S.plt_limits.FYPLOT;
     kit::IGrColour("BLACK");
     log_file::inqwinterror("Plot_Title_Block 671");
     auto shown = [](const std::string& s) { return !blank(s) && !is_unset(s); };
-    text_size(14.0f);
+    const right_column rc = right_column_layout(S);
+    text_size(S, 14.0f);
     kit::WGrTextOrientation(1, 0.0f, 0, kMiddle);
-    if (shown(plt_text.SJOBNAME)) text(W - 5.0f, H - 1.5f, plt_text.SJOBNAME);
-    if (shown(plt_text.SLINENAME)) text(W - 5.0f, H - 2.2f, "Line " + std::string(str_util::trim(plt_text.SLINENAME)));
-    text_size(12.0f);
+    if (shown(plt_text.SJOBNAME)) text_within(S, W - 5.0f, H - 1.5f, plt_text.SJOBNAME, 1, W - 10.0f, W);
+    if (shown(plt_text.SLINENAME))
+        text_within(S, W - 5.0f, H - 2.2f, "Line " + std::string(str_util::trim(plt_text.SLINENAME)), 1, W - 10.0f, W);
+    text_size(S, 12.0f);
     kit::WGrTextOrientation(0, 0.0f, 0, kMiddle);
-    float y = H > 19.0f ? H / 2.0f - 2.5f : 7.0f;
+    float y = rc.fGlossY0;
     for (int32_t k = std::min<int32_t>(plt_text.NTBGLOSS, 20); k >= 1; --k) {
         const auto& g = plt_text.STBGLOSS[static_cast<std::size_t>(k - 1)];
-        if (shown(g)) text(W - 9.0f, y, g);
-        y += 0.4f;
+        if (shown(g)) text_within(S, rc.fGlossX, y, g, 0, rc.fGlossX, rc.fGlossHi);
+        y += rc.fGlossPitch;
     }
-    text_size(14.0f);
+    text_size(S, 14.0f);
     kit::WGrTextOrientation(1, 0.0f, 0, kMiddle);
     for (int k = 1; k <= 5; ++k) {
         const auto& t = plt_text.STBTITLE[static_cast<std::size_t>(k - 1)];
-        if (shown(t)) text(W - 5.0f, 4.9f - 0.6f * static_cast<float>(k - 1), t);
+        if (shown(t)) text_within(S, W - 5.0f, 4.9f - 0.6f * static_cast<float>(k - 1), t, 1, W - 10.0f, W);
     }
     kit::IGrFillPattern(0, 2, 3);
     kit::IGrLineType(0);
@@ -575,35 +714,36 @@ void plot_title_block(int32_t& status) {
     kit::IGrRectangle(W - 10.0f, 1.0f, W, 1.5f);
     kit::IGrRectangle(W - 8.0f, 0.5f, W - 6.0f, 1.5f);
     kit::IGrRectangle(W - 4.0f, 0.0f, W - 2.0f, 1.5f);
-    cell_text_size(10.0f, 0.5f);
+    cell_text_size(S, 10.0f, 0.5f);
     for (int k = 1; k <= 5; ++k) {
         const float x = W - 9.0f + 2.0f * static_cast<float>(k - 1);
         const auto c = static_cast<std::size_t>(k - 1);
-        if (shown(plt_text.STBLABEL[c])) text(x, 1.3f, plt_text.STBLABEL[c]);
-        if (shown(plt_text.STBTEXT[c])) text(x, 0.8f, plt_text.STBTEXT[c]);
+        if (shown(plt_text.STBLABEL[c])) text_within(S, x, 1.3f, plt_text.STBLABEL[c], 1, x - 1.0f, x + 1.0f);
+        if (shown(plt_text.STBTEXT[c])) text_within(S, x, 0.8f, plt_text.STBTEXT[c], 1, x - 1.0f, x + 1.0f);
     }
-    if (shown(plt_text.STBTEXT[5])) text(W - 8.5f, 0.3f, plt_text.STBTEXT[5]);
-    if (shown(plt_text.STBTEXT[6])) text(W - 3.0f, 0.3f, plt_text.STBTEXT[6]);
-    if (shown(plt_text.STBTEXT[7])) text(W - 1.0f, 0.3f, plt_text.STBTEXT[7]);
+    // The bottom row's cells are 6, 2 and 2 cm wide.
+    if (shown(plt_text.STBTEXT[5])) text_within(S, W - 8.5f, 0.3f, plt_text.STBTEXT[5], 1, W - 10.0f, W - 4.0f);
+    if (shown(plt_text.STBTEXT[6])) text_within(S, W - 3.0f, 0.3f, plt_text.STBTEXT[6], 1, W - 4.0f, W - 2.0f);
+    if (shown(plt_text.STBTEXT[7])) text_within(S, W - 1.0f, 0.3f, plt_text.STBTEXT[7], 1, W - 2.0f, W);
 }
 
-void plot_color_bar(int32_t& status) {
-    auto& cnt_data = sections::S.cnt_data;
+void plot_color_bar(sections::store& S, int32_t& status) {
+    auto& cnt_data = S.cnt_data;
     status = 0;
-    const float W = sections::S.plt_limits.FXPLOT, H = sections::S.plt_limits.FYPLOT;
+    const float W = S.plt_limits.FXPLOT;
     kit::IGrColourModel(24);
     kit::IGrColour("BLACK");
     log_file::inqwinterror("Plot_Color_Bar 882");
     kit::WGrTextOrientation(1, 0.0f, 0, kMiddle);
     const float x1 = W - 2.5f, x2 = W - 1.5f;
-    const float y1 = H > 19.0f ? H / 2.0f - 2.8f : 6.7f, y2 = y1 + 4.0f;
+    const float y1 = right_column_layout(S).fBarY1, y2 = y1 + 4.0f;
     if (!(cnt_data.FCLRINC > 0.0f)) return;
     float c0 = 0, c1 = 0;
     int32_t n = 0;
     for (;;) {
         const float i = cnt_data.FCLRINC;
-        c0 = std::floor(sections::S.cnt_data.FCLRMIN / i) * i;
-        c1 = std::max(c0 + i, std::ceil(sections::S.cnt_data.FCLRMAX / i) * i);
+        c0 = std::floor(S.cnt_data.FCLRMIN / i) * i;
+        c1 = std::max(c0 + i, std::ceil(S.cnt_data.FCLRMAX / i) * i);
         n = nint(static_cast<double>((c1 - c0) / i)) + 1;
         if (n <= 256) break;
         cnt_data.FCLRINC *= 2.0f;
@@ -613,24 +753,24 @@ void plot_color_bar(int32_t& status) {
     kit::IGrFillPattern(4, 2, 3);
     const float dy = (y2 - y1) / static_cast<float>(n - 1);
     for (int32_t k = 1; k <= n - 1; ++k) {
-        kit::IGrColourN(rgb_of_percent(colour_percent(FZCNTBAR[static_cast<std::size_t>(k - 1)])));
+        kit::IGrColourN(rgb_of_percent(S.cft_data, colour_percent(S, FZCNTBAR[static_cast<std::size_t>(k - 1)])));
         kit::IGrRectangle(x1, y1 + static_cast<float>(k - 1) * dy, x2, y1 + static_cast<float>(k) * dy);
     }
     log_file::inqwinterror("Plot_Color_Bar 936");
     kit::IGrColour("BLACK");
     kit::IGrFillPattern(0, 2, 3);
     kit::IGrRectangle(x1, y1, x2, y2);
-    text_size(12.0f);
+    text_size(S, 12.0f);
     kit::WGrTextOrientation(0, 0.0f, 0, kMiddle);
     const float cw = kit::InfoGraphics(kit::GraphicsChWidth);
     auto ypos = [&](float v) { return y1 + (y2 - y1) * (v - c0) / (c1 - c0); };
-    if (sections::S.cnt_data.BCNTRES) {
+    if (S.cnt_data.BCNTRES) {
         const int32_t lo = std::clamp(nint(c0) - 1, -9, 9), hi = std::clamp(nint(c1) + 1, -9, 9);
         for (int32_t v = lo; v <= hi; ++v) {
             const float y = ypos(static_cast<float>(v));
             if (y1 <= y && y <= y2) {
                 kit::IGrMarker(x2, y, 1);
-                text_size(12.0f);
+                text_size(S, 12.0f);
                 std::string label;
                 if (v >= 0 && v <= 4) {
                     label = std::to_string(nint(std::pow(10.0, v)));
@@ -640,7 +780,7 @@ void plot_color_bar(int32_t& status) {
                 }
                 text(x2 + cw, y, label);
             }
-            text_size(8.0f);
+            text_size(S, 8.0f);
             for (int t = 2; t <= 9; ++t) {
                 const float yt = ypos(static_cast<float>(v) + FTICKLOG10[static_cast<std::size_t>(t - 1)]);
                 if (y1 <= yt && yt <= y2) kit::IGrMarker(x2, yt, 1);
@@ -666,24 +806,24 @@ void plot_color_bar(int32_t& status) {
         }
     }
     log_file::inqwinterror("Plot_Color_Bar 997");
-    text_size(12.0f);
+    text_size(S, 12.0f);
     kit::WGrTextOrientation(1, 0.0f, 0, kMiddle);
     const float ch = kit::InfoGraphics(kit::GraphicsChHeight);
-    text((x1 + x2) / 2.0f, y2 + ch, str_util::trim(sections::S.cnt_data.SCNTUNIT));
-    text((x1 + x2) / 2.0f, y2 + 2.0f * ch, str_util::trim(sections::S.cnt_data.SCNTVAR));
+    text((x1 + x2) / 2.0f, y2 + ch, str_util::trim(S.cnt_data.SCNTUNIT));
+    text((x1 + x2) / 2.0f, y2 + 2.0f * ch, str_util::trim(S.cnt_data.SCNTVAR));
     log_file::inqwinterror("Plot_Color_Bar 1010");
 }
 
-void plot_blanking(int32_t& status) {
-    auto& plt_limits = sections::S.plt_limits;
+void plot_blanking(sections::store& S, int32_t& status) {
+    auto& plt_limits = S.plt_limits;
     status = 0;
     namespace bl = sections::blanking;
-    const bl::outline o = bl::section_outline();
+    const bl::outline o = bl::section_outline(S);
     // Within the section window only: the polygons reach a hair above it.
     kit::clip_to_units(kMarginLeft, kMarginBottom, kMarginLeft + plt_limits.FXSECTION, kMarginBottom + plt_limits.FYSECTION);
     kit::IGrColour("WHITE");
     kit::IGrFillPattern(4, 2, 3);
-    for (const auto& polygon : {bl::above_ground(o), bl::below_foot(o)}) {
+    for (const auto& polygon : {bl::above_ground(o), bl::below_foot(S, o)}) {
         if (polygon.size() < 4) continue;
         std::vector<float> gx, gy;
         for (const auto& v : polygon) {
@@ -700,22 +840,22 @@ void plot_blanking(int32_t& status) {
     log_file::inqwinterror("Plot_Blanking 1");
 }
 
-void plt_model_section(int32_t& status) {
-    auto& plt_limits = sections::S.plt_limits;
+void plt_model_section(sections::store& S, int32_t& status) {
+    auto& plt_limits = S.plt_limits;
     status = 0;
-    plot_filled_contours(status);
+    plot_filled_contours(S, status);
     if (status != 0) return;
-    plot_blanking(status);
+    plot_blanking(S, status);
     if (status != 0) return;
-    if (sections::S.mod_data.BTOPOGRAPHY && sections::S.cnt_data.BDRAWTOPO) plot_topo_profile(status);
+    if (S.mod_data.BTOPOGRAPHY && S.cnt_data.BDRAWTOPO) plot_topo_profile(S, status);
     if (status != 0) return;
-    plot_model_section_axes(status);
+    plot_model_section_axes(S, status);
     if (status != 0) return;
-    plot_scale_bar(status);
+    plot_scale_bar(S, status);
     if (status != 0) return;
-    plot_title_block(status);
+    plot_title_block(S, status);
     if (status != 0) return;
-    plot_color_bar(status);
+    plot_color_bar(S, status);
     if (status != 0) return;
     kit::IGrColour("BLACK");
     kit::IGrFillPattern(0, 2, 3);
@@ -744,8 +884,8 @@ void png_cap(int32_t& width, int32_t& height, int32_t& dpi) {
 
 }  // namespace
 
-void plt_initialize_hardcopy(int32_t kind, std::string_view sPath, std::string_view sName, int32_t& status) {
-    auto& plt_limits = sections::S.plt_limits;
+void plt_initialize_hardcopy(sections::store& S, int32_t kind, std::string_view sPath, std::string_view sName, int32_t& status) {
+    auto& plt_limits = S.plt_limits;
     status = 0;
     const std::string path(str_util::trim_right(sPath));
     const auto iname = static_cast<std::size_t>(std::max(file_util::index_fname(path), 1) - 1);
@@ -755,7 +895,7 @@ void plt_initialize_hardcopy(int32_t kind, std::string_view sPath, std::string_v
     kit::IGrInit("HP");
     kit::IGrArea(0.0f, 0.0f, 1.0f, 1.0f);
     kit::IGrUnits(0.0f, 0.0f, plt_limits.FXPLOT, plt_limits.FYPLOT);
-    pg_layout();
+    pg_layout(S);
     auto f62 = [](float v) { return fortran_format::write("(F6.2)", {static_cast<double>(v)}).value_or("******"); };
     int32_t width = 0, height = 0, xoff = 0, yoff = 0;
     switch (kind) {

@@ -1,12 +1,18 @@
 #include "sections/section_grid.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
+#include "common/file_util.h"
 #include "common/fortran_format.h"
 #include "common/log_file.h"
+#include "common/missing_value.h"
+#include "common/real_util.h"
+#include "common/record_reader.h"
 #include "common/str_util.h"
 #include "sections/mod_data.h"
+#include "sections/section_util.h"
 #include "sections/store.h"
 
 namespace sections {
@@ -15,14 +21,124 @@ std::string two_decimals(double value) {
     return std::string(str_util::trim(fortran_format::write("(F0.2)", {value}).value_or("*")));
 }
 
-bool node_grid_out_of_order() {
+bool begin_node_file(sections::store& S, const std::string& SFILE, std::string_view sWhat, std::ifstream& in) {
+    mod_data::clear_model(S);
+    log_file::logtext(" ");
+    log_file::logtext(sWhat);
+    log_file::logtext(SFILE);
+    in.open(SFILE, std::ios::binary);
+    return static_cast<bool>(in);
+}
+
+bool begin_data_file(std::string& SFILE, std::string_view sNotFound, std::string_view sNotOpened, std::ifstream& in,
+                     const log_file::report_to& say) {
+    log_file::logtext(" ");
+    log_file::logtext("Scanning " + std::string(str_util::trim_right(short_name(SFILE))) + " to get data coverage.");
+    if (!file_util::resolve_case(SFILE)) {
+        say({{std::string(sNotFound), SFILE}});
+        return false;
+    }
+    in.open(SFILE, std::ios::binary);
+    if (!in) say({{std::string(sNotOpened), SFILE}});
+    return static_cast<bool>(in);
+}
+
+void log_node_array(sections::store& S, int32_t nRows, std::string_view name) {
+    log_file::logtext(str_util::str_write_i4(nRows) + " by " + str_util::str_write_i4(S.mod_data.NM) +
+                      " array of model values input from " + std::string(name));
+}
+
+bool read_node_lines(sections::store& S, std::istream& in, int32_t& iLine, const node_format& f, float fStnMin, float fStnMax,
+                     int32_t& NSkipped, const log_file::report_to& say) {
     using namespace mod_data;
-    auto& mod_data = sections::S.mod_data;
-    const auto report = [](std::initializer_list<std::string> lines) {
-        int32_t n = 0;
-        for (const auto& l : lines) log_file::sError[static_cast<std::size_t>(n++)] = str_util::cut(l, 128);
-        log_file::logerr(n);
-    };
+    auto& mod_data = S.mod_data;
+    std::fill(mod_data.FRPM.begin(), mod_data.FRPM.end(), kMissing);
+    bool bError = false;
+    double dCurrent = static_cast<double>(kMissing);
+    std::vector<double> v(static_cast<std::size_t>(f.nFields));
+    std::string raw;
+    while (record_reader::read_record(in, raw)) {
+        ++iLine;
+        std::string rec = raw.substr(0, std::min<std::size_t>(raw.size(), 256));
+        if (static_cast<std::size_t>(str_util::len_trim(rec)) < f.nShortest) continue;
+        rec = std::string(str_util::trim(rec));
+        const auto c0 = static_cast<unsigned char>(rec.empty() ? ' ' : rec[0]);
+        if (c0 == '\\' || c0 == '/' || c0 == '!' || c0 == '"' || (f.bLetterComment && c0 >= 65 && c0 <= 122)) continue;
+        const std::string shown = rec;
+        int32_t nval = 0, ist = 0;
+        getcolumnr8(rec, kMissing, f.nFields, nval, v, ist);
+        if (ist != 0) {
+            say({{"ERROR while reading data from line " + str_util::str_write_i4(iLine), shown}});
+            bError = true;
+            continue;
+        }
+        const double s = v[0];
+        // A node without its station belongs to no column.
+        if (nval < f.nNeeded || !(s > missing_value::DSET_ABOVE)) {
+            if (f.bCountSkipped) ++NSkipped;
+            continue;
+        }
+        if (s < static_cast<double>(fStnMin) || s > static_cast<double>(fStnMax)) continue;
+        room_for_pixels(S, static_cast<std::size_t>(mod_data.NPXL) + 1);
+        if (std::fabs(s - dCurrent) > real_util::spacing(s)) {
+            room_for_columns(S, static_cast<std::size_t>(mod_data.NM) + 1);
+            dCurrent = s;
+            if (mod_data.NM == 0) {
+                mod_data.ISTNOFFSET = coordinate_offset(v[0]);
+                mod_data.IXOFFSET = coordinate_offset(v[1]);
+                mod_data.IYOFFSET = coordinate_offset(v[2]);
+            }
+            ++mod_data.NM;
+            const auto m = static_cast<std::size_t>(mod_data.NM - 1);
+            mod_data.FSM[m] = static_cast<float>(v[0] - mod_data.ISTNOFFSET);
+            mod_data.FXM[m] = static_cast<float>(v[1] - mod_data.IXOFFSET);
+            mod_data.FYM[m] = static_cast<float>(v[2] - mod_data.IYOFFSET);
+            mod_data.FZM[m] = static_cast<float>(v[3]);
+            mod_data.FSPM[m] = mod_data.FSM[m];
+            mod_data.IJBEG[m] = mod_data.NPXL + 1;
+            mod_data.NYP[m] = 0;
+        }
+        const auto m = static_cast<std::size_t>(mod_data.NM - 1);
+        ++mod_data.NYP[m];
+        const auto p = static_cast<std::size_t>(mod_data.NPXL);
+        ++mod_data.NPXL;
+        mod_data.IJEND[m] = mod_data.NPXL;
+        // A value the line or the format does not give takes the format's
+        // stand-in, never the previous line's.
+        const auto value = [&](std::size_t k) {
+            const int32_t i = f.iValue[k];
+            return i >= 0 && i < nval ? static_cast<float>(v[static_cast<std::size_t>(i)]) : f.fAbsent[k];
+        };
+        mod_data.FZPM[p] = static_cast<float>(v[3]);
+        mod_data.FRPM[p] = value(0);
+        mod_data.FRSM[p] = value(1);
+        mod_data.FPPM[p] = value(2);
+        mod_data.FPSM[p] = value(3);
+    }
+    return bError;
+}
+
+bool invalid_nodes(sections::store& S, const std::function<std::string(std::size_t column, std::size_t pixel)>& bad,
+                   const log_file::report_to& say) {
+    const auto& mod_data = S.mod_data;
+    bool bError = false;
+    for (int32_t i = 0; i < mod_data.NM; ++i) {
+        const auto c = static_cast<std::size_t>(i);
+        for (int32_t k = mod_data.IJBEG[c]; k < mod_data.IJBEG[c] + mod_data.NYP[c]; ++k) {
+            const std::string why = bad(c, static_cast<std::size_t>(k - 1));
+            if (why.empty()) continue;
+            say({{why}});
+            bError = true;
+            break;
+        }
+    }
+    return bError;
+}
+
+bool node_grid_out_of_order(sections::store& S, const log_file::report_to& say) {
+    using namespace mod_data;
+    auto& mod_data = S.mod_data;
+    const auto report = [&](std::initializer_list<std::string> lines) { say({std::vector<std::string>(lines)}); };
     bool bError = false;
     for (int32_t i = 1; i < mod_data.NM; ++i) {
         const auto c = static_cast<std::size_t>(i);
@@ -47,9 +163,9 @@ bool node_grid_out_of_order() {
     return bError;
 }
 
-void nodes_to_cells(bool bIP) {
+void nodes_to_cells(sections::store& S, bool bIP) {
     using namespace mod_data;
-    auto& mod_data = sections::S.mod_data;
+    auto& mod_data = S.mod_data;
     mod_data.NPM = std::max(mod_data.NM - 1, 0);
     mod_data.NPXL = 0;
     std::vector<double> z, z2;

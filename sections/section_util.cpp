@@ -10,15 +10,11 @@
 #include "common/real_util.h"
 #include "common/str_util.h"
 #include "kit/kit.h"
+#include "sections/store.h"
 
 namespace sections {
 
 namespace {
-
-export_set*& gathering() {
-    static export_set* s = nullptr;
-    return s;
-}
 
 void report_export_failure(const std::string& sPath, std::string_view sOpenText, std::string_view sNote = {}) {
     const std::size_t nBlank = sOpenText.find_first_not_of(' ');
@@ -32,8 +28,8 @@ void report_export_failure(const std::string& sPath, std::string_view sOpenText,
 
 }  // namespace
 
-int32_t put_export_file(const std::string& sPath, std::string_view sContent, std::string_view sOpenText) {
-    if (export_set* set = gathering()) {
+int32_t put_export_file(sections::store& S, const std::string& sPath, std::string_view sContent, std::string_view sOpenText) {
+    if (export_set* set = S.run_options.EXPORTSET) {
         set->files_.push_back({sPath, std::string(sContent), std::string(sOpenText)});
         return 0;
     }
@@ -43,17 +39,20 @@ int32_t put_export_file(const std::string& sPath, std::string_view sContent, std
     return 2;
 }
 
-export_set::export_set() : outer_(gathering()) { gathering() = this; }
+export_set::export_set(store& S_) : S(S_), outer_(S_.run_options.EXPORTSET) { S.run_options.EXPORTSET = this; }
 
-export_set::~export_set() { gathering() = outer_; }
+export_set::~export_set() { S.run_options.EXPORTSET = outer_; }
 
 int32_t export_set::commit() {
-    gathering() = outer_;
+    S.run_options.EXPORTSET = outer_;
     std::vector<file_rewrite::file_text> texts;
     for (file& f : files_) texts.push_back({f.sPath, std::move(f.sContent)});
     int32_t iFailed = -1;
     std::string sErr;
     const int32_t status = texts.empty() ? 0 : file_rewrite::rewrite_files(texts, iFailed, sErr);
+    written_.clear();
+    if (status == 0)
+        for (const file_rewrite::file_text& t : texts) written_.push_back(t.sPath);
     if (status != 0) {
         const auto i = static_cast<std::size_t>(std::max(iFailed, 0));
         report_export_failure(i < files_.size() ? files_[i].sPath : std::string(),

@@ -10,13 +10,15 @@
 #include <string_view>
 #include <vector>
 
+#include "sections/store_fwd.h"
+
 namespace sections {
 
 // Writes a finished export file through a temporary file and rename. On
 // failure: the two-line box (sOpenText when the file could not be opened or
 // put in place, "ERROR while writing" with the same leading blanks when a
 // write failed, then the path), status 2, the old file kept.
-int32_t put_export_file(const std::string& sPath, std::string_view sContent, std::string_view sOpenText);
+int32_t put_export_file(sections::store& S, const std::string& sPath, std::string_view sContent, std::string_view sOpenText);
 
 // The files of one export as one result: while an export_set lives,
 // put_export_file only gathers the files (status 0); commit then writes them
@@ -24,19 +26,24 @@ int32_t put_export_file(const std::string& sPath, std::string_view sContent, std
 // note that no file of the export was written (status 2).
 class export_set {
 public:
-    export_set();
+    explicit export_set(store& S);
     ~export_set();
     export_set(const export_set&) = delete;
     export_set& operator=(const export_set&) = delete;
     int32_t commit();
+    // The paths the last commit put in place, in the order they were made
+    // (none when it failed).
+    [[nodiscard]] const std::vector<std::string>& written() const { return written_; }
 
 private:
     struct file {
         std::string sPath, sContent, sOpenText;
     };
     std::vector<file> files_;
+    std::vector<std::string> written_;
+    store& S;
     export_set* outer_;
-    friend int32_t put_export_file(const std::string&, std::string_view, std::string_view);
+    friend int32_t put_export_file(store&, const std::string&, std::string_view, std::string_view);
 };
 
 // The model file: from the first command-line argument when bUseCla is set

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "sections/sgy_file.h"
+#include "sections/store_fwd.h"
 
 namespace segy_file::detail {
 
@@ -28,20 +29,20 @@ float get_f32(const unsigned char* p);
 // (1-based within the trace header).
 int th_index(int byte);
 // Header records to their file images and back.
-std::string trace_header_image();
-void trace_header_from(const unsigned char* p240);
-std::string reel_header_image();
-void reel_header_from(const unsigned char* p400);
+std::string trace_header_image(sections::store& S);
+void trace_header_from(sections::store& S, const unsigned char* p240);
+std::string reel_header_image(sections::store& S);
+void reel_header_from(sections::store& S, const unsigned char* p400);
 // The field of the binary header that starts at byte b (3213..3599).
-int16_t& i2rh_at(int byte);
+int16_t& i2rh_at(sections::store& S, int byte);
 
 // Sets columns 5-80 of a text-header line, keeping columns 1-4 as they are.
-void put_text(int line, std::string_view text);
+void put_text(sections::store& S, int line, std::string_view text);
 // Drops the cached column profiles (a changed model or log10 choice).
-void forget_profiles();
+void forget_profiles(sections::store& S);
 // The steps the last export widened (store parts).
-cap_note& trace_cap();   // the station increment between traces
-cap_note& sample_cap();  // the sample interval
+cap_note& trace_cap(sections::store& S);   // the station increment between traces
+cap_note& sample_cap(sections::store& S);  // the sample interval
 // Reports a failed write of path through the error box.
 void report_write_failure(const std::string& path, const std::string& reason);
 

@@ -24,8 +24,6 @@
 
 namespace segy_file {
 
-using sections::S;
-
 static_assert(kBlankSample == mod_data::kMissing, "the SEG-Y blank is the section's missing value");
 
 namespace {
@@ -47,7 +45,7 @@ std::string trim_r(std::string s) {
 
 // A line of the default header: "C " and the line number in columns 1-4,
 // then the text.
-void set_line(int line, std::string_view text) {
+void set_line(sections::store& S, int line, std::string_view text) {
     std::string& l = S.segy_file.SSEGYH[static_cast<std::size_t>(line - 1)];
     l = "C " + std::to_string(line);
     l.resize(4, ' ');
@@ -59,37 +57,37 @@ std::string two_decimals(float v) { return fortran_format::write("(F0.2)", {v}).
 
 // What a sample holds, in the words and units of the section's contour
 // variable, as the export writes it (the log10 choice is the dialog's).
-std::string samples_text() {
-    std::string var(str_util::trim(sections::S.cnt_data.SCNTVAR));
+std::string samples_text(sections::store& S) {
+    std::string var(str_util::trim(S.cnt_data.SCNTVAR));
     if (var.empty()) var = "Resistivity";
-    const std::string unit(str_util::trim(sections::S.cnt_data.SCNTUNIT));
+    const std::string unit(str_util::trim(S.cnt_data.SCNTUNIT));
     return "Samples: " + std::string(S.segy_file.BSGYLOG10 ? "log10 of " : "") + var + (unit.empty() ? "" : " (" + unit + ")") +
            ", by depth below the surface";
 }
 
 // The lines that state the file's final layout and what its samples are:
 // rebuilt from the final values just before the header is written.
-void fill_final_lines() {
+void fill_final_lines(sections::store& S) {
     using detail::put_text;
-    const std::string unit(common_tables::SLENGTHUNIT[sections::S.plt_limits.ILENGTHUNIT == 2 ? 1 : 0]);
-    put_text(31, "Record Length (samples): " + std::to_string(S.segy_file.NSGYPTS));
-    put_text(32, "Sample Rate (" + unit + "):" + two_decimals(S.segy_file.FSGYDZ));
-    put_text(33, "Sample per trace: " + std::to_string(S.segy_file.NSGYPTS));
-    put_text(34, samples_text());
-    put_text(35, "Bytes per sample: 4");
-    put_text(36, "Blank samples (no model there): " + std::string(kBlankText));
-    put_text(40, "End EBCDIC");
+    const std::string unit(common_tables::SLENGTHUNIT[S.plt_limits.ILENGTHUNIT == 2 ? 1 : 0]);
+    put_text(S, 31, "Record Length (samples): " + std::to_string(S.segy_file.NSGYPTS));
+    put_text(S, 32, "Sample Rate (" + unit + "):" + two_decimals(S.segy_file.FSGYDZ));
+    put_text(S, 33, "Sample per trace: " + std::to_string(S.segy_file.NSGYPTS));
+    put_text(S, 34, samples_text(S));
+    put_text(S, 35, "Bytes per sample: 4");
+    put_text(S, 36, "Blank samples (no model there): " + std::string(kBlankText));
+    put_text(S, 40, "End EBCDIC");
 }
 
 // What the trace and sample caps did to the export's resolution.
-void log_caps() {
-    const std::string unit(common_tables::SLENGTHUNIT[sections::S.plt_limits.ILENGTHUNIT == 2 ? 1 : 0]);
+void log_caps(sections::store& S) {
+    const std::string unit(common_tables::SLENGTHUNIT[S.plt_limits.ILENGTHUNIT == 2 ? 1 : 0]);
     auto count = [](double n) { return std::to_string(static_cast<long long>(n)); };
-    if (const auto& t = detail::trace_cap(); t.capped > 0.0f && t.capped == S.segy_file.FSGYSTNINC && S.segy_file.NSGY < 1)
+    if (const auto& t = detail::trace_cap(S); t.capped > 0.0f && t.capped == S.segy_file.FSGYSTNINC && S.segy_file.NSGY < 1)
         log_file::logtext("Traces every " + two_decimals(t.capped) + " stations, not every " + two_decimals(t.asked) +
                           ": that would be " + count(t.count) + " traces, more than the " +
                           std::to_string(kMaxTraces) + " a SEG-Y export holds.");
-    if (const auto& z = detail::sample_cap(); z.capped > 0.0f && z.capped == S.segy_file.FSGYDZ)
+    if (const auto& z = detail::sample_cap(S); z.capped > 0.0f && z.capped == S.segy_file.FSGYDZ)
         log_file::logtext("Samples every " + two_decimals(z.capped) + " " + unit + ", not every " + two_decimals(z.asked) +
                           " " + unit + ": that would be " + count(z.count) + " samples, more than the " +
                           std::to_string(kMaxSamples) + " a trace holds.");
@@ -152,7 +150,7 @@ int th_index(int byte) {
     return -1;
 }
 
-std::string trace_header_image() {
+std::string trace_header_image(sections::store& S) {
     std::string s(240, '\0');
     std::size_t k = 0;
     for (const auto& b : kTraceBlocks)
@@ -160,35 +158,35 @@ std::string trace_header_image() {
             put_be(s, static_cast<std::size_t>(b.first - 1 + b.width * i), static_cast<uint32_t>(S.segy_file.ITH[k]), b.width);
     return s;
 }
-void trace_header_from(const unsigned char* p) {
+void trace_header_from(sections::store& S, const unsigned char* p) {
     std::size_t k = 0;
     for (const auto& b : kTraceBlocks)
         for (int i = 0; i < b.count; ++i, ++k) S.segy_file.ITH[k] = get_be(p + b.first - 1 + b.width * i, b.width);
 }
 
-std::string reel_header_image() {
+std::string reel_header_image(sections::store& S) {
     std::string s(400, '\0');
     for (std::size_t i = 0; i < S.segy_file.I4RH.size(); ++i) put_be(s, 4 * i, static_cast<uint32_t>(S.segy_file.I4RH[i]), 4);
     for (std::size_t i = 0; i < S.segy_file.I2RH.size(); ++i) put_be(s, 12 + 2 * i, static_cast<uint16_t>(S.segy_file.I2RH[i]), 2);
     return s;
 }
-void reel_header_from(const unsigned char* p) {
+void reel_header_from(sections::store& S, const unsigned char* p) {
     for (std::size_t i = 0; i < S.segy_file.I4RH.size(); ++i) S.segy_file.I4RH[i] = get_be(p + 4 * i, 4);
     for (std::size_t i = 0; i < S.segy_file.I2RH.size(); ++i) S.segy_file.I2RH[i] = static_cast<int16_t>(get_be(p + 12 + 2 * i, 2));
 }
-int16_t& i2rh_at(int byte) { return S.segy_file.I2RH[static_cast<std::size_t>((byte - 3213) / 2)]; }
+int16_t& i2rh_at(sections::store& S, int byte) { return S.segy_file.I2RH[static_cast<std::size_t>((byte - 3213) / 2)]; }
 
-void put_text(int line, std::string_view text) {
+void put_text(sections::store& S, int line, std::string_view text) {
     std::string& l = S.segy_file.SSEGYH[static_cast<std::size_t>(line - 1)];
     l.resize(4, ' ');
     l += std::string(text.substr(0, 76));
     l.resize(80, ' ');
 }
 
-cap_note& trace_cap() { return S.segy_file.trace_cap; }
-cap_note& sample_cap() { return S.segy_file.sample_cap; }
+cap_note& trace_cap(sections::store& S) { return S.segy_file.trace_cap; }
+cap_note& sample_cap(sections::store& S) { return S.segy_file.sample_cap; }
 
-void forget_profiles() {
+void forget_profiles(sections::store& S) {
     for (auto& p : S.segy_file.FTDAT) p.fill(0);
     S.segy_file.IFTDATCOL = {};
 }
@@ -217,25 +215,25 @@ void ebcdic_to_str(std::string& text) {
     for (char& c : text) c = sebcdic_to_schr(c);
 }
 
-void segy_default_text_header(int32_t& status) {
+void segy_default_text_header(sections::store& S, int32_t& status) {
     status = 0;
     using namespace plt_text;
-    auto& plt_text = sections::S.plt_text;
-    for (int i = 1; i <= 40; ++i) set_line(i, "");
-    set_line(1, "Client: " + plt_text.SJOBFOR);
-    set_line(2, "Geophysical Contractor: " + trim_r(plt_text.SJOBBY) + ", Job # " + trim_r(plt_text.SJOBNUMBER) + " on " + plt_text.SJOBDATE);
-    set_line(3, "Line: " + plt_text.SLINENAME);
-    set_line(4, "Area: " + plt_text.SJOBNAME);
-    set_line(14, "Station Interval: " + str_util::str_write_r4(S.segy_file.FSGYSTNINC, "(F12.3)"));
+    auto& plt_text = S.plt_text;
+    for (int i = 1; i <= 40; ++i) set_line(S, i, "");
+    set_line(S, 1, "Client: " + plt_text.SJOBFOR);
+    set_line(S, 2, "Geophysical Contractor: " + trim_r(plt_text.SJOBBY) + ", Job # " + trim_r(plt_text.SJOBNUMBER) + " on " + plt_text.SJOBDATE);
+    set_line(S, 3, "Line: " + plt_text.SLINENAME);
+    set_line(S, 4, "Area: " + plt_text.SJOBNAME);
+    set_line(S, 14, "Station Interval: " + str_util::str_write_r4(S.segy_file.FSGYSTNINC, "(F12.3)"));
     const auto& gps = mdp_data::MdGps;
     std::string zone;
     if (gps.lUTMZone >= 1)
         zone = std::to_string(gps.iUTMZone < 0 ? -gps.iUTMZone : gps.iUTMZone) + (gps.iUTMZone < 0 ? "S" : "N");
-    set_line(16, "UTM Zone: " + zone);
+    set_line(S, 16, "UTM Zone: " + zone);
     std::string datum = gps.sDatum;
     datum.resize(16, ' ');
-    set_line(17, "Datum: " + datum);
-    fill_final_lines();
+    set_line(S, 17, "Datum: " + datum);
+    fill_final_lines(S);
     double d = 0;
     int32_t ierr = 0;
     str_util::str_to_r8line(plt_text.SJOBNUMBER, 0.0, d, ierr);
@@ -245,9 +243,9 @@ void segy_default_text_header(int32_t& status) {
     S.segy_file.ISGYLINE = nint32(d);
 }
 
-void segy_write_text_header(std::string& file, int32_t& status) {
+void segy_write_text_header(sections::store& S, std::string& file, int32_t& status) {
     status = 0;
-    fill_final_lines();
+    fill_final_lines(S);
     for (auto& l : S.segy_file.SSEGYH) {
         l.resize(80, ' ');
         str_to_ebcdic(l);
@@ -255,26 +253,26 @@ void segy_write_text_header(std::string& file, int32_t& status) {
     }
 }
 
-void segy_write_reel_header(std::string& file, int32_t& status) {
+void segy_write_reel_header(sections::store& S, std::string& file, int32_t& status) {
     status = 0;
     using detail::i2rh_at;
     S.segy_file.I4RH = {S.segy_file.ISGYJOB, S.segy_file.ISGYLINE, 1};
     S.segy_file.I2RH = {};
-    i2rh_at(3213) = 1;
-    i2rh_at(3217) = nint16(1000.0 * S.segy_file.FSGYDZ);
-    i2rh_at(3221) = static_cast<int16_t>(std::clamp(S.segy_file.NSGYPTS, 0, kMaxSamples));
-    i2rh_at(3225) = 5;
-    i2rh_at(3255) = static_cast<int16_t>(sections::S.plt_limits.ILENGTHUNIT == 2 ? 2 : 1);
-    i2rh_at(3501) = static_cast<int16_t>(0x0100);
-    i2rh_at(3503) = 1;
-    i2rh_at(3505) = 0;
-    file += detail::reel_header_image();
+    i2rh_at(S, 3213) = 1;
+    i2rh_at(S, 3217) = nint16(1000.0 * S.segy_file.FSGYDZ);
+    i2rh_at(S, 3221) = static_cast<int16_t>(std::clamp(S.segy_file.NSGYPTS, 0, kMaxSamples));
+    i2rh_at(S, 3225) = 5;
+    i2rh_at(S, 3255) = static_cast<int16_t>(S.plt_limits.ILENGTHUNIT == 2 ? 2 : 1);
+    i2rh_at(S, 3501) = static_cast<int16_t>(0x0100);
+    i2rh_at(S, 3503) = 1;
+    i2rh_at(S, 3505) = 0;
+    file += detail::reel_header_image(S);
 }
 
-void segy_write_trace_header(std::string& file, int32_t ITRACE, int32_t& status) {
+void segy_write_trace_header(sections::store& S, std::string& file, int32_t ITRACE, int32_t& status) {
     status = 0;
     S.segy_file.ITH = {};
-    auto at = [](int byte) -> int32_t& { return S.segy_file.ITH[static_cast<std::size_t>(detail::th_index(byte))]; };
+    auto at = [&](int byte) -> int32_t& { return S.segy_file.ITH[static_cast<std::size_t>(detail::th_index(byte))]; };
     // Positions and elevations in centimetres (scalar -100: readers divide
     // by 100), so that whole metres do not round them; coarser only where a
     // value would not fit the field so.
@@ -305,13 +303,13 @@ void segy_write_trace_header(std::string& file, int32_t ITRACE, int32_t& status)
     at(189) = S.segy_file.ISGYLINE;
     at(193) = ITRACE;
     at(197) = S.segy_file.ISGYSTN;
-    file += detail::trace_header_image();
+    file += detail::trace_header_image(S);
 }
 
-void segy_grid_ftdat(int32_t icol, std::array<float, kMaxSamples>& profile, int32_t& status) {
+void segy_grid_ftdat(sections::store& S, int32_t icol, std::array<float, kMaxSamples>& profile, int32_t& status) {
     status = 0;
     using namespace mod_data;
-    auto& mod_data = sections::S.mod_data;
+    auto& mod_data = S.mod_data;
     namespace pn = sections::pn_intrp;
     const auto c = static_cast<std::size_t>(icol - 1);
     const int32_t je = mod_data.IJEND[c];
@@ -333,11 +331,11 @@ void segy_grid_ftdat(int32_t icol, std::array<float, kMaxSamples>& profile, int3
         S.segy_file.FZELEV[static_cast<std::size_t>(i - 1)] = mod_data.FZPM[p];
         S.segy_file.FZDATA[static_cast<std::size_t>(i - 1)] = v;
     }
-    const bool bLinear = sections::S.cnt_data.IMODTYPE == 1 || bBlank;
+    const bool bLinear = S.cnt_data.IMODTYPE == 1 || bBlank;
     int32_t j = 0;
     for (std::size_t i = 0; i < npts; ++i) {
         const float fzi = S.segy_file.FZELEV[static_cast<std::size_t>(nz - 1)] - S.segy_file.FSGYDZ * static_cast<float>(i);
-        float v = bLinear ? pn::p1intrp0(nz, S.segy_file.FZELEV, S.segy_file.FZDATA, fzi) : pn::p2intrp0(nz, S.segy_file.FZELEV, S.segy_file.FZDATA, fzi);
+        float v = bLinear ? pn::p1intrp0(S, nz, S.segy_file.FZELEV, S.segy_file.FZDATA, fzi) : pn::p2intrp0(S, nz, S.segy_file.FZELEV, S.segy_file.FZDATA, fzi);
         if (bBlank) {
             // A blank pixel is never blended into its neighbours' samples.
             pn::hunt_bracket(nz, S.segy_file.FZELEV, fzi, j);
@@ -350,10 +348,10 @@ void segy_grid_ftdat(int32_t icol, std::array<float, kMaxSamples>& profile, int3
     }
 }
 
-void segy_grid_trace(float s, int32_t& status) {
+void segy_grid_trace(sections::store& S, float s, int32_t& status) {
     status = 0;
     using namespace mod_data;
-    auto& mod_data = sections::S.mod_data;
+    auto& mod_data = S.mod_data;
     namespace pn = sections::pn_intrp;
     const int32_t ncol = mod_data.NPM;
     if (mod_data.NM < 2 || ncol < 2) {
@@ -368,13 +366,13 @@ void segy_grid_trace(float s, int32_t& status) {
         if (S.segy_file.IFTDATCOL[j] != ic[j]) {
             S.segy_file.IFTDATCOL[j] = ic[j];
             int32_t st = 0;
-            segy_grid_ftdat(ic[j], S.segy_file.FTDAT[j], st);
+            segy_grid_ftdat(S, ic[j], S.segy_file.FTDAT[j], st);
         }
     }
     S.segy_file.ISGYSTN = nint32(static_cast<double>(s)) + mod_data.ISTNOFFSET;
-    S.segy_file.DSGYXYZ[0] = static_cast<double>(pn::p1intrp1(mod_data.NM, mod_data.FSM, mod_data.FXM, s)) + mod_data.IXOFFSET;
-    S.segy_file.DSGYXYZ[1] = static_cast<double>(pn::p1intrp1(mod_data.NM, mod_data.FSM, mod_data.FYM, s)) + mod_data.IYOFFSET;
-    S.segy_file.DSGYXYZ[2] = static_cast<double>(pn::p1intrp1(mod_data.NM, mod_data.FSM, mod_data.FZM, s));
+    S.segy_file.DSGYXYZ[0] = static_cast<double>(pn::p1intrp1(S, mod_data.NM, mod_data.FSM, mod_data.FXM, s)) + mod_data.IXOFFSET;
+    S.segy_file.DSGYXYZ[1] = static_cast<double>(pn::p1intrp1(S, mod_data.NM, mod_data.FSM, mod_data.FYM, s)) + mod_data.IYOFFSET;
+    S.segy_file.DSGYXYZ[2] = static_cast<double>(pn::p1intrp1(S, mod_data.NM, mod_data.FSM, mod_data.FZM, s));
     auto H = [&](int32_t i) { return mod_data.FHPM[static_cast<std::size_t>(i - 1)]; };
     const float h1 = H(1);
     const float x2 = std::fabs(H(ic[1]) - h1);
@@ -382,10 +380,10 @@ void segy_grid_trace(float s, int32_t& status) {
     const float x1 = std::min(std::fabs(H(ic[0]) - h1), x2 - d);
     const float x3 = std::max(std::fabs(H(ic[2]) - h1), x2 + d);
     const float x4 = std::max(std::fabs(H(ic[3]) - h1), x3 + d);
-    const float x = std::fabs(pn::p1intrp1(mod_data.NM, mod_data.FSM, mod_data.FHM, s) - h1);
+    const float x = std::fabs(pn::p1intrp1(S, mod_data.NM, mod_data.FSM, mod_data.FHM, s) - h1);
     const float w = (x - x3) / (x2 - x3);
     const std::array<float, 4> f =
-        sections::S.cnt_data.IMODTYPE == 1 ? std::array<float, 4>{0.0f, w, 1 - w, 0.0f} : grd_data::blend_weights(x, x1, x2, x3, x4);
+        S.cnt_data.IMODTYPE == 1 ? std::array<float, 4>{0.0f, w, 1 - w, 0.0f} : grd_data::blend_weights(x, x1, x2, x3, x4);
     // The section blanks below the deepest pixel of the column that owns the
     // position (each column owns the line up to the midpoints to its
     // neighbours); the trace does the same, while its other samples blend
@@ -413,14 +411,14 @@ void segy_grid_trace(float s, int32_t& status) {
     }
 }
 
-void segy_write(std::string_view SSGYFILE, int32_t& status) {
+void segy_write(sections::store& S, std::string_view SSGYFILE, int32_t& status) {
     status = 0;
     using namespace mod_data;
-    auto& mod_data = sections::S.mod_data;
+    auto& mod_data = S.mod_data;
     const std::string sPath(SSGYFILE);
-    S.segy_file.FSGYSTNMIN = std::min(sections::S.plt_limits.FSTNLEFT, sections::S.plt_limits.FSTNRIGHT);
-    S.segy_file.FSGYSTNMAX = std::max(sections::S.plt_limits.FSTNLEFT, sections::S.plt_limits.FSTNRIGHT);
-    S.segy_file.FSGYSTNINC = std::max(sections::S.plt_limits.FSTNINC, 0.1f);
+    S.segy_file.FSGYSTNMIN = std::min(S.plt_limits.FSTNLEFT, S.plt_limits.FSTNRIGHT);
+    S.segy_file.FSGYSTNMAX = std::max(S.plt_limits.FSTNLEFT, S.plt_limits.FSTNRIGHT);
+    S.segy_file.FSGYSTNINC = std::max(S.plt_limits.FSTNINC, 0.1f);
     // Fewer columns would give traces of another length than the headers state.
     if (mod_data.NM < 2 || mod_data.NPM < 2) {
         refuse("Too few model columns for SEG-Y traces.");
@@ -436,28 +434,28 @@ void segy_write(std::string_view SSGYFILE, int32_t& status) {
         sum += std::fabs(mod_data.FZPM[jb] - mod_data.FZPM[jb + 1]);
         ++n;
     }
-    S.segy_file.FSGYDZ = n > 0 ? sum / (2.0f * static_cast<float>(n)) : sections::S.grd_data.DYG;
-    if (!(S.segy_file.FSGYDZ > 0.0f) || !std::isfinite(S.segy_file.FSGYDZ)) S.segy_file.FSGYDZ = sections::S.grd_data.DYG > 0.0f ? sections::S.grd_data.DYG : 1.0f;
-    S.segy_file.FSGYZEXT = static_cast<float>(sections::S.grd_data.NYG) * sections::S.grd_data.DYG;
+    S.segy_file.FSGYDZ = n > 0 ? sum / (2.0f * static_cast<float>(n)) : S.grd_data.DYG;
+    if (!(S.segy_file.FSGYDZ > 0.0f) || !std::isfinite(S.segy_file.FSGYDZ)) S.segy_file.FSGYDZ = S.grd_data.DYG > 0.0f ? S.grd_data.DYG : 1.0f;
+    S.segy_file.FSGYZEXT = static_cast<float>(S.grd_data.NYG) * S.grd_data.DYG;
     const double npts = std::round(static_cast<double>(S.segy_file.FSGYZEXT) / S.segy_file.FSGYDZ) + 1.0;
-    detail::trace_cap() = {};
-    detail::sample_cap() = {};
+    detail::trace_cap(S) = {};
+    detail::sample_cap(S) = {};
     if (!(npts <= kMaxSamples)) {
         // The interval that fits, up to the tenth the dialog shows and reads
         // back (a value it cut to the tenth below would no longer fit, and
         // the dialog would double it).
         const float fit = std::ceil(S.segy_file.FSGYZEXT / 2047.0f * 10.0f) / 10.0f;
-        detail::sample_cap() = {S.segy_file.FSGYDZ, npts, fit};
+        detail::sample_cap(S) = {S.segy_file.FSGYDZ, npts, fit};
         S.segy_file.FSGYDZ = fit;
         S.segy_file.NSGYPTS = static_cast<int32_t>(std::round(S.segy_file.FSGYZEXT / S.segy_file.FSGYDZ)) + 1;
     } else {
         S.segy_file.NSGYPTS = static_cast<int32_t>(std::max(npts, 1.0));
     }
-    detail::forget_profiles();
+    detail::forget_profiles(S);
     S.segy_file.FTRACEDATA.fill(0);
     int32_t st = 0;
-    segy_default_text_header(st);
-    segy_verify(st);
+    segy_default_text_header(S, st);
+    segy_verify(S, st);
     if (st != 0) {
         status = st;
         return;
@@ -470,7 +468,7 @@ void segy_write(std::string_view SSGYFILE, int32_t& status) {
     log_file::logtext(" ");
     log_file::logtext("Exporting model section to SEGY format file");
     log_file::logtext(sPath);
-    log_caps();
+    log_caps(S);
     S.segy_file.SSGYNAME = sPath.substr(static_cast<std::size_t>(std::max(file_util::index_fname(sPath) - 1, 0)));
 
     // A full export (32,776 traces of 2048 samples) is about 270 MB: it goes
@@ -479,12 +477,12 @@ void segy_write(std::string_view SSGYFILE, int32_t& status) {
     const auto produce = [&](const file_rewrite::piece_sink& put) {
         constexpr std::size_t kPiece = std::size_t{1} << 20;
         std::string out;
-        segy_write_text_header(out, st);
-        segy_write_reel_header(out, st);
+        segy_write_text_header(S, out, st);
+        segy_write_reel_header(S, out, st);
         const auto npt = static_cast<std::size_t>(std::clamp(S.segy_file.NSGYPTS, 0, kMaxSamples));
         bool ok = true;
         auto put_trace = [&](int32_t itrace) {
-            segy_write_trace_header(out, itrace, st);
+            segy_write_trace_header(S, out, itrace, st);
             const std::size_t at = out.size();
             out.resize(at + 4 * npt);
             for (std::size_t i = 0; i < npt; ++i) {
@@ -500,7 +498,7 @@ void segy_write(std::string_view SSGYFILE, int32_t& status) {
         };
         if (S.segy_file.NSGY < 1) {
             for (int32_t it = 1; it <= S.segy_file.NSGYTRACE; ++it) {
-                segy_grid_trace(S.segy_file.FSGYSTNMIN + S.segy_file.FSGYSTNINC * static_cast<float>(it - 1), st);
+                segy_grid_trace(S, S.segy_file.FSGYSTNMIN + S.segy_file.FSGYSTNINC * static_cast<float>(it - 1), st);
                 if (!put_trace(it)) return;
             }
             sDone = std::to_string(S.segy_file.NSGYTRACE) + " traces at even along-line increments saved in " + S.segy_file.SSGYNAME;
@@ -509,7 +507,7 @@ void segy_write(std::string_view SSGYFILE, int32_t& status) {
             for (std::size_t k = 0; k < static_cast<std::size_t>(S.segy_file.NSGY); ++k) {
                 if (!(S.segy_file.FSSGY[k] >= S.segy_file.FSGYSTNMIN && S.segy_file.FSSGY[k] <= S.segy_file.FSGYSTNMAX)) continue;
                 ++it;
-                segy_grid_trace(S.segy_file.FSSGY[k], st);
+                segy_grid_trace(S, S.segy_file.FSSGY[k], st);
                 S.segy_file.DSGYXYZ[0] = static_cast<double>(S.segy_file.FXSGY[k]) + mod_data.IXOFFSET;
                 S.segy_file.DSGYXYZ[1] = static_cast<double>(S.segy_file.FYSGY[k]) + mod_data.IYOFFSET;
                 if (!put_trace(it)) return;

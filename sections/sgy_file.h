@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/missing_value.h"
+#include "sections/store_fwd.h"
 
 
 namespace segy_file {
@@ -38,7 +39,7 @@ struct cap_note {
 }  // namespace detail
 
 // The export's and the import's state: the segy_file part of Pantero's
-// store (sections::S.segy_file).
+// store (S.segy_file).
 struct data {
     // Export range and sampling. Stations are held less ISTNOFFSET once the
     // parameter dialog has opened.
@@ -102,12 +103,12 @@ inline constexpr std::array<trace_block, 14> kTraceBlocks = {{{4, 7, 1},
                                                               {2, 5, 231}}};
 
 // ---- writing (the "file" is the image being built for one write) ----
-void segy_default_text_header(int32_t& status);
-void segy_write_text_header(std::string& file, int32_t& status);
-void segy_write_reel_header(std::string& file, int32_t& status);
-void segy_write_trace_header(std::string& file, int32_t ITRACE, int32_t& status);
-void segy_grid_trace(float station, int32_t& status);
-void segy_grid_ftdat(int32_t icol, std::array<float, kMaxSamples>& profile, int32_t& status);
+void segy_default_text_header(sections::store& S, int32_t& status);
+void segy_write_text_header(sections::store& S, std::string& file, int32_t& status);
+void segy_write_reel_header(sections::store& S, std::string& file, int32_t& status);
+void segy_write_trace_header(sections::store& S, std::string& file, int32_t ITRACE, int32_t& status);
+void segy_grid_trace(sections::store& S, float station, int32_t& status);
+void segy_grid_ftdat(sections::store& S, int32_t icol, std::array<float, kMaxSamples>& profile, int32_t& status);
 
 int32_t ichr_to_iebcdic(int32_t code);
 int32_t iebcdic_to_ichr(int32_t code);
@@ -118,22 +119,22 @@ void ebcdic_to_str(std::string& text);
 
 // Parameter dialog 112: 0 Continue, 2 Cancel, 3 closed. Only Continue
 // changes the settings.
-void segy_verify(int32_t& status);
+void segy_verify(sections::store& S, int32_t& status);
 // Writes the section as SSGYFILE. 0 written, 1 refused or not written,
 // 2/3 the dialog was cancelled or closed.
-void segy_write(std::string_view SSGYFILE, int32_t& status);
+void segy_write(sections::store& S, std::string_view SSGYFILE, int32_t& status);
 
 // ---- trace positions of another SEG-Y file ----
 // 1 when the file cannot be opened; NSGY 0 when no trace was read.
-void segy_read_tracexy(std::string_view path, int32_t& status);
+void segy_read_tracexy(sections::store& S, std::string_view path, int32_t& status);
 // Station, section position and separation of each imported trace; 1 when
 // nothing is imported.
-void segy_project_tracexy(int32_t& status);
-void segy_tracexy_csv(std::string_view path, int32_t& status);
-void segy_gridxyz_csv(std::string_view path, int32_t& status);
+void segy_project_tracexy(sections::store& S, int32_t& status);
+void segy_tracexy_csv(sections::store& S, std::string_view path, int32_t& status);
+void segy_gridxyz_csv(sections::store& S, std::string_view path, int32_t& status);
 
 // Listing of a SEG-Y file's headers and first trace as "segytest.log".
-void segy_read0(std::string_view path, int32_t& status);
+void segy_read0(sections::store& S, std::string_view path, int32_t& status);
 
 
 }  // namespace segy_file

@@ -25,8 +25,6 @@
 
 namespace segy_file {
 
-using sections::S;
-
 namespace {
 
 using detail::get_be;
@@ -71,7 +69,7 @@ private:
 
 // Text and binary headers into SSEGYH, I4RH, I2RH; extended text headers
 // skipped. False when the file ends inside them.
-bool read_headers(sgy_input& f) {
+bool read_headers(sections::store& S, sgy_input& f) {
     unsigned char buf[3600];
     if (!f.read(buf, 3600)) return false;
     // Some writers put ASCII text in the text header.
@@ -86,14 +84,14 @@ bool read_headers(sgy_input& f) {
         }
         S.segy_file.SSEGYH[i] = l;
     }
-    detail::reel_header_from(buf + 3200);
-    const auto rev = static_cast<uint16_t>(detail::i2rh_at(3501));
-    const int32_t next = detail::i2rh_at(3505);
+    detail::reel_header_from(S, buf + 3200);
+    const auto rev = static_cast<uint16_t>(detail::i2rh_at(S, 3501));
+    const int32_t next = detail::i2rh_at(S, 3505);
     if (rev >= 0x0100 && next > 0) return f.skip(3200LL * next);
     return true;
 }
 
-int32_t format_code() { return detail::i2rh_at(3225); }
+int32_t format_code(sections::store& S) { return detail::i2rh_at(S, 3225); }
 
 // Bytes per sample for the format code, 0 for a code we cannot read.
 int bytes_per_sample(int32_t code) {
@@ -122,11 +120,11 @@ float decode(const unsigned char* p, int32_t code) {
     }
 }
 
-int32_t sample_count() { return S.segy_file.ITH[static_cast<std::size_t>(detail::th_index(115))]; }
+int32_t sample_count(sections::store& S) { return S.segy_file.ITH[static_cast<std::size_t>(detail::th_index(115))]; }
 
 // The samples of the trace whose header was just read: the first 2048 into
 // FTRACEDATA, the rest skipped. False when the file ends inside them.
-bool read_samples(sgy_input& f, int32_t ns, int32_t code) {
+bool read_samples(sections::store& S, sgy_input& f, int32_t ns, int32_t code) {
     const int bps = bytes_per_sample(code);
     if (!f.fits(static_cast<long long>(ns) * bps)) return false;
     const int32_t nkeep = std::min(ns, kMaxSamples);
@@ -138,11 +136,11 @@ bool read_samples(sgy_input& f, int32_t ns, int32_t code) {
 }
 
 // The five arrays of the imported table at n entries each.
-void size_table(int32_t n) {
+void size_table(sections::store& S, int32_t n) {
     for (auto* v : {&S.segy_file.FXSGY, &S.segy_file.FYSGY, &S.segy_file.FZSGY, &S.segy_file.FHSGY, &S.segy_file.FSSGY}) v->assign(static_cast<std::size_t>(n), 0.0f);
 }
 
-void clear_buffers() {
+void clear_buffers(sections::store& S) {
     for (auto& l : S.segy_file.SSEGYH) l.assign(80, ' ');
     S.segy_file.I4RH = {};
     S.segy_file.I2RH = {};
@@ -164,7 +162,7 @@ double scale_factor(int32_t scalar) {
     return 1.0;
 }
 
-int32_t th(int byte) { return S.segy_file.ITH[static_cast<std::size_t>(detail::th_index(byte))]; }
+int32_t th(sections::store& S, int byte) { return S.segy_file.ITH[static_cast<std::size_t>(detail::th_index(byte))]; }
 
 // A listing field: right-aligned, and full of "*" when the number does not fit.
 std::string fit(const std::optional<std::string>& s, std::size_t w) {
@@ -175,15 +173,15 @@ std::string f12_3(float v) { return fit(fortran_format::write("(F12.3)", {v}), 1
 
 }  // namespace
 
-void segy_read_tracexy(std::string_view path, int32_t& status) {
+void segy_read_tracexy(sections::store& S, std::string_view path, int32_t& status) {
     status = 0;
-    clear_buffers();
+    clear_buffers(S);
     S.segy_file.NSGY = 0;
     const std::string sPath(str_util::trim_right(path));
     sgy_input f;
     if (!f.open(sPath)) {
         open_error("SEGY_Read.ERROR=", sPath);
-        size_table(0);
+        size_table(S, 0);
         status = 1;
         return;
     }
@@ -200,33 +198,33 @@ void segy_read_tracexy(std::string_view path, int32_t& status) {
         }
         f.rewind();
         S.segy_file.NSGY = 0;
-        if (!read_headers(f)) break;
-        const int32_t code = format_code();
+        if (!read_headers(S, f)) break;
+        const int32_t code = format_code(S);
         if (bytes_per_sample(code) == 0) {
             log_file::sError[0] = "SEGY_Read_TraceXY.ERROR:";
             log_file::sError[1] = "Unsupported data sample format code " + std::to_string(code);
             log_file::logerr(2);
             S.segy_file.NSGY = 0;
-            size_table(0);
+            size_table(S, 0);
             return;
         }
         unsigned char h[240];
         while (S.segy_file.NSGY < (pass == 1 ? std::numeric_limits<int32_t>::max() : nCounted) && f.read(h, 240)) {
-            detail::trace_header_from(h);
-            const int32_t ns = sample_count();
-            if (ns < 0 || !read_samples(f, ns, code)) break;
+            detail::trace_header_from(S, h);
+            const int32_t ns = sample_count(S);
+            if (ns < 0 || !read_samples(S, f, ns, code)) break;
             ++S.segy_file.NSGY;
             if (pass == 1) continue;
             const auto n = static_cast<std::size_t>(S.segy_file.NSGY - 1);
-            const double c = scale_factor(th(71));
-            const double e = scale_factor(th(69));
-            S.segy_file.FXSGY[n] = static_cast<float>(c * (static_cast<double>(th(73)) + th(81)) / 2.0 - sections::S.mod_data.IXOFFSET);
-            S.segy_file.FYSGY[n] = static_cast<float>(c * (static_cast<double>(th(77)) + th(85)) / 2.0 - sections::S.mod_data.IYOFFSET);
-            S.segy_file.FZSGY[n] = static_cast<float>(e * (static_cast<double>(th(41)) + th(45)) / 2.0);
+            const double c = scale_factor(th(S, 71));
+            const double e = scale_factor(th(S, 69));
+            S.segy_file.FXSGY[n] = static_cast<float>(c * (static_cast<double>(th(S, 73)) + th(S, 81)) / 2.0 - S.mod_data.IXOFFSET);
+            S.segy_file.FYSGY[n] = static_cast<float>(c * (static_cast<double>(th(S, 77)) + th(S, 85)) / 2.0 - S.mod_data.IYOFFSET);
+            S.segy_file.FZSGY[n] = static_cast<float>(e * (static_cast<double>(th(S, 41)) + th(S, 45)) / 2.0);
         }
         if (pass == 2) break;
         nCounted = S.segy_file.NSGY;
-        size_table(S.segy_file.NSGY);
+        size_table(S, S.segy_file.NSGY);
         if (S.segy_file.NSGY == 0) break;
     }
     if (S.segy_file.NSGY == 0) {
@@ -234,16 +232,16 @@ void segy_read_tracexy(std::string_view path, int32_t& status) {
         log_file::sError[1] = "No trace location data recovered from";
         log_file::sError[2] = sPath;
         log_file::logerr(3);
-        size_table(0);
+        size_table(S, 0);
         return;
     }
     log_file::logtext("Have read coordinates for " + std::to_string(S.segy_file.NSGY) + " traces from " +
                       std::string(str_util::trim_right(S.segy_file.SSGYINNAME)));
 }
 
-void segy_read0(std::string_view path, int32_t& status) {
+void segy_read0(sections::store& S, std::string_view path, int32_t& status) {
     status = 0;
-    clear_buffers();
+    clear_buffers(S);
     const std::string sPath(str_util::trim_right(path));
     const std::string sLog = "segytest.log";
     std::string out = "\n " + sPath + "\n";
@@ -269,7 +267,7 @@ void segy_read0(std::string_view path, int32_t& status) {
         finish();
         return;
     }
-    if (!read_headers(f)) return ends_early();
+    if (!read_headers(S, f)) return ends_early();
     for (int i = 1; i <= 40; ++i) {
         char num[8];
         std::snprintf(num, sizeof num, "%2d", i);
@@ -283,7 +281,7 @@ void segy_read0(std::string_view path, int32_t& status) {
 
     unsigned char h[240];
     if (!f.read(h, 240)) return ends_early();
-    detail::trace_header_from(h);
+    detail::trace_header_from(S, h);
     out += "\n Offset    Block, I,  iTH\n";
     std::size_t k = 0;
     for (int b = 1; b <= 14; ++b) {
@@ -294,8 +292,8 @@ void segy_read0(std::string_view path, int32_t& status) {
             out += "\n";
         }
     }
-    const int32_t code = format_code();
-    const int32_t ns = std::max(sample_count(), 0);
+    const int32_t code = format_code(S);
+    const int32_t ns = std::max(sample_count(S), 0);
     if (ns > 0 && bytes_per_sample(code) == 0) {
         log_file::sError[0] = "SEGY_Read0.ERROR:";
         log_file::sError[1] = "Unsupported data sample format code " + std::to_string(code);
@@ -303,7 +301,7 @@ void segy_read0(std::string_view path, int32_t& status) {
         status = 2;
         return finish();
     }
-    if (ns > 0 && !read_samples(f, ns, code)) return ends_early();
+    if (ns > 0 && !read_samples(S, f, ns, code)) return ends_early();
     out += "\n I,  Trace\n";
     for (int32_t i = 1; i <= std::min(ns, kMaxSamples); ++i)
         out += i6(i) + "," + f12_3(S.segy_file.FTRACEDATA[static_cast<std::size_t>(i - 1)]) + "\n";

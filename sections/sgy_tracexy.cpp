@@ -18,8 +18,6 @@
 
 namespace segy_file {
 
-using sections::S;
-
 namespace {
 
 std::string name_of(const std::string& path) {
@@ -41,7 +39,7 @@ int32_t write_csv(const std::string& path, const std::string& text) {
 
 // The common start of both tables: nothing without imported positions,
 // else the log lines naming the table and its path.
-bool start_csv(std::string_view path, const std::string& head, const std::string& tail, std::string& sPath,
+bool start_csv(sections::store& S, std::string_view path, const std::string& head, const std::string& tail, std::string& sPath,
                int32_t& status) {
     status = 0;
     if (S.segy_file.NSGY < 1) {
@@ -57,9 +55,9 @@ bool start_csv(std::string_view path, const std::string& head, const std::string
 
 }  // namespace
 
-void segy_project_tracexy(int32_t& status) {
+void segy_project_tracexy(sections::store& S, int32_t& status) {
     using namespace mod_data;
-    auto& mod_data = sections::S.mod_data;
+    auto& mod_data = S.mod_data;
     namespace pn = sections::pn_intrp;
     status = 0;
     if (S.segy_file.NSGY < 1 || mod_data.NM < 1) {
@@ -80,11 +78,11 @@ void segy_project_tracexy(int32_t& status) {
     S.segy_file.NSGYINRANGE = 0;
     for (std::size_t i = 0; i < static_cast<std::size_t>(S.segy_file.NSGY); ++i) {
         S.segy_file.FHSGY[i] = mod_data.FHM[0] + sign * (ux * (S.segy_file.FXSGY[i] - mod_data.FXM[0]) + uy * (S.segy_file.FYSGY[i] - mod_data.FYM[0]));
-        S.segy_file.FSSGY[i] = pn::p1intrp1(mod_data.NM, mod_data.FHM, mod_data.FSM, S.segy_file.FHSGY[i]);
+        S.segy_file.FSSGY[i] = pn::p1intrp1(S, mod_data.NM, mod_data.FHM, mod_data.FSM, S.segy_file.FHSGY[i]);
         float h = S.segy_file.FHSGY[i];
         if (hlo <= h && h <= hhi) ++S.segy_file.NSGYINRANGE;
         else h = std::max(hlo, std::min(h, hhi));
-        const float xm = pn::p1intrp1(mod_data.NM, mod_data.FHM, mod_data.FXM, h), ym = pn::p1intrp1(mod_data.NM, mod_data.FHM, mod_data.FYM, h);
+        const float xm = pn::p1intrp1(S, mod_data.NM, mod_data.FHM, mod_data.FXM, h), ym = pn::p1intrp1(S, mod_data.NM, mod_data.FHM, mod_data.FYM, h);
         const float s = std::sqrt((S.segy_file.FXSGY[i] - xm) * (S.segy_file.FXSGY[i] - xm) + (S.segy_file.FYSGY[i] - ym) * (S.segy_file.FYSGY[i] - ym));
         S.segy_file.FSGYSEPMIN = std::min(S.segy_file.FSGYSEPMIN, s);
         S.segy_file.FSGYSEPMAX = std::max(S.segy_file.FSGYSEPMAX, s);
@@ -93,11 +91,11 @@ void segy_project_tracexy(int32_t& status) {
     S.segy_file.FSGYSEPAVG = sum / static_cast<float>(S.segy_file.NSGY);
 }
 
-void segy_tracexy_csv(std::string_view path, int32_t& status) {
+void segy_tracexy_csv(sections::store& S, std::string_view path, int32_t& status) {
     using namespace mod_data;
-    auto& mod_data = sections::S.mod_data;
+    auto& mod_data = S.mod_data;
     std::string sPath;
-    if (!start_csv(path, "Writing ", " trace east,north,elevation,stn to", sPath, status)) return;
+    if (!start_csv(S, path, "Writing ", " trace east,north,elevation,stn to", sPath, status)) return;
     std::string out = joined({"East", "North", "Elevation", "Station"});
     for (std::size_t i = 0; i < static_cast<std::size_t>(S.segy_file.NSGY); ++i)
         out += joined({str_util::str_write_xyzr8(static_cast<double>(S.segy_file.FXSGY[i]) + mod_data.IXOFFSET),
@@ -107,9 +105,9 @@ void segy_tracexy_csv(std::string_view path, int32_t& status) {
     status = write_csv(sPath, out);
 }
 
-void segy_gridxyz_csv(std::string_view path, int32_t& status) {
+void segy_gridxyz_csv(sections::store& S, std::string_view path, int32_t& status) {
     using namespace mod_data;
-    auto& mod_data = sections::S.mod_data;
+    auto& mod_data = S.mod_data;
     status = S.segy_file.NSGY < 1 ? 1 : 0;
     if (S.segy_file.NSGY >= 1 && (mod_data.NM < 2 || mod_data.NPM < 2)) {
         log_file::sError[0] = "SEGY_GridXYZ_CSV.ERROR:";
@@ -119,16 +117,16 @@ void segy_gridxyz_csv(std::string_view path, int32_t& status) {
         return;
     }
     std::string sPath;
-    if (!start_csv(path, "Writing gridded data ", " trace east,north to", sPath, status)) return;
+    if (!start_csv(S, path, "Writing gridded data ", " trace east,north to", sPath, status)) return;
     // The columns hold the quantity and its logarithm whichever of the two
     // the samples carry, labelled by the contour variable.
-    const std::string var(str_util::trim_right(sections::S.cnt_data.SCNTVAR));
+    const std::string var(str_util::trim_right(S.cnt_data.SCNTVAR));
     std::string out = joined({"Station", "Elevation", "log10(" + var + ")", var, "East", "North"});
     const auto npts = static_cast<std::size_t>(std::clamp(S.segy_file.NSGYPTS, 0, kMaxSamples));
-    detail::forget_profiles();
+    detail::forget_profiles(S);
     for (std::size_t i = 0; i < static_cast<std::size_t>(S.segy_file.NSGY); ++i) {
         if (!(S.segy_file.FSGYSTNMIN <= S.segy_file.FSSGY[i] && S.segy_file.FSSGY[i] <= S.segy_file.FSGYSTNMAX)) continue;
-        segy_grid_trace(S.segy_file.FSSGY[i], status);
+        segy_grid_trace(S, S.segy_file.FSSGY[i], status);
         const std::string sStn = str_util::str_write_xyzr8(static_cast<double>(S.segy_file.FSSGY[i]) + mod_data.ISTNOFFSET);
         const std::string sEast = str_util::str_write_xyzr8(static_cast<double>(S.segy_file.FXSGY[i]) + mod_data.IXOFFSET);
         const std::string sNorth = str_util::str_write_xyzr8(static_cast<double>(S.segy_file.FYSGY[i]) + mod_data.IYOFFSET);

@@ -18,8 +18,6 @@
 
 namespace segy_file {
 
-using sections::S;
-
 namespace {
 
 using kit::control_kind;
@@ -66,20 +64,20 @@ struct settings {
     float stnmin, stnmax, stninc, zext, dz;
     bool log10;
 };
-settings save() {
+settings save(sections::store& S) {
     const auto& sg = S.segy_file;
     return {sg.SSEGYH,     sg.ISGYJOB,    sg.ISGYLINE,   sg.NSGYTRACE, sg.NSGYPTS, S.plt_limits.ILENGTHUNIT,
             sg.FSGYSTNMIN, sg.FSGYSTNMAX, sg.FSGYSTNINC, sg.FSGYZEXT,  sg.FSGYDZ,  sg.BSGYLOG10};
 }
-void restore(const settings& s) {
+void restore(sections::store& S, const settings& s) {
     S.segy_file.SSEGYH = s.header;
     S.segy_file.ISGYJOB = s.job, S.segy_file.ISGYLINE = s.line, S.segy_file.NSGYTRACE = s.traces, S.segy_file.NSGYPTS = s.points;
-    sections::S.plt_limits.ILENGTHUNIT = s.unit;
+    S.plt_limits.ILENGTHUNIT = s.unit;
     S.segy_file.FSGYSTNMIN = s.stnmin, S.segy_file.FSGYSTNMAX = s.stnmax, S.segy_file.FSGYSTNINC = s.stninc;
     S.segy_file.FSGYZEXT = s.zext, S.segy_file.FSGYDZ = s.dz, S.segy_file.BSGYLOG10 = s.log10;
 }
 
-void forget_import() {
+void forget_import(sections::store& S) {
     S.segy_file.NSGY = 0;
     S.segy_file.SSGYINNAME.clear();
     S.segy_file.NSGYINRANGE = 0;
@@ -103,17 +101,17 @@ void capped_count(double span, float& step, int32_t cap, detail::cap_note& note)
     }
 }
 
-void count_traces() {
+void count_traces(sections::store& S) {
     if (!(std::fabs(S.segy_file.FSGYSTNINC) >= 0.1f) || !std::isfinite(S.segy_file.FSGYSTNINC)) S.segy_file.FSGYSTNINC = 0.1f;
     S.segy_file.FSGYSTNINC = std::fabs(S.segy_file.FSGYSTNINC);
     const double span = std::fabs(static_cast<double>(S.segy_file.FSGYSTNMAX) - S.segy_file.FSGYSTNMIN);
-    capped_count(span, S.segy_file.FSGYSTNINC, kMaxTraces, detail::trace_cap());
+    capped_count(span, S.segy_file.FSGYSTNINC, kMaxTraces, detail::trace_cap(S));
     S.segy_file.NSGYTRACE = static_cast<int32_t>(count_of(span, S.segy_file.FSGYSTNINC));
 }
 
-void count_samples() {
+void count_samples(sections::store& S) {
     if (!(S.segy_file.FSGYDZ >= 0.001f) || !std::isfinite(S.segy_file.FSGYDZ)) S.segy_file.FSGYDZ = 0.001f;
-    capped_count(S.segy_file.FSGYZEXT, S.segy_file.FSGYDZ, kMaxSamples, detail::sample_cap());
+    capped_count(S.segy_file.FSGYZEXT, S.segy_file.FSGYDZ, kMaxSamples, detail::sample_cap(S));
     S.segy_file.NSGYPTS = static_cast<int32_t>(std::max(count_of(S.segy_file.FSGYZEXT, S.segy_file.FSGYDZ), 1.0));
 }
 
@@ -126,12 +124,12 @@ void read_field(Get get, int id, T& field) {
     if (kit::InfoError(kit::ErrorCode) == 0) field = v;
 }
 
-void read_fields() {
-    const auto off = static_cast<double>(sections::S.mod_data.ISTNOFFSET);
+void read_fields(sections::store& S) {
+    const auto off = static_cast<double>(S.mod_data.ISTNOFFSET);
     for (int r = 1; r <= 30; ++r) {
         std::string t;
         kit::WGridGetCellString(1076, 1, r, t);
-        if (kit::InfoError(kit::ErrorCode) == 0) detail::put_text(r, t);
+        if (kit::InfoError(kit::ErrorCode) == 0) detail::put_text(S, r, t);
     }
     read_field(kit::WDialogGetInteger, 1078, S.segy_file.ISGYJOB);
     read_field(kit::WDialogGetInteger, 1077, S.segy_file.ISGYLINE);
@@ -144,23 +142,23 @@ void read_fields() {
     read_field(kit::WDialogGetReal, 1006, S.segy_file.FSGYSTNINC);
     read_field(kit::WDialogGetReal, 1082, S.segy_file.FSGYZEXT);
     read_field(kit::WDialogGetReal, 1083, S.segy_file.FSGYDZ);
-    int32_t iu = sections::S.plt_limits.ILENGTHUNIT;
+    int32_t iu = S.plt_limits.ILENGTHUNIT;
     read_field(kit::WDialogGetMenu, 1086, iu);
-    if (iu == 1 || iu == 2) sections::S.plt_limits.ILENGTHUNIT = iu;
+    if (iu == 1 || iu == 2) S.plt_limits.ILENGTHUNIT = iu;
     int32_t ic = iintlog(S.segy_file.BSGYLOG10);
     read_field(kit::WDialogGetCheckBox, 1092, ic);
     S.segy_file.BSGYLOG10 = blogint(ic);
 }
 
-void refresh() {
+void refresh(sections::store& S) {
     if (S.segy_file.NSGY <= 1) {
-        count_traces();
+        count_traces(S);
         kit::WDialogPutReal(1006, S.segy_file.FSGYSTNINC, "(F14.1)");
         log_file::inqwinterror("SEGY_Verify 913");
         kit::WDialogPutString(1085, "=> " + i0(S.segy_file.NSGYTRACE) + " traces");
     } else {
         // Imported positions are written as they are, without a cap.
-        detail::trace_cap() = {};
+        detail::trace_cap(S) = {};
         S.segy_file.NSGYINRANGE = 0;
         for (std::size_t k = 0; k < static_cast<std::size_t>(S.segy_file.NSGY); ++k)
             if (S.segy_file.FSGYSTNMIN <= S.segy_file.FSSGY[k] && S.segy_file.FSSGY[k] <= S.segy_file.FSGYSTNMAX) ++S.segy_file.NSGYINRANGE;
@@ -170,7 +168,7 @@ void refresh() {
         kit::WDialogPutString(1085, "=> " + i0(S.segy_file.NSGYINRANGE) + "/" + i0(S.segy_file.NSGY) + " traces between station min and max");
         log_file::inqwinterror("SEGY_Verify 904");
     }
-    count_samples();
+    count_samples(S);
     kit::WDialogPutReal(1083, S.segy_file.FSGYDZ, "(F10.1)");
     log_file::inqwinterror("SEGY_Verify 925");
     kit::WDialogPutString(1084, "=> " + i0(S.segy_file.NSGYPTS) + " points/trace");
@@ -187,7 +185,7 @@ void refresh() {
     log_file::inqwinterror("SEGY_Verify 939");
 }
 
-void import_positions() {
+void import_positions(sections::store& S) {
     S.segy_file.SSGYINPUT.clear();
     std::string name;
     kit::WSelectFile("Choose SEGY input file|*.sgy;*.segy|", kit::sel_prompt | kit::sel_must_exist, name,
@@ -198,28 +196,28 @@ void import_positions() {
     }
     S.segy_file.SSGYINPUT = name;
     int32_t st = 0;
-    segy_read_tracexy(S.segy_file.SSGYINPUT, st);
-    segy_project_tracexy(st);
+    segy_read_tracexy(S, S.segy_file.SSGYINPUT, st);
+    segy_project_tracexy(S, st);
 }
 
 }  // namespace
 
-void segy_verify(int32_t& status) {
+void segy_verify(sections::store& S, int32_t& status) {
     (void)dlg112;
     status = 0;
-    const settings before = save();
+    const settings before = save(S);
     log_file::inqwinterror("SEGY_Verify 791");
-    forget_import();
+    forget_import(S);
 
-    const auto off = static_cast<float>(sections::S.mod_data.ISTNOFFSET);
+    const auto off = static_cast<float>(S.mod_data.ISTNOFFSET);
     S.segy_file.FSGYSTNMIN = std::clamp(S.segy_file.FSGYSTNMIN - off, -9.9e9f, 9.9e9f);
     S.segy_file.FSGYSTNMAX = std::clamp(S.segy_file.FSGYSTNMAX - off, -9.9e9f, 9.9e9f);
     S.segy_file.FSGYSTNINC = std::clamp(std::fabs(S.segy_file.FSGYSTNINC), 1.0f, 9.9e9f);
     if (S.segy_file.FSGYSTNMIN > S.segy_file.FSGYSTNMAX) std::swap(S.segy_file.FSGYSTNMIN, S.segy_file.FSGYSTNMAX);
     S.segy_file.FSGYDZ = std::clamp(std::fabs(S.segy_file.FSGYDZ), 1.0f, 9.9e9f);
     S.segy_file.FSGYZEXT = std::max({std::min(std::fabs(S.segy_file.FSGYZEXT), 9.9e9f), S.segy_file.FSGYDZ, 1.0f});
-    count_traces();
-    count_samples();
+    count_traces(S);
+    count_samples(S);
 
     kit::WDialogLoad("pantero", 112);
     kit::WMessageEnable(kit::msg_field_changed, 1);
@@ -238,8 +236,8 @@ void segy_verify(int32_t& status) {
     kit::WDialogPutInteger(1078, S.segy_file.ISGYJOB);
     kit::WDialogPutInteger(1077, S.segy_file.ISGYLINE);
     log_file::inqwinterror("SEGY_Verify 834");
-    kit::WDialogPutDouble(1087, static_cast<double>(S.segy_file.FSGYSTNMIN) + sections::S.mod_data.ISTNOFFSET, "(F14.1)");
-    kit::WDialogPutDouble(1088, static_cast<double>(S.segy_file.FSGYSTNMAX) + sections::S.mod_data.ISTNOFFSET, "(F14.1)");
+    kit::WDialogPutDouble(1087, static_cast<double>(S.segy_file.FSGYSTNMIN) + S.mod_data.ISTNOFFSET, "(F14.1)");
+    kit::WDialogPutDouble(1088, static_cast<double>(S.segy_file.FSGYSTNMAX) + S.mod_data.ISTNOFFSET, "(F14.1)");
     kit::WDialogPutReal(1006, S.segy_file.FSGYSTNINC, "(F14.1)");
     log_file::inqwinterror("SEGY_Verify 841");
     kit::WDialogPutString(1085, "=> " + i0(S.segy_file.NSGYTRACE) + " traces");
@@ -247,7 +245,7 @@ void segy_verify(int32_t& status) {
     kit::WDialogPutReal(1082, S.segy_file.FSGYZEXT, "(F14.1)");
     kit::WDialogPutReal(1083, S.segy_file.FSGYDZ, "(F14.1)");
     log_file::inqwinterror("SEGY_Verify 848");
-    kit::WDialogPutMenu(1086, {"m", "ft"}, 2, sections::S.plt_limits.ILENGTHUNIT);
+    kit::WDialogPutMenu(1086, {"m", "ft"}, 2, S.plt_limits.ILENGTHUNIT);
     kit::WDialogPutString(1084, "=> " + i0(S.segy_file.NSGYPTS) + " points/trace");
     log_file::inqwinterror("SEGY_Verify 852");
     kit::WDialogPutCheckBox(1092, iintlog(S.segy_file.BSGYLOG10));
@@ -260,10 +258,10 @@ void segy_verify(int32_t& status) {
     bool bPending = false, bContinue = false;
     for (;;) {
         if (bPending) {
-            read_fields();
+            read_fields(S);
             bPending = false;
         }
-        refresh();
+        refresh(S);
         if (bContinue) break;
         int32_t type = 0;
         kit::message msg;
@@ -271,11 +269,11 @@ void segy_verify(int32_t& status) {
         if (type == kit::msg_field_changed) {
             bPending = true;
         } else if (type == kit::msg_button && msg.VALUE1 == 1080) {
-            import_positions();
+            import_positions(S);
         } else if (type == kit::msg_button && msg.VALUE1 == 1091) {
             const std::string in(str_util::trim_right(S.segy_file.SSGYINPUT));
             int32_t st = 0;
-            segy_tracexy_csv(in.substr(0, static_cast<std::size_t>(file_util::index_fext(in))) + "XY.csv", st);
+            segy_tracexy_csv(S, in.substr(0, static_cast<std::size_t>(file_util::index_fext(in))) + "XY.csv", st);
         } else if (type == kit::msg_button && msg.VALUE1 == 1053) {
             status = 0;
             bPending = bContinue = true;
@@ -294,8 +292,8 @@ void segy_verify(int32_t& status) {
         // A minimum typed above the maximum would put every trace outside the model.
         if (S.segy_file.FSGYSTNMIN > S.segy_file.FSGYSTNMAX) std::swap(S.segy_file.FSGYSTNMIN, S.segy_file.FSGYSTNMAX);
     } else {
-        restore(before);
-        forget_import();
+        restore(S, before);
+        forget_import(S);
     }
 }
 

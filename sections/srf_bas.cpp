@@ -463,8 +463,8 @@ float page_size(float cm, float cmPerUnit) {
 }
 
 // The scale bar's cycle count: one cycle per page centimetre or so, 1 to 4.
-int32_t cycle_count(float fMetresPerUnit) {
-    auto& plt_limits = sections::S.plt_limits;
+int32_t cycle_count(sections::store& S, float fMetresPerUnit) {
+    auto& plt_limits = S.plt_limits;
     const float L = 100.0f * fMetresPerUnit * plt_limits.FHINC / plt_limits.FXSCALE;
     const float k = 1.0f / L;
     // An increment of zero (k infinite or not a number) takes the most
@@ -492,18 +492,18 @@ std::string replace_all(std::string s, std::string_view what, std::string_view w
 
 std::string bas_quote(std::string_view sText) { return namelist::quote(str_util::trim_right(sText), '"'); }
 
-std::string srf_bas8_text(std::string_view sStem, int32_t NSDec) {
-    auto& plt_limits = sections::S.plt_limits;
+std::string srf_bas8_text(sections::store& S, std::string_view sStem, int32_t NSDec) {
+    auto& plt_limits = S.plt_limits;
     using namespace plt_text;
-    auto& plt_text = sections::S.plt_text;
-    const std::size_t iPu = sections::S.surfer_cfg.IPAGEUNIT == 2 ? 1 : 0;
+    auto& plt_text = S.plt_text;
+    const std::size_t iPu = S.surfer_cfg.IPAGEUNIT == 2 ? 1 : 0;
     const std::size_t iLu = plt_limits.ILENGTHUNIT == 2 ? 1 : 0;
     const std::string sPu(surfer_cfg::SPAGEUNIT[iPu]);
     const float fPu = surfer_cfg::FPAGEUNIT[iPu];
     const std::string sLu(common_tables::SLENGTHUNIT[iLu]);
     const float fLu = common_tables::FLENGTHUNIT[iLu];
 
-    sections::get_plot_size();
+    sections::get_plot_size(S);
     const float xpage = page_size(plt_limits.FXPLOT, fPu), ypage = page_size(plt_limits.FYPLOT, fPu);
     const bool landscape = plt_limits.FXPLOT >= plt_limits.FYPLOT;
 
@@ -515,7 +515,7 @@ std::string srf_bas8_text(std::string_view sStem, int32_t NSDec) {
 
     const std::string sDate = clock_util::ddmmyyyy(clock_util::now());
     // A decimals count the one-digit field cannot hold is brought into 0..9.
-    const int32_t NCntDec = std::clamp(sections::S.cnt_data.ICLRDEC, 0, 9);
+    const int32_t NCntDec = std::clamp(S.cnt_data.ICLRDEC, 0, 9);
     NSDec = std::clamp(NSDec, 0, 9);
 
     std::string out;
@@ -603,16 +603,16 @@ std::string srf_bas8_text(std::string_view sStem, int32_t NSDec) {
     // scale-bar decision and kept.
     plt_limits.FXSECTION = 100.0f * fLu * (plt_limits.FHRIGHT - plt_limits.FHLEFT) / plt_limits.FXSCALE;
     const bool bScaleBar = !(plt_limits.FXSECTION < 7.0f);
-    const bool bStations = srf_station_posts() > 0;
-    const std::string sCycles = fmt("(I0)", {cycle_count(fLu)});
-    const std::string sName = bas_quote(sections::S.cnt_data.SCNTVAR);
-    const std::string sUnit = bas_quote(sections::S.cnt_data.SCNTUNIT);
+    const bool bStations = srf_station_posts(S) > 0;
+    const std::string sCycles = fmt("(I0)", {cycle_count(S, fLu)});
+    const std::string sName = bas_quote(S.cnt_data.SCNTVAR);
+    const std::string sUnit = bas_quote(S.cnt_data.SCNTUNIT);
     for (const template_line& l : kDrawing) {
         switch (l.w) {
         case when::job: if (!holds_text(plt_text.SJOBNAME)) continue; break;
         case when::line: if (!holds_text(plt_text.SLINENAME)) continue; break;
-        case when::res: if (!sections::S.cnt_data.BCNTRES) continue; break;
-        case when::ip: if (sections::S.cnt_data.BCNTRES) continue; break;
+        case when::res: if (!S.cnt_data.BCNTRES) continue; break;
+        case when::ip: if (S.cnt_data.BCNTRES) continue; break;
         case when::scalebar: if (!bScaleBar) continue; break;
         case when::stations: if (!bStations) continue; break;
         case when::all: break;
@@ -626,13 +626,13 @@ std::string srf_bas8_text(std::string_view sStem, int32_t NSDec) {
     return out;
 }
 
-void srf_write_bas8(std::string_view sFolder, std::string_view sStem, int32_t NSDec, int32_t& status) {
+void srf_write_bas8(sections::store& S, std::string_view sFolder, std::string_view sStem, int32_t NSDec, int32_t& status) {
     status = 0;
     const std::string sName = std::string(str_util::trim_right(sStem)) + ".bas";
     log_file::logtext(" Writing SURFER v8 script file " + sName);
     // The text is made first so that a folder that cannot be written leaves no file.
-    const std::string sText = srf_bas8_text(sStem, NSDec);
-    status = put_file(path_of(sFolder, sName), sText);
+    const std::string sText = srf_bas8_text(S, sStem, NSDec);
+    status = put_file(S, path_of(sFolder, sName), sText);
 }
 
 }  // namespace srf_plot

@@ -33,8 +33,8 @@ std::string fmt(std::string_view f, std::initializer_list<fortran_format::value>
     return fortran_format::write(f, v).value_or(std::string());
 }
 
-int32_t put_file(const std::string& sPath, std::string_view sContent, std::string_view sWhat) {
-    return sections::put_export_file(sPath, sContent, sWhat);
+int32_t put_file(sections::store& S, const std::string& sPath, std::string_view sContent, std::string_view sWhat) {
+    return sections::put_export_file(S, sPath, sContent, sWhat);
 }
 
 std::string path_of(std::string_view sFolder, std::string_view sName) {
@@ -55,11 +55,11 @@ std::string fixed(double v, int d) {
 bool within(float v, float lo, float hi) { return v >= lo && v <= hi; }
 
 // Easting and northing of a station number (less its offset), offsets restored.
-void station_xy(float stn, double& east, double& north) {
+void station_xy(sections::store& S, float stn, double& east, double& north) {
     using namespace mod_data;
-    auto& mod_data = sections::S.mod_data;
-    east = static_cast<double>(sections::pn_intrp::p1intrp1(mod_data.NM, mod_data.FSM, mod_data.FXM, stn)) + mod_data.IXOFFSET;
-    north = static_cast<double>(sections::pn_intrp::p1intrp1(mod_data.NM, mod_data.FSM, mod_data.FYM, stn)) + mod_data.IYOFFSET;
+    auto& mod_data = S.mod_data;
+    east = static_cast<double>(sections::pn_intrp::p1intrp1(S, mod_data.NM, mod_data.FSM, mod_data.FXM, stn)) + mod_data.IXOFFSET;
+    north = static_cast<double>(sections::pn_intrp::p1intrp1(S, mod_data.NM, mod_data.FSM, mod_data.FYM, stn)) + mod_data.IYOFFSET;
 }
 
 void put_le(std::string& out, const void* p, std::size_t n) {
@@ -77,14 +77,14 @@ void put_le(std::string& out, T v) {
 
 }  // namespace
 
-void srf_write_csv(std::string_view sFolder, std::string_view sStem, int32_t& status) {
+void srf_write_csv(sections::store& S, std::string_view sFolder, std::string_view sStem, int32_t& status) {
     using namespace mod_data;
-    auto& mod_data = sections::S.mod_data;
-    auto& plt_limits = sections::S.plt_limits;
+    auto& mod_data = S.mod_data;
+    auto& plt_limits = S.plt_limits;
     status = 0;
     const std::string sName = std::string(str_util::trim_right(sStem)) + ".csv";
     log_file::logtext("Placing contour and posting data in " + sName);
-    const bool res = sections::S.cnt_data.BCNTRES;
+    const bool res = S.cnt_data.BCNTRES;
     std::string out = res ? R"x("XPlt","YPlt","Stn","ModelRes","log10(ModelRes)","Grid_East","Grid_North")x"
                           : R"("XPlt","YPlt","Stn","ModelIP","Grid_East","Grid_North")";
     out += kEol;
@@ -93,7 +93,7 @@ void srf_write_csv(std::string_view sFolder, std::string_view sStem, int32_t& st
         const auto c = static_cast<std::size_t>(j);
         if (!within(mod_data.FHPM[c], plt_limits.FHLEFT, plt_limits.FHRIGHT)) continue;
         double east = 0.0, north = 0.0;
-        station_xy(mod_data.FSPM[c], east, north);
+        station_xy(S, mod_data.FSPM[c], east, north);
         const std::string sStn = fixed(static_cast<double>(mod_data.FSPM[c]) + mod_data.ISTNOFFSET, 3);
         const std::string sTail = fixed(east, 2) + "," + fixed(north, 2);
         for (int32_t k = mod_data.IJBEG[c]; k <= mod_data.IJEND[c]; ++k) {
@@ -108,13 +108,13 @@ void srf_write_csv(std::string_view sFolder, std::string_view sStem, int32_t& st
             out += kEol;
         }
     }
-    status = put_file(path_of(sFolder, sName), out);
+    status = put_file(S, path_of(sFolder, sName), out);
 }
 
-void srf_write_txt(std::string_view sFolder, std::string_view sStem, int32_t& status) {
+void srf_write_txt(sections::store& S, std::string_view sFolder, std::string_view sStem, int32_t& status) {
     using namespace mod_data;
-    auto& mod_data = sections::S.mod_data;
-    auto& plt_limits = sections::S.plt_limits;
+    auto& mod_data = S.mod_data;
+    auto& plt_limits = S.plt_limits;
     status = 0;
     const std::string sName = std::string(str_util::trim_right(sStem)) + ".txt";
     log_file::logtext_reset();
@@ -126,36 +126,36 @@ void srf_write_txt(std::string_view sFolder, std::string_view sStem, int32_t& st
         const auto c = static_cast<std::size_t>(j);
         if (!within(mod_data.FXPSTN[c], plt_limits.FHLEFT, plt_limits.FHRIGHT)) continue;
         double east = 0.0, north = 0.0;
-        station_xy(mod_data.FSPSTN[c], east, north);
+        station_xy(S, mod_data.FSPSTN[c], east, north);
         out += fixed(mod_data.FXPSTN[c], 2) + "," + fixed(plt_limits.FELVMAX, 2) + "," + std::string(str_util::trim_right(mod_data.SSPSTN[c])) +
                "," + fixed(east, 2) + "," + fixed(north, 2);
         out += kEol;
     }
-    status = put_file(path_of(sFolder, sName), out);
+    status = put_file(S, path_of(sFolder, sName), out);
 }
 
-int32_t srf_station_posts() {
+int32_t srf_station_posts(sections::store& S) {
     using namespace mod_data;
-    auto& mod_data = sections::S.mod_data;
-    auto& plt_limits = sections::S.plt_limits;
+    auto& mod_data = S.mod_data;
+    auto& plt_limits = S.plt_limits;
     int32_t n = 0;
     for (int32_t j = 0; j < mod_data.NPSTN; j += std::clamp(plt_limits.IPOSTSTEP, 1, 1000))
         if (within(mod_data.FXPSTN[static_cast<std::size_t>(j)], plt_limits.FHLEFT, plt_limits.FHRIGHT)) ++n;
     return n;
 }
 
-std::string srf_grd_bytes(bool resistivity) {
+std::string srf_grd_bytes(sections::store& S, bool resistivity) {
     using namespace grd_data;
-    auto& grd_data = sections::S.grd_data;
+    auto& grd_data = S.grd_data;
     const float xmin = grd_data.XG0, xmax = grd_data.XG0 + grd_data.DXG * static_cast<float>(grd_data.NXG - 1);
     const float ymin = grd_data.YG0, ymax = grd_data.YG0 + grd_data.DYG * static_cast<float>(grd_data.NYG - 1);
     std::vector<float> FZGW(grd_data.FZG.begin(), grd_data.FZG.begin() + static_cast<std::ptrdiff_t>(grd_data.NXG) * grd_data.NYG);
-    sections::blanking::blank_outside(sections::blanking::section_outline(), FZGW, grd_data.NXG, grd_data.NYG, grd_data.XG0, grd_data.DXG, grd_data.YG0, grd_data.DYG,
+    sections::blanking::blank_outside(S, sections::blanking::section_outline(S), FZGW, grd_data.NXG, grd_data.NYG, grd_data.XG0, grd_data.DXG, grd_data.YG0, grd_data.DYG,
                                       kBlank);
     float vmin = 1.0e38f, vmax = -1.0e38f;
     for (int32_t j = 1; j <= grd_data.NYG; ++j)
         for (int32_t i = 1; i <= grd_data.NXG; ++i) {
-            const float v = FZGW[at(i, j)];
+            const float v = FZGW[at(grd_data, i, j)];
             if (v > kBlankBelow) {
                 if (v < vmin) vmin = v;
                 if (v > vmax) vmax = v;
@@ -174,7 +174,7 @@ std::string srf_grd_bytes(bool resistivity) {
     std::vector<float> FZGROW(static_cast<std::size_t>(grd_data.NXG));
     for (int32_t j = 1; j <= grd_data.NYG; ++j) {
         for (int32_t i = 1; i <= grd_data.NXG; ++i) {
-            const float v = FZGW[at(i, j)];
+            const float v = FZGW[at(grd_data, i, j)];
             FZGROW[static_cast<std::size_t>(i - 1)] =
                 !(v > kBlankBelow) ? kSurferBlank : (resistivity ? std::pow(10.0f, v) : v);
         }
@@ -183,42 +183,42 @@ std::string srf_grd_bytes(bool resistivity) {
     return out;
 }
 
-int32_t srf_grd_put(std::string_view SGRDFILE, bool resistivity) {
-    return put_file(std::string(str_util::trim_right(SGRDFILE)), srf_grd_bytes(resistivity));
+int32_t srf_grd_put(sections::store& S, std::string_view SGRDFILE, bool resistivity) {
+    return put_file(S, std::string(str_util::trim_right(SGRDFILE)), srf_grd_bytes(S, resistivity));
 }
 
-void srf_write_grd(std::string_view SMODFILE, int32_t& status) {
+void srf_write_grd(sections::store& S, std::string_view SMODFILE, int32_t& status) {
     status = 0;
-    if (sections::S.grd_data.NXG < 1 || sections::S.grd_data.NYG < 1) {
+    if (S.grd_data.NXG < 1 || S.grd_data.NYG < 1) {
         status = 1;
         return;
     }
     const std::string sMod(str_util::trim_right(SMODFILE));
     const auto e = static_cast<std::size_t>(file_util::index_fext(sMod));
-    const std::string SGRDFILE = sMod.substr(0, e) + (sections::S.cnt_data.BCNTRES ? "R.grd" : "P.grd");
+    const std::string SGRDFILE = sMod.substr(0, e) + (S.cnt_data.BCNTRES ? "R.grd" : "P.grd");
     const auto c = static_cast<std::size_t>(file_util::index_fname(SGRDFILE));
     log_file::logtext_reset();
     log_file::logtext(" ");
     log_file::logtext("Writing gridded data into Surfer-format " + SGRDFILE.substr(c - 1));
-    status = srf_grd_put(SGRDFILE, sections::S.cnt_data.BCNTRES);
+    status = srf_grd_put(S, SGRDFILE, S.cnt_data.BCNTRES);
 }
 
-void srf_write_bln(std::string_view sFolder, std::string_view sStem, int32_t& status) {
+void srf_write_bln(sections::store& S, std::string_view sFolder, std::string_view sStem, int32_t& status) {
     status = 0;
     const std::string sName = std::string(str_util::trim_right(sStem)) + ".bln";
     log_file::logtext("Placing clipping polygon in " + sName);
     // One polygon: the part above the ground, then the part below the
     // models' foot joined to it along the left edge.
     namespace bl = sections::blanking;
-    const bl::outline o = bl::section_outline();
-    const std::vector<bl::vertex> top = bl::above_ground(o), bottom = bl::below_foot(o);
+    const bl::outline o = bl::section_outline(S);
+    const std::vector<bl::vertex> top = bl::above_ground(o), bottom = bl::below_foot(S, o);
     std::string out;
     auto vertex = [&](const bl::vertex& v, bool edge = false) {
         // The two corners on the top edge keep the digits of their hair's height.
         out += fmt(edge ? "(F12.1,',',ES12.5)" : "(F12.1,',',F12.1)", {v.x, v.y}) + std::string(kEol);
     };
     if (top.empty()) {
-        status = put_file(path_of(sFolder, sName), out, " ERROR in opening");
+        status = put_file(S, path_of(sFolder, sName), out, " ERROR in opening");
         return;
     }
     const std::size_t count = top.size() + (bottom.empty() ? 0 : bottom.size() + 1);
@@ -228,11 +228,11 @@ void srf_write_bln(std::string_view sFolder, std::string_view sStem, int32_t& st
         for (const auto& v : bottom) vertex(v);
         vertex(top.front());
     }
-    status = put_file(path_of(sFolder, sName), out, " ERROR in opening");
+    status = put_file(S, path_of(sFolder, sName), out, " ERROR in opening");
 }
 
-void srf_write_lvl(std::string_view sFolder, std::string_view sStem, int32_t& status) {
-    auto& cnt_data = sections::S.cnt_data;
+void srf_write_lvl(sections::store& S, std::string_view sFolder, std::string_view sStem, int32_t& status) {
+    auto& cnt_data = S.cnt_data;
     status = 0;
     const std::string sName = std::string(str_util::trim_right(sStem)) + ".lvl";
     log_file::logtext("Writing contour-level file " + sName);
@@ -259,19 +259,19 @@ void srf_write_lvl(std::string_view sFolder, std::string_view sStem, int32_t& st
         float p = range != 0.0f ? 100.0f * (L - cnt_data.FCLRMIN) / range : 50.0f;
         p = std::clamp(p, 0.0f, 100.0f);
         if (cnt_data.BCNTRES) p = 100.0f - p;
-        cft_data::cft_get(sections::S.cft_data, p, red, green, blue);
+        cft_data::cft_get(S.cft_data, p, red, green, blue);
         line(flags, "Solid");
         L += inc;
     }
     L += 8.0f * inc;
     line(0, "None");
-    status = put_file(path_of(sFolder, sName), out);
+    status = put_file(S, path_of(sFolder, sName), out);
 }
 
-void srf_export(std::string_view SMODFILE, int32_t& status) {
+void srf_export(sections::store& S, std::string_view SMODFILE, int32_t& status) {
     status = 0;
     const std::string sMod(str_util::trim_right(SMODFILE));
-    if (sections::S.mod_data.NPXL < 1 || sections::S.grd_data.NXG < 2 || sections::S.grd_data.NYG < 2 || sMod.empty()) {
+    if (S.mod_data.NPXL < 1 || S.grd_data.NXG < 2 || S.grd_data.NYG < 2 || sMod.empty()) {
         status = 1;
         return;
     }
@@ -279,16 +279,16 @@ void srf_export(std::string_view SMODFILE, int32_t& status) {
     const auto e = static_cast<std::size_t>(file_util::index_fext(sMod));
     const std::string sFolder = sMod.substr(0, c - 1);
     const std::string sStem = std::string(str_util::trim_right(sMod.substr(c - 1, e >= c ? e - c + 1 : 0))) +
-                              (sections::S.cnt_data.BCNTRES ? "R" : "P");
-    if (std::fabs(sections::S.cnt_data.FCNTMAX - sections::S.cnt_data.FCNTMIN) < 0.1f) {
-        const std::string sVar(str_util::trim_right(sections::S.cnt_data.SCNTVAR));
+                              (S.cnt_data.BCNTRES ? "R" : "P");
+    if (std::fabs(S.cnt_data.FCNTMAX - S.cnt_data.FCNTMIN) < 0.1f) {
+        const std::string sVar(str_util::trim_right(S.cnt_data.SCNTVAR));
         log_file::sError[0] = "ERROR: " + sStem + " has uniform " + sVar;
         log_file::sError[1] = "which can not be contoured.  Has " + sStem + " been inverted?";
         log_file::logerr(2);
         status = 1;
     }
     // The station table carries the posts' labels, also when no section was drawn.
-    scrn_plot::plt_post_labels();
+    scrn_plot::plt_post_labels(S);
     bool bFailed = false;
     auto step = [&](auto&& writer) {
         int32_t s = 0;
@@ -296,12 +296,12 @@ void srf_export(std::string_view SMODFILE, int32_t& status) {
         if (s != 0) bFailed = true;
         if (status == 0) status = s;
     };
-    step([&](int32_t& s) { srf_write_csv(sFolder, sStem, s); });
-    step([&](int32_t& s) { srf_write_txt(sFolder, sStem, s); });
-    step([&](int32_t& s) { srf_write_grd(sMod, s); });
-    step([&](int32_t& s) { srf_write_bas8(sFolder, sStem, sections::S.mod_data.ISTNDEC, s); });
-    step([&](int32_t& s) { srf_write_bln(sFolder, sStem, s); });
-    step([&](int32_t& s) { srf_write_lvl(sFolder, sStem, s); });
+    step([&](int32_t& s) { srf_write_csv(S, sFolder, sStem, s); });
+    step([&](int32_t& s) { srf_write_txt(S, sFolder, sStem, s); });
+    step([&](int32_t& s) { srf_write_grd(S, sMod, s); });
+    step([&](int32_t& s) { srf_write_bas8(S, sFolder, sStem, S.mod_data.ISTNDEC, s); });
+    step([&](int32_t& s) { srf_write_bln(S, sFolder, sStem, s); });
+    step([&](int32_t& s) { srf_write_lvl(S, sFolder, sStem, s); });
     log_file::logtext(" ");
     if (bFailed) {
         log_file::logtext("Surfer export failed; see the error file.");
@@ -309,8 +309,8 @@ void srf_export(std::string_view SMODFILE, int32_t& status) {
         log_file::logtext("Surfer script and data files have been written to " + sStem + ".*");
         log_file::logtext("Run " + sStem + ".bas through Surfer's GS Scripter to create plot.");
     }
-    kit::wait_serving(sections::S.srf_plot.bFirstExport ? 300 : 100);
-    sections::S.srf_plot.bFirstExport = false;
+    kit::wait_serving(S.srf_plot.bFirstExport ? 300 : 100);
+    S.srf_plot.bFirstExport = false;
 }
 
 }  // namespace srf_plot

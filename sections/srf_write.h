@@ -19,7 +19,7 @@ std::string fmt(std::string_view f, std::initializer_list<fortran_format::value>
 
 // Writes a finished file through a temporary file and rename; on failure the
 // two-line box (sWhat, the path) and status 2, the old file kept.
-int32_t put_file(const std::string& sPath, std::string_view sContent, std::string_view sWhat = "ERROR in opening");
+int32_t put_file(sections::store& S, const std::string& sPath, std::string_view sContent, std::string_view sWhat = "ERROR in opening");
 
 // Folder (without trailing blanks) followed by the file name.
 std::string path_of(std::string_view sFolder, std::string_view sName);

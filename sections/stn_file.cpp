@@ -33,14 +33,14 @@ void report(std::initializer_list<std::string> lines, bool bFileOnly = false) {
 
 }  // namespace
 
-void stn_initialize(int32_t& IERR) {
+void stn_initialize(sections::store& S, int32_t& IERR) {
     IERR = 0;
     if (S.stn_file.MSTN < S.stn_file.NSTN) S.stn_file.MSTN = S.stn_file.NSTN;
     for (auto* v : {&S.stn_file.FSTNS, &S.stn_file.FSTNX, &S.stn_file.FSTNY, &S.stn_file.FSTNZ}) v->assign(static_cast<std::size_t>(S.stn_file.MSTN), 0.0f);
     S.stn_file.SSTNNAME.assign(static_cast<std::size_t>(S.stn_file.MSTN), std::string());
 }
 
-void stn_sort(int32_t& IERR) {
+void stn_sort(sections::store& S, int32_t& IERR) {
     IERR = 0;
     if (S.stn_file.NSTN < 2) return;
     std::vector<int32_t> J(static_cast<std::size_t>(S.stn_file.NSTN));
@@ -52,7 +52,7 @@ void stn_sort(int32_t& IERR) {
     sort_util::reorder_cn(S.stn_file.NSTN, J, S.stn_file.SSTNNAME);
 }
 
-int32_t stn_read(std::string& SSTNFILE, float FLINE) {
+int32_t stn_read(sections::store& S, std::string& SSTNFILE, float FLINE) {
     S.stn_file.NSTN = 0;
     log_file::logtext(" ");
     log_file::logtext("Searching for file");
@@ -142,7 +142,7 @@ int32_t stn_read(std::string& SSTNFILE, float FLINE) {
     S.stn_file.ISTNY0 = real_util::nint_i8(dSumY / NCount).value_or(0);
     S.stn_file.NSTN = static_cast<int32_t>(kept.size());
     int32_t ist = 0;
-    stn_initialize(ist);
+    stn_initialize(S, ist);
     for (std::size_t k = 0; k < kept.size(); ++k) {
         const sf::row& r = *kept[k];
         const auto fs = static_cast<float>(r.value[sf::cStation]);
@@ -153,7 +153,7 @@ int32_t stn_read(std::string& SSTNFILE, float FLINE) {
         S.stn_file.SSTNNAME[k] = r.mapped[sf::cName] ? r.name : str_util::str_write_r4(fs, "(F14.3)");
     }
 
-    stn_sort(ist);
+    stn_sort(S, ist);
     int32_t n = 1;
     for (int32_t k = 1; k < S.stn_file.NSTN; ++k) {
         const auto kk = static_cast<std::size_t>(k);
@@ -192,7 +192,7 @@ int32_t stn_read(std::string& SSTNFILE, float FLINE) {
     return 1;
 }
 
-void stn_get_sstnname(float fStation, std::string& sName, int32_t& IERR) {
+void stn_get_sstnname(sections::store& S, float fStation, std::string& sName, int32_t& IERR) {
     IERR = 0;
     if (S.stn_file.NSTN == 0 || fStation < -1.0e20f || fStation > 1.0e20f) {
         IERR = 1;
@@ -210,15 +210,15 @@ void stn_get_sstnname(float fStation, std::string& sName, int32_t& IERR) {
     sName = str_util::cut(S.stn_file.SSTNNAME[k], 16);
 }
 
-void stn_get_dxyz(float fStation, double& dx, double& dy, double& dz, int32_t& IERR) {
+void stn_get_dxyz(sections::store& S, float fStation, double& dx, double& dy, double& dz, int32_t& IERR) {
     IERR = 0;
     if (S.stn_file.NSTN == 0 || fStation < -1.0e20f || fStation > 1.0e20f) {
         IERR = 1;
         return;
     }
-    dx = static_cast<double>(pn_intrp::p1intrp1(S.stn_file.NSTN, S.stn_file.FSTNS, S.stn_file.FSTNX, fStation)) + static_cast<double>(S.stn_file.ISTNX0);
-    dy = static_cast<double>(pn_intrp::p1intrp1(S.stn_file.NSTN, S.stn_file.FSTNS, S.stn_file.FSTNY, fStation)) + static_cast<double>(S.stn_file.ISTNY0);
-    dz = pn_intrp::p1intrp0(S.stn_file.NSTN, S.stn_file.FSTNS, S.stn_file.FSTNZ, fStation);
+    dx = static_cast<double>(pn_intrp::p1intrp1(S, S.stn_file.NSTN, S.stn_file.FSTNS, S.stn_file.FSTNX, fStation)) + static_cast<double>(S.stn_file.ISTNX0);
+    dy = static_cast<double>(pn_intrp::p1intrp1(S, S.stn_file.NSTN, S.stn_file.FSTNS, S.stn_file.FSTNY, fStation)) + static_cast<double>(S.stn_file.ISTNY0);
+    dz = pn_intrp::p1intrp0(S, S.stn_file.NSTN, S.stn_file.FSTNS, S.stn_file.FSTNZ, fStation);
 }
 
 }  // namespace sections::stn_file

@@ -1,6 +1,8 @@
 // Pantero's store: the program's state in one object, a part per module
-// named after it (S.plt_limits.FXSCALE, S.mod_data.NM). A new run starts
-// from a store constructed anew.
+// named after it (S.plt_limits.FXSCALE, S.mod_data.NM). The program builds
+// it and hands it to every routine that reads or writes its state (their
+// first parameter, S); a test or a second run starts clean by constructing
+// one anew.
 #pragma once
 
 #include "review_plots/cft_data.h"
@@ -48,14 +50,5 @@ struct store {
     ::cft_data::data cft_data;  // the colour-fill table
 };
 
-// The program's one store.
-extern store S;
-
 }  // namespace sections
 
-namespace grd_data {
-inline std::size_t at(int32_t i, int32_t j) {
-    return static_cast<std::size_t>(j - 1) * static_cast<std::size_t>(sections::S.grd_data.NXG) +
-           static_cast<std::size_t>(i - 1);
-}
-}  // namespace grd_data

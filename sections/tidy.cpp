@@ -15,9 +15,9 @@
 
 namespace sections {
 
-void drop_duplicate_plot_data(int32_t& status) {
+void drop_duplicate_plot_data(sections::store& S, int32_t& status) {
     using namespace mod_data;
-    auto& mod_data = sections::S.mod_data;
+    auto& mod_data = S.mod_data;
     status = 0;
     int32_t n = 0;
     int32_t kept = 0;
@@ -64,28 +64,28 @@ void drop_duplicate_plot_data(int32_t& status) {
     mod_data.NPM = n;
 }
 
-void trim_model_data(int32_t& status) {
+void trim_model_data(sections::store& S, int32_t& status) {
     using namespace mod_data;
-    auto& mod_data = sections::S.mod_data;
+    auto& mod_data = S.mod_data;
     status = 0;
     for (int32_t j = 0; j < mod_data.NPM; ++j) {
         const auto c = static_cast<std::size_t>(j);
         mod_data.IJEND[c] = mod_data.IJBEG[c] + mod_data.NYP[c] - 1;
-        if (!sections::S.plt_limits.BSCUTOFF || mod_data.NYP[c] < 3) continue;
+        if (!S.plt_limits.BSCUTOFF || mod_data.NYP[c] < 3) continue;
         // Resistivity sections are cut on the resistivity sensitivity, IP
         // sections on the IP sensitivity.
-        const auto& sens = sections::S.cnt_data.BCNTRES ? mod_data.FRSM : mod_data.FPSM;
-        const float cutoff = sections::S.cnt_data.BCNTRES ? sections::S.plt_limits.FRSCUTOFF : sections::S.plt_limits.FPSCUTOFF;
+        const auto& sens = S.cnt_data.BCNTRES ? mod_data.FRSM : mod_data.FPSM;
+        const float cutoff = S.cnt_data.BCNTRES ? S.plt_limits.FRSCUTOFF : S.plt_limits.FPSCUTOFF;
         int32_t k = mod_data.IJEND[c];
         while (k > mod_data.IJBEG[c] + 2 && !(sens[static_cast<std::size_t>(k - 1)] >= cutoff)) --k;
         mod_data.IJEND[c] = k;
     }
 }
 
-void check_plot_data(int32_t& status) {
+void check_plot_data(sections::store& S, int32_t& status) {
     using namespace mod_data;
-    auto& mod_data = sections::S.mod_data;
-    auto& plt_limits = sections::S.plt_limits;
+    auto& mod_data = S.mod_data;
+    auto& plt_limits = S.plt_limits;
     status = 0;
     if (mod_data.NM >= 1) {
         const bool bReverse = plt_limits.FSTNLEFT > plt_limits.FSTNRIGHT;
@@ -96,13 +96,13 @@ void check_plot_data(int32_t& status) {
             for (int32_t i = 0; i < mod_data.NPSTN; ++i)
                 mod_data.FXPSTN[static_cast<std::size_t>(i)] = -mod_data.FXPSTN[static_cast<std::size_t>(i)];
         }
-        plt_limits.FHLEFT = pn_intrp::p1intrp1(mod_data.NM, mod_data.FSM, mod_data.FHM, plt_limits.FSTNLEFT - static_cast<float>(mod_data.ISTNOFFSET)) - 0.25f * plt_limits.FHINC;
-        plt_limits.FHRIGHT = pn_intrp::p1intrp1(mod_data.NM, mod_data.FSM, mod_data.FHM, plt_limits.FSTNRIGHT - static_cast<float>(mod_data.ISTNOFFSET)) + 0.25f * plt_limits.FHINC;
+        plt_limits.FHLEFT = pn_intrp::p1intrp1(S, mod_data.NM, mod_data.FSM, mod_data.FHM, plt_limits.FSTNLEFT - static_cast<float>(mod_data.ISTNOFFSET)) - 0.25f * plt_limits.FHINC;
+        plt_limits.FHRIGHT = pn_intrp::p1intrp1(S, mod_data.NM, mod_data.FSM, mod_data.FHM, plt_limits.FSTNRIGHT - static_cast<float>(mod_data.ISTNOFFSET)) + 0.25f * plt_limits.FHINC;
     }
     int32_t ist = 0;
-    trim_model_data(ist);
-    plt_limits.FZMIN = sections::S.cnt_data.FCNTMIN = 1.0e30f;
-    plt_limits.FZMAX = sections::S.cnt_data.FCNTMAX = -1.0e30f;
+    trim_model_data(S, ist);
+    plt_limits.FZMIN = S.cnt_data.FCNTMIN = 1.0e30f;
+    plt_limits.FZMAX = S.cnt_data.FCNTMAX = -1.0e30f;
     for (int32_t j = 0; j < mod_data.NPM; ++j) {
         const auto c = static_cast<std::size_t>(j);
         if (mod_data.IJEND[c] < mod_data.IJBEG[c]) continue;
@@ -110,16 +110,16 @@ void check_plot_data(int32_t& status) {
         plt_limits.FZMAX = std::max(plt_limits.FZMAX, mod_data.FZPM[static_cast<std::size_t>(mod_data.IJBEG[c] - 1)]);
         for (int32_t k = mod_data.IJBEG[c]; k <= mod_data.IJEND[c]; ++k) {
             const float v = mod_data.FCNTA[static_cast<std::size_t>(k - 1)];
-            if (!contoured(v, sections::S.cnt_data.BCNTRES)) continue;
-            sections::S.cnt_data.FCNTMIN = std::min(sections::S.cnt_data.FCNTMIN, v);
-            sections::S.cnt_data.FCNTMAX = std::max(sections::S.cnt_data.FCNTMAX, v);
+            if (!contoured(v, S.cnt_data.BCNTRES)) continue;
+            S.cnt_data.FCNTMIN = std::min(S.cnt_data.FCNTMIN, v);
+            S.cnt_data.FCNTMAX = std::max(S.cnt_data.FCNTMAX, v);
         }
     }
     // Blanks only: nothing to draw.
-    const bool bNoValue = sections::S.cnt_data.FCNTMIN > sections::S.cnt_data.FCNTMAX;
-    if (sections::S.cnt_data.BCNTRES && !bNoValue) {
-        sections::S.cnt_data.FCNTMIN = std::log10(sections::S.cnt_data.FCNTMIN);
-        sections::S.cnt_data.FCNTMAX = std::log10(sections::S.cnt_data.FCNTMAX);
+    const bool bNoValue = S.cnt_data.FCNTMIN > S.cnt_data.FCNTMAX;
+    if (S.cnt_data.BCNTRES && !bNoValue) {
+        S.cnt_data.FCNTMIN = std::log10(S.cnt_data.FCNTMIN);
+        S.cnt_data.FCNTMAX = std::log10(S.cnt_data.FCNTMAX);
     }
     if (mod_data.NPXL <= 0 || mod_data.NPM <= 0 || mod_data.NM <= 0 || bNoValue) {
         log_file::sError[0] = "ERROR: No data are present within plot window";

@@ -43,9 +43,9 @@ int32_t count_nonblank(const std::array<std::string, M>& lines) {
 
 }  // namespace
 
-void update_tb_text(std::string_view SMODFILE) {
+void update_tb_text(sections::store& S, std::string_view SMODFILE) {
     using namespace plt_text;
-    auto& plt_text = sections::S.plt_text;
+    auto& plt_text = S.plt_text;
     fill_if_unset(plt_text.SLNTITLE[0], str_util::trim(plt_text.SJOBNAME), LLNTITLE);
     fill_if_unset(plt_text.SLNTITLE[1], "Line " + std::string(str_util::trim(plt_text.SLINENAME)), LLNTITLE);
     fill_if_unset(plt_text.STBTITLE[0], plt_text.SJOBFOR, LTBTITLE);
@@ -54,7 +54,7 @@ void update_tb_text(std::string_view SMODFILE) {
     fill_if_unset(plt_text.STBTEXT[0], str_util::is_blank(plt_text.SJOBBY) ? std::string("Kelto") : plt_text.SJOBBY, LTBTEXT);
     fill_if_unset(plt_text.STBTEXT[1], plt_text.STBTEXT[0], LTBTEXT);
     fill_if_unset(plt_text.STBTEXT[2], clock_util::ddmmyyyy(clock_util::now()), LTBTEXT);
-    set(plt_text.STBTEXT[3], scale_text(sections::S.plt_limits.FXSCALE), LTBTEXT);
+    set(plt_text.STBTEXT[3], scale_text(S.plt_limits.FXSCALE), LTBTEXT);
     fill_if_unset(plt_text.STBTEXT[4], "Job " + plt_text.SJOBNUMBER, LTBTEXT);
     fill_if_unset(plt_text.STBTEXT[5], short_name(SMODFILE), LTBTEXT);
     fill_if_unset(plt_text.STBTEXT[6], " ", LTBTEXT);
@@ -63,17 +63,17 @@ void update_tb_text(std::string_view SMODFILE) {
     for (std::size_t i = 0; i < 6; ++i) fill_if_unset(plt_text.STBLABEL[i], labels[i], LTBLABEL);
 
     using namespace mod_data;
-    auto& mod_data = sections::S.mod_data;
+    auto& mod_data = S.mod_data;
     const auto last = static_cast<std::size_t>(std::max(mod_data.NM, 1) - 1);
     const float fx1 = static_cast<float>(static_cast<double>(mod_data.FXM[0]) + mod_data.IXOFFSET);
     const float fy1 = static_cast<float>(static_cast<double>(mod_data.FYM[0]) + mod_data.IYOFFSET);
     const float fx2 = static_cast<float>(static_cast<double>(mod_data.FXM[last]) + mod_data.IXOFFSET);
     const float fy2 = static_cast<float>(static_cast<double>(mod_data.FYM[last]) + mod_data.IYOFFSET);
-    switch (sections::S.cnt_data.IMODHDR) {
-    case 1: m1d_file::get_mvx_nmlst(SMODFILE, fx1, fy1, fx2, fy2); break;
-    case 2: m1d_file::get_ivx_nmlst(SMODFILE); break;
-    case 3: ipm_file::get_dsk_nmlst(SMODFILE, sections::S.cnt_data.BCNTRES, sections::S.cnt_data.SCNTUNIT); break;
-    case 4: mtm_file::get_mtm_nmlst(SMODFILE, fx1, fy1, fx2, fy2); break;
+    switch (S.cnt_data.IMODHDR) {
+    case 1: m1d_file::get_mvx_nmlst(S, SMODFILE, fx1, fy1, fx2, fy2); break;
+    case 2: m1d_file::get_ivx_nmlst(S, SMODFILE); break;
+    case 3: ipm_file::get_dsk_nmlst(S, SMODFILE, S.cnt_data.BCNTRES, S.cnt_data.SCNTUNIT); break;
+    case 4: mtm_file::get_mtm_nmlst(S, SMODFILE, fx1, fy1, fx2, fy2); break;
     default: break;
     }
     plt_text.NLNTITLE = count_set(plt_text.SLNTITLE);
@@ -83,9 +83,9 @@ void update_tb_text(std::string_view SMODFILE) {
     plt_text.NTBGLOSS = count_set(plt_text.STBGLOSS);
 }
 
-void update_tb_count() {
+void update_tb_count(sections::store& S) {
     using namespace plt_text;
-    auto& plt_text = sections::S.plt_text;
+    auto& plt_text = S.plt_text;
     plt_text.NLNTITLE = count_nonblank(plt_text.SLNTITLE);
     plt_text.NTBTITLE = count_nonblank(plt_text.STBTITLE);
     plt_text.NTBLABEL = count_nonblank(plt_text.STBLABEL);

@@ -2,12 +2,12 @@
 // box, selector or question waits for a user; each takes its default answer.
 #pragma once
 
+#include "sections/store_fwd.h"
+
 namespace sections {
 
-// Called by the program after choosing its front end: true when it is an
-// interactive one that would wait for a user.
-void note_interactive_front_end(bool bInteractive);
-// Switches the rest of the run to the kit's default answers.
-void go_unattended();
+// Switches the rest of the run to the kit's default answers (where the
+// program runs on an interactive front end, S.run_options.BINTERACTIVE).
+void go_unattended(store& S);
 
 }  // namespace sections

@@ -14,12 +14,12 @@
 
 namespace watershed {
 
-void reset() { sections::S.watershed = {}; }
+void reset(sections::store& S) { S.watershed = {}; }
 
 namespace {
 
-inline int32_t& L(int32_t k) { return sections::S.watershed.IPXLLABEL[static_cast<std::size_t>(k - 1)]; }
-inline int32_t& R(int32_t k) { return sections::S.watershed.IPXLR[static_cast<std::size_t>(k - 1)]; }
+inline int32_t& L(sections::store& S, int32_t k) { return S.watershed.IPXLLABEL[static_cast<std::size_t>(k - 1)]; }
+inline int32_t& R(sections::store& S, int32_t k) { return S.watershed.IPXLR[static_cast<std::size_t>(k - 1)]; }
 
 int32_t nint(double v) {
     if (!(v == v)) return 0;
@@ -50,16 +50,16 @@ void pixel_neighbours(int32_t k, int32_t NX, int32_t NY, int32_t& n, std::array<
     add(i + 1, j + 1);
 }
 
-void queue_initialize() {
-    auto& watershed = sections::S.watershed;
+void queue_initialize(sections::store& S) {
+    auto& watershed = S.watershed;
     watershed.MQUEUE = static_cast<int32_t>(watershed.IQUEUE.size());
     watershed.NQUEUE = 0;
     watershed.IQHEAD = 1;
     watershed.IQTAIL = 0;
 }
 
-void queue_put(int32_t value) {
-    auto& watershed = sections::S.watershed;
+void queue_put(sections::store& S, int32_t value) {
+    auto& watershed = S.watershed;
     if (watershed.NQUEUE < watershed.MQUEUE) {
         ++watershed.NQUEUE;
         watershed.IQTAIL = watershed.IQTAIL >= watershed.MQUEUE ? 1 : watershed.IQTAIL + 1;
@@ -72,8 +72,8 @@ void queue_put(int32_t value) {
     log_file::logerr(3);
 }
 
-void queue_get(int32_t& value) {
-    auto& watershed = sections::S.watershed;
+void queue_get(sections::store& S, int32_t& value) {
+    auto& watershed = S.watershed;
     if (watershed.NQUEUE < 1) {
         value = 0;
         return;
@@ -83,8 +83,8 @@ void queue_get(int32_t& value) {
     watershed.IQHEAD = watershed.IQHEAD >= watershed.MQUEUE ? 1 : watershed.IQHEAD + 1;
 }
 
-void queue_show(std::string& text, std::size_t length) {
-    auto& watershed = sections::S.watershed;
+void queue_show(sections::store& S, std::string& text, std::size_t length) {
+    auto& watershed = S.watershed;
     text.clear();
     if (watershed.NQUEUE < 1) return;
     int32_t pos = watershed.IQHEAD;
@@ -97,36 +97,36 @@ void queue_show(std::string& text, std::size_t length) {
     }
 }
 
-void queue_test() {
-    auto& watershed = sections::S.watershed;
+void queue_test(sections::store& S) {
+    auto& watershed = S.watershed;
     watershed.IQUEUE.assign(8, 0);
-    queue_initialize();
+    queue_initialize(S);
     std::string shown;
     int32_t v = 0;
-    for (int32_t k = 1; k <= 4; ++k) queue_put(k);
-    for (int k = 0; k < 3; ++k) queue_get(v);
-    for (int32_t k = 105; k <= 110; ++k) queue_put(k);
-    for (int k = 0; k < 6; ++k) queue_get(v);
-    for (int32_t k = 201; k <= 210; ++k) queue_put(k);
-    queue_show(shown);
+    for (int32_t k = 1; k <= 4; ++k) queue_put(S, k);
+    for (int k = 0; k < 3; ++k) queue_get(S, v);
+    for (int32_t k = 105; k <= 110; ++k) queue_put(S, k);
+    for (int k = 0; k < 6; ++k) queue_get(S, v);
+    for (int32_t k = 201; k <= 210; ++k) queue_put(S, k);
+    queue_show(S, shown);
     watershed.IQUEUE.clear();
     watershed.MQUEUE = watershed.NQUEUE = watershed.IQTAIL = 0;
     watershed.IQHEAD = 1;
 }
 
-void watershed_sort(int32_t& status) {
-    auto& watershed = sections::S.watershed;
+void watershed_sort(sections::store& S, int32_t& status) {
+    auto& watershed = S.watershed;
     status = 0;
     const auto n = static_cast<std::size_t>(watershed.NPXL);
     std::iota(watershed.IPXLSORT.begin(), watershed.IPXLSORT.begin() + static_cast<std::ptrdiff_t>(n), 1);
-    std::stable_sort(watershed.IPXLSORT.begin(), watershed.IPXLSORT.begin() + static_cast<std::ptrdiff_t>(n), [](int32_t a, int32_t b) {
+    std::stable_sort(watershed.IPXLSORT.begin(), watershed.IPXLSORT.begin() + static_cast<std::ptrdiff_t>(n), [&](int32_t a, int32_t b) {
         return watershed.FPXLZ[static_cast<std::size_t>(a - 1)] < watershed.FPXLZ[static_cast<std::size_t>(b - 1)];
     });
     log_file::logtext(std::to_string(watershed.NPXL) + " pixel amplitudes sorted low to high.");
 }
 
-void watershed_allocate(int32_t NX, int32_t NY, std::span<const float> grid, int32_t& status) {
-    auto& watershed = sections::S.watershed;
+void watershed_allocate(sections::store& S, int32_t NX, int32_t NY, std::span<const float> grid, int32_t& status) {
+    auto& watershed = S.watershed;
     status = 0;
     watershed.NPXL = std::max(NX, 0) * std::max(NY, 0);
     watershed.NQUEUE = watershed.IQHEAD = watershed.IQTAIL = watershed.NBASIN = watershed.NLEVEL = 0;
@@ -149,7 +149,7 @@ void watershed_allocate(int32_t NX, int32_t NY, std::span<const float> grid, int
     int32_t st = 0;
     grd_data::grd_statistics(NX, NY, grid, fmin, fmax, fmean, frms, fmad, st);
     watershed.FZGSTEP = frms * 0.125f;
-    watershed_sort(status);
+    watershed_sort(S, status);
     // A grid without spread, or without a counted value, has no levels.
     const bool bLevels = st == 0 && watershed.FZGSTEP > 0.0f;
     for (std::size_t k = 0; k < n; ++k) {
@@ -187,28 +187,28 @@ namespace {
 // The immersion, plain or stepped in the review windows. The stepped run
 // records each pixel's step in IPXLWRK, checks its level, lets a labelled
 // pixel of the same ring pass its label on and keeps divides as divides.
-void immerse(float X0, float Y0, float DX, float DY, int32_t NX, int32_t NY, bool bStepped, int32_t& status) {
-    auto& watershed = sections::S.watershed;
+void immerse(sections::store& S, float X0, float Y0, float DX, float DY, int32_t NX, int32_t NY, bool bStepped, int32_t& status) {
+    auto& watershed = S.watershed;
     status = 0;
     watershed.NBASIN = 0;
     watershed.NWSHEDMARK = 0;
     log_file::logtext("Applying watershed immersion algorithm.");
     if (bStepped) {
-        wshd_plot::wshd_plot_review(DX, DY, X0, Y0, NX, NY, watershed.IPXLLABEL, watershed.IPXLR, status);
+        wshd_plot::wshd_plot_review(S, DX, DY, X0, Y0, NX, NY, watershed.IPXLLABEL, watershed.IPXLR, status);
         std::fill(watershed.IPXLWRK.begin(), watershed.IPXLWRK.begin() + watershed.NPXL, 0);
     }
     auto show = [&] {
-        if (bStepped) wshd_plot::wshd_plot_update(NX, NY, watershed.IPXLLABEL, watershed.IPXLWRK, status);
+        if (bStepped) wshd_plot::wshd_plot_update(S, NX, NY, watershed.IPXLLABEL, watershed.IPXLWRK, status);
     };
     std::array<int32_t, 8> nb{};
     int32_t nn = 0;
     for (int32_t h = 1; h <= watershed.NLEVEL; ++h) {
         const int32_t beg = watershed.ILEVELBEG[static_cast<std::size_t>(h - 1)], end = watershed.ILEVELEND[static_cast<std::size_t>(h - 1)];
         const int32_t level = watershed.ILEVELLIST[static_cast<std::size_t>(h - 1)];
-        queue_initialize();
+        queue_initialize(S);
         for (int32_t pos = beg; pos <= end; ++pos) {
             const int32_t p = watershed.IPXLSORT[static_cast<std::size_t>(pos - 1)];
-            L(p) = IMASK;
+            L(S, p) = IMASK;
             if (bStepped) {
                 watershed.IPXLWRK[static_cast<std::size_t>(p - 1)] = h;
                 const int32_t lp = watershed.IPXLZ[static_cast<std::size_t>(p - 1)];
@@ -220,86 +220,86 @@ void immerse(float X0, float Y0, float DX, float DY, int32_t NX, int32_t NY, boo
             }
             pixel_neighbours(p, NX, NY, nn, nb);
             for (int32_t m = 0; m < nn; ++m) {
-                if (L(nb[static_cast<std::size_t>(m)]) >= 0) {
-                    R(p) = 1;
-                    queue_put(p);
+                if (L(S, nb[static_cast<std::size_t>(m)]) >= 0) {
+                    R(S, p) = 1;
+                    queue_put(S, p);
                     break;
                 }
             }
         }
         show();
         int32_t d = 1;
-        queue_put(IRINGMARK);
+        queue_put(S, IRINGMARK);
         for (;;) {
             int32_t p = 0;
-            queue_get(p);
+            queue_get(S, p);
             if (p < 1) {
                 if (watershed.NQUEUE == 0) break;
-                queue_put(IRINGMARK);
+                queue_put(S, IRINGMARK);
                 ++d;
-                queue_get(p);
+                queue_get(S, p);
                 if (p < 1) continue;
             }
             pixel_neighbours(p, NX, NY, nn, nb);
             for (int32_t m = 0; m < nn; ++m) {
                 const int32_t q = nb[static_cast<std::size_t>(m)];
-                const bool reached = bStepped ? R(q) <= d : R(q) < d;
-                if (reached && L(q) >= 0) {
-                    if (L(q) >= 1) {
-                        if (L(p) == IMASK || (!bStepped && L(p) == IWSHED)) {
-                            L(p) = L(q);
-                        } else if (L(p) != L(q)) {
-                            L(p) = IWSHED;
+                const bool reached = bStepped ? R(S, q) <= d : R(S, q) < d;
+                if (reached && L(S, q) >= 0) {
+                    if (L(S, q) >= 1) {
+                        if (L(S, p) == IMASK || (!bStepped && L(S, p) == IWSHED)) {
+                            L(S, p) = L(S, q);
+                        } else if (L(S, p) != L(S, q)) {
+                            L(S, p) = IWSHED;
                             ++watershed.NWSHEDMARK;
                         }
-                    } else if (L(p) == IMASK) {
-                        L(p) = IWSHED;
+                    } else if (L(S, p) == IMASK) {
+                        L(S, p) = IWSHED;
                         ++watershed.NWSHEDMARK;
                     }
-                } else if (L(q) == IMASK && R(q) == 0) {
-                    R(q) = d + 1;
-                    queue_put(q);
+                } else if (L(S, q) == IMASK && R(S, q) == 0) {
+                    R(S, q) = d + 1;
+                    queue_put(S, q);
                 }
             }
         }
         show();
         for (int32_t pos = beg; pos <= end; ++pos) {
             const int32_t p = watershed.IPXLSORT[static_cast<std::size_t>(pos - 1)];
-            R(p) = 0;
-            if (L(p) != IMASK) continue;
+            R(S, p) = 0;
+            if (L(S, p) != IMASK) continue;
             ++watershed.NBASIN;
-            L(p) = watershed.NBASIN;
-            queue_put(p);
+            L(S, p) = watershed.NBASIN;
+            queue_put(S, p);
             while (watershed.NQUEUE > 0) {
                 int32_t r = 0;
-                queue_get(r);
+                queue_get(S, r);
                 pixel_neighbours(r, NX, NY, nn, nb);
                 for (int32_t m = 0; m < nn; ++m) {
                     const int32_t q = nb[static_cast<std::size_t>(m)];
-                    if (L(q) == IMASK) {
-                        L(q) = watershed.NBASIN;
-                        queue_put(q);
+                    if (L(S, q) == IMASK) {
+                        L(S, q) = watershed.NBASIN;
+                        queue_put(S, q);
                     }
                 }
             }
         }
         show();
     }
-    if (bStepped) wshd_plot::wshd_plot_close();
+    if (bStepped) wshd_plot::wshd_plot_close(S);
     log_file::logtext("Segmented watershed into " + std::to_string(watershed.NBASIN) + " basins.");
 }
 
 }  // namespace
 
-void watershed_immersion(int32_t NX, int32_t NY, int32_t& status) {
-    immerse(0.0f, 0.0f, 1.0f, 1.0f, NX, NY, false, status);
+void watershed_immersion(sections::store& S, int32_t NX, int32_t NY, int32_t& status) {
+    immerse(S, 0.0f, 0.0f, 1.0f, 1.0f, NX, NY, false, status);
 }
 
-void watershed_immersion0(float X0, float Y0, float DX, float DY, int32_t NX, int32_t NY, int32_t& status) {
-    immerse(X0, Y0, DX, DY, NX, NY, true, status);
+void watershed_immersion0(sections::store& S, float X0, float Y0, float DX, float DY, int32_t NX, int32_t NY, int32_t& status) {
+    immerse(S, X0, Y0, DX, DY, NX, NY, true, status);
 }
 
-void watershed_test1(int32_t& status) {
+void watershed_test1(sections::store& S, int32_t& status) {
     const int32_t nx = 51, ny = 26;
     std::vector<float> grid(static_cast<std::size_t>(nx * ny));
     for (int32_t j = 1; j <= ny; ++j) {
@@ -310,13 +310,13 @@ void watershed_test1(int32_t& status) {
         }
     }
     status = 0;
-    watershed_allocate(nx, ny, grid, status);
-    if (status == 0) watershed_immersion0(-1.0f, -1.0f, 0.04f, 0.04f, nx, ny, status);
+    watershed_allocate(S, nx, ny, grid, status);
+    if (status == 0) watershed_immersion0(S, -1.0f, -1.0f, 0.04f, 0.04f, nx, ny, status);
     stop_program(0);
 }
 
-void watershed_pixels(float X0, float Y0, float DX, float DY, int32_t NX, int32_t& status) {
-    auto& watershed = sections::S.watershed;
+void watershed_pixels(sections::store& S, float X0, float Y0, float DX, float DY, int32_t NX, int32_t& status) {
+    auto& watershed = S.watershed;
     status = 0;
     watershed.NWSHED = 0;
     if (watershed.NWSHEDMARK < 1) {
@@ -330,7 +330,7 @@ void watershed_pixels(float X0, float Y0, float DX, float DY, int32_t NX, int32_
         watershed.MWSHED = watershed.NWSHEDMARK;
     }
     for (int32_t k = 1; k <= watershed.NPXL && watershed.NWSHED < watershed.MWSHED; ++k) {
-        if (L(k) != IWSHED) continue;
+        if (L(S, k) != IWSHED) continue;
         int32_t i = 0, j = 0;
         pixel_xy(k, NX, i, j);
         watershed.FXWSHED[static_cast<std::size_t>(watershed.NWSHED)] = X0 + DX * static_cast<float>(i - 1);
@@ -340,12 +340,12 @@ void watershed_pixels(float X0, float Y0, float DX, float DY, int32_t NX, int32_
     log_file::logtext("Have " + std::to_string(watershed.NWSHED) + " watershed divide pixels.");
 }
 
-void watershed_pick(float X0, float Y0, float DX, float DY, int32_t NX, int32_t NY, std::span<const float> grid,
+void watershed_pick(sections::store& S, float X0, float Y0, float DX, float DY, int32_t NX, int32_t NY, std::span<const float> grid,
                     int32_t& status) {
-    watershed_allocate(NX, NY, grid, status);
+    watershed_allocate(S, NX, NY, grid, status);
     if (status != 0) return;
-    watershed_immersion(NX, NY, status);
-    watershed_pixels(X0, Y0, DX, DY, NX, status);
+    watershed_immersion(S, NX, NY, status);
+    watershed_pixels(S, X0, Y0, DX, DY, NX, status);
 }
 
 }  // namespace watershed

@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <vector>
+#include "sections/store_fwd.h"
 
 namespace watershed {
 
@@ -25,25 +26,25 @@ struct data {
     std::vector<float> FXWSHED, FYWSHED;
 };
 
-void watershed_pick(float X0, float Y0, float DX, float DY, int32_t NX, int32_t NY, std::span<const float> grid,
+void watershed_pick(sections::store& S, float X0, float Y0, float DX, float DY, int32_t NX, int32_t NY, std::span<const float> grid,
                     int32_t& status);
-void watershed_allocate(int32_t NX, int32_t NY, std::span<const float> grid, int32_t& status);
-void watershed_sort(int32_t& status);
-void watershed_immersion(int32_t NX, int32_t NY, int32_t& status);
-void watershed_pixels(float X0, float Y0, float DX, float DY, int32_t NX, int32_t& status);
+void watershed_allocate(sections::store& S, int32_t NX, int32_t NY, std::span<const float> grid, int32_t& status);
+void watershed_sort(sections::store& S, int32_t& status);
+void watershed_immersion(sections::store& S, int32_t NX, int32_t NY, int32_t& status);
+void watershed_pixels(sections::store& S, float X0, float Y0, float DX, float DY, int32_t NX, int32_t& status);
 void pixel_neighbours(int32_t k, int32_t NX, int32_t NY, int32_t& NPXLNEIGHBOUR, std::array<int32_t, 8>& IPXLNEIGHBOUR);
 void pixel_xy(int32_t k, int32_t NX, int32_t& i, int32_t& j);
 // The immersion shown stage by stage in the watershed review windows.
-void watershed_immersion0(float X0, float Y0, float DX, float DY, int32_t NX, int32_t NY, int32_t& status);
+void watershed_immersion0(sections::store& S, float X0, float Y0, float DX, float DY, int32_t NX, int32_t NY, int32_t& status);
 // Segments a synthetic grid in the review windows, then ends the program.
-void watershed_test1(int32_t& status);
-void queue_initialize();
-void queue_put(int32_t value);
-void queue_get(int32_t& value);
-void queue_show(std::string& text, std::size_t length = 128);
-void queue_test();
+void watershed_test1(sections::store& S, int32_t& status);
+void queue_initialize(sections::store& S);
+void queue_put(sections::store& S, int32_t value);
+void queue_get(sections::store& S, int32_t& value);
+void queue_show(sections::store& S, std::string& text, std::size_t length = 128);
+void queue_test(sections::store& S);
 
 // Nothing prepared, no divides, as at program start.
-void reset();
+void reset(sections::store& S);
 
 }  // namespace watershed

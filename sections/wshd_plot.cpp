@@ -7,12 +7,9 @@
 #include "common/log_file.h"
 #include "common/stop_program.h"
 #include "kit/kit.h"
-#include "review_plots/igr_util.h"
 #include "sections/store.h"
 
 namespace wshd_plot {
-
-using sections::S;
 
 namespace {
 
@@ -23,55 +20,44 @@ const bool menu30003 = kit::register_menu("pantero", 30003,
                                            kit::cmd(40007, "Exit Plot", ""),
                                            kit::cmd(40016, "Close Program", "")});
 
-bool ours(int32_t win) { return win == S.wshd_plot.IWINLABEL || win == S.wshd_plot.IWINDIST; }
+bool ours(sections::store& S, int32_t win) { return win == S.wshd_plot.IWINLABEL || win == S.wshd_plot.IWINDIST; }
 
 // Both windows on the layout in force.
-void draw_both(int32_t& status) {
+void draw_both(sections::store& S, int32_t& status) {
     for (int pass = 0; pass < 2; ++pass) {
         kit::WindowSelect(pass == 0 ? S.wshd_plot.IWINLABEL : S.wshd_plot.IWINDIST);
-        if (pass == 1) grd_plot::view_set_window(S.wshd_plot.view);
-        wshd_colorfill(S.wshd_plot.NX, S.wshd_plot.NY, pass == 0 ? S.wshd_plot.IPXLCLR1 : S.wshd_plot.IPXLCLR2, status);
+        if (pass == 1) grd_plot::view_set_window(S, S.wshd_plot.view);
+        wshd_colorfill(S, S.wshd_plot.NX, S.wshd_plot.NY, pass == 0 ? S.wshd_plot.IPXLCLR1 : S.wshd_plot.IPXLCLR2, status);
         if (status != 0) return;
         kit::IGrColour("BLACK");
         kit::IGrFillPattern(0);
         kit::IGrRectangle(0.0f, 0.0f, S.wshd_plot.view.FVIEWPAGEWIDTH, S.wshd_plot.view.FVIEWPAGEHEIGHT);
         int32_t ist = 0;
-        wshd_plot_axes(S.wshd_plot.view.FXVIEWMIN, S.wshd_plot.view.FXVIEWMAX, S.wshd_plot.view.FYVIEWMIN, S.wshd_plot.view.FYVIEWMAX, S.wshd_plot.view.FYVIEWINC, ist);
+        wshd_plot_axes(S, S.wshd_plot.view.FXVIEWMIN, S.wshd_plot.view.FXVIEWMAX, S.wshd_plot.view.FYVIEWMIN, S.wshd_plot.view.FYVIEWMAX, S.wshd_plot.view.FYVIEWINC, ist);
     }
 }
 
 // A menu command of either loop; true when the loop ends (status set).
-bool command(const kit::message& msg, bool& redraw, int32_t& status) {
+bool command(sections::store& S, const kit::message& msg, bool& redraw, int32_t& status);
+std::function<bool(const kit::message&, bool&, int32_t&)> commands(sections::store& S) {
+    return [&S](const kit::message& msg, bool& redraw, int32_t& status) { return command(S, msg, redraw, status); };
+}
+
+bool command(sections::store& S, const kit::message& msg, bool& redraw, int32_t& status) {
+    if (grd_plot::view_zoom_command(S.wshd_plot.view, msg, S.wshd_plot.IWINLABEL, ours(S, msg.WIN))) {
+        redraw = true;
+        return false;
+    }
     switch (msg.VALUE1) {
     case 40007:
-        if (ours(msg.WIN)) {
+        if (ours(S, msg.WIN)) {
             status = 0;
             return true;
         }
         break;
-    case 40008:
-        redraw = true;
-        if (msg.WIN == S.wshd_plot.IWINLABEL && S.wshd_plot.IWINLABEL >= 0) {
-            kit::WindowSelect(msg.WIN);
-            float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-            int32_t ist = 0;
-            igr_util::igr_zoommousebox(2002, x1, y1, x2, y2, ist);
-            if (ist == 0) {
-                grd_plot::view_zoom_box(S.wshd_plot.view, x1, y1, x2, y2);
-                wshd_zoom_in(x1, y1, x2, y2, ist);
-            }
-        }
-        break;
-    case 40009:
-        redraw = true;
-        if (ours(msg.WIN)) {
-            int32_t ist = 0;
-            wshd_zoom_all(ist);
-        }
-        break;
     case 40014: redraw = true; break;
     case 40016:
-        if (ours(msg.WIN)) stop_program(0);
+        if (ours(S, msg.WIN)) stop_program(0);
         break;
     default: break;
     }
@@ -94,7 +80,7 @@ int32_t value_colour(int32_t v) {
     return kit::hls_to_rgb(240, std::min(v, 100), 0);
 }
 
-void wshd_set_ipxlclr(int32_t nx, int32_t ny, std::span<const int32_t> labels, std::span<const int32_t> values,
+void wshd_set_ipxlclr(sections::store& S, int32_t nx, int32_t ny, std::span<const int32_t> labels, std::span<const int32_t> values,
                       int32_t& status) {
     status = 0;
     const auto n = static_cast<std::size_t>(std::max(nx, 0)) * static_cast<std::size_t>(std::max(ny, 0));
@@ -104,16 +90,11 @@ void wshd_set_ipxlclr(int32_t nx, int32_t ny, std::span<const int32_t> labels, s
     }
 }
 
-void wshd_plot_initialize(float dx, float dy, float x0, float y0, int32_t nx, int32_t ny,
+void wshd_plot_initialize(sections::store& S, float dx, float dy, float x0, float y0, int32_t nx, int32_t ny,
                           std::span<const int32_t> labels, std::span<const int32_t> values, int32_t& status) {
     status = 0;
     S.wshd_plot.NX = nx, S.wshd_plot.NY = ny;
-    S.wshd_plot.view.FXVIEWMIN = S.wshd_plot.view.FXFULLMIN = x0;
-    S.wshd_plot.view.FXVIEWMAX = S.wshd_plot.view.FXFULLMAX = x0 + dx * static_cast<float>(nx - 1);
-    S.wshd_plot.view.FYVIEWMIN = S.wshd_plot.view.FYFULLMIN = y0;
-    S.wshd_plot.view.FYVIEWMAX = S.wshd_plot.view.FYFULLMAX = y0 + dy * static_cast<float>(ny - 1);
-    S.wshd_plot.view.FYVIEWINC = dy;
-    grd_plot::view_thin_labels(S.wshd_plot.view);
+    grd_plot::view_full(S.wshd_plot.view, x0, x0 + dx * static_cast<float>(nx - 1), y0, y0 + dy * static_cast<float>(ny - 1), dy);
     const auto n = static_cast<std::size_t>(std::max(nx, 0)) * static_cast<std::size_t>(std::max(ny, 0));
     try {
         if (S.wshd_plot.IPXLCLR1.size() != n) {
@@ -131,10 +112,10 @@ void wshd_plot_initialize(float dx, float dy, float x0, float y0, int32_t nx, in
     }
     for (int32_t i = 0; i < nx; ++i) S.wshd_plot.FXG[static_cast<std::size_t>(i)] = x0 + static_cast<float>(i) * dx;
     for (int32_t j = 0; j < ny; ++j) S.wshd_plot.FYG[static_cast<std::size_t>(j)] = y0 + static_cast<float>(j) * dy;
-    wshd_set_ipxlclr(nx, ny, labels, values, status);
+    wshd_set_ipxlclr(S, nx, ny, labels, values, status);
 }
 
-void wshd_plot_childwindow(int32_t& status) {
+void wshd_plot_childwindow(sections::store& S, int32_t& status) {
     (void)menu30003;
     status = 0;
     log_file::inqwinterror("WShd_Plot_ChildWindow 817");
@@ -148,12 +129,12 @@ void wshd_plot_childwindow(int32_t& status) {
     log_file::inqwinterror("WShd_Plot_ChildWindow 858");
 }
 
-void wshd_set_window(int32_t& status) {
+void wshd_set_window(sections::store& S, int32_t& status) {
     status = 0;
-    grd_plot::view_set_window(S.wshd_plot.view);
+    grd_plot::view_set_window(S, S.wshd_plot.view);
 }
 
-void wshd_colorfill(int32_t nx, int32_t ny, std::span<const int32_t> colours, int32_t& status) {
+void wshd_colorfill(sections::store& S, int32_t nx, int32_t ny, std::span<const int32_t> colours, int32_t& status) {
     status = 0;
     kit::IGrColourModel(24);
     kit::IPgClipRectangle("P");
@@ -163,94 +144,69 @@ void wshd_colorfill(int32_t nx, int32_t ny, std::span<const int32_t> colours, in
     kit::IPgClipRectangle("G");
 }
 
-void wshd_zoom_in(float x1, float y1, float x2, float y2, int32_t& status) {
+void wshd_zoom_in(sections::store& S, float x1, float y1, float x2, float y2, int32_t& status) {
     status = 0;
     grd_plot::view_zoom_in(S.wshd_plot.view, x1, y1, x2, y2);
 }
 
-void wshd_zoom_all(int32_t& status) {
+void wshd_zoom_all(sections::store& S, int32_t& status) {
     status = 0;
     grd_plot::view_zoom_all(S.wshd_plot.view);
 }
 
-void wshd_plot_axes(float xmin, float xmax, float ymin, float ymax, float yinc, int32_t& status) {
+void wshd_plot_axes(sections::store& S, float xmin, float xmax, float ymin, float ymax, float yinc, int32_t& status) {
     status = 0;
     log_file::inqwinterror("WShd_Plot_Axes 653");
-    grd_plot::view_axes(S.wshd_plot.view, xmin, xmax, ymin, ymax, yinc);
+    grd_plot::view_axes(S, S.wshd_plot.view, xmin, xmax, ymin, ymax, yinc);
 }
 
-void wshd_plot_show(int32_t nx, int32_t ny, int32_t& status) {
+void wshd_plot_show(sections::store& S, int32_t nx, int32_t ny, int32_t& status) {
     S.wshd_plot.NX = nx, S.wshd_plot.NY = ny;
     kit::IGrColourModel(24);
-    wshd_plot_childwindow(status);
+    wshd_plot_childwindow(S, status);
     if (status != 0) return;
-    wshd_set_window(status);
+    wshd_set_window(S, status);
     if (status != 0) return;
-    draw_both(status);
+    draw_both(S, status);
 }
 
-void wshd_plot_review(float dx, float dy, float x0, float y0, int32_t nx, int32_t ny, std::span<const int32_t> labels,
+void wshd_plot_review(sections::store& S, float dx, float dy, float x0, float y0, int32_t nx, int32_t ny, std::span<const int32_t> labels,
                       std::span<const int32_t> values, int32_t& status) {
     status = 0;
     log_file::inqwinterror("WShd_Plot_Review 73");
-    wshd_plot_initialize(dx, dy, x0, y0, nx, ny, labels, values, status);
+    wshd_plot_initialize(S, dx, dy, x0, y0, nx, ny, labels, values, status);
     if (status != 0) return;
-    wshd_plot_childwindow(status);
+    wshd_plot_childwindow(S, status);
     if (status != 0) return;
-    bool redraw = true;
-    for (;;) {
-        if (redraw) {
-            redraw = false;
-            wshd_plot_show(nx, ny, status);
-            if (status != 0) break;
-        }
-        int32_t type = 0;
-        kit::message msg;
-        kit::WMessage(type, msg);
-        if (type == kit::msg_expose || type == kit::msg_resize) {
-            redraw = true;
-        } else if (type == kit::msg_menu) {
-            if (command(msg, redraw, status)) break;
-        } else if (type == kit::msg_close) {
-            status = 3;
-            break;
-        }
-    }
+    grd_plot::view_review_loop([&](int32_t& st) { wshd_plot_show(S, nx, ny, st); }, commands(S), status);
     kit::WindowSelect(0);
     log_file::inqwinterror("! 147");
 }
 
-void wshd_plot_update(int32_t nx, int32_t ny, std::span<const int32_t> labels, std::span<const int32_t> values,
+void wshd_plot_update(sections::store& S, int32_t nx, int32_t ny, std::span<const int32_t> labels, std::span<const int32_t> values,
                       int32_t& status) {
     status = 0;
     S.wshd_plot.NX = nx, S.wshd_plot.NY = ny;
     log_file::inqwinterror("WShd_Plot_Update 177");
-    wshd_set_ipxlclr(nx, ny, labels, values, status);
-    draw_both(status);
-    if (status != 0) return;
-    bool redraw = false;
-    for (;;) {
-        int32_t type = 0;
-        kit::message msg;
-        kit::WMessage(type, msg);
-        if (type == kit::msg_menu) {
-            if (command(msg, redraw, status)) break;
-        } else if (type == kit::msg_close) {
-            status = 3;
-            break;
-        }
-        if (redraw) {
-            redraw = false;
-            kit::WindowSelect(S.wshd_plot.IWINLABEL);
-            wshd_set_window(status);
-            draw_both(status);
-        }
-    }
+    wshd_set_ipxlclr(S, nx, ny, labels, values, status);
+    // The new colours on the layout in force first, then as the windows are
+    // laid out anew.
+    bool bFirst = true;
+    grd_plot::view_review_loop(
+        [&](int32_t& st) {
+            if (!bFirst) {
+                kit::WindowSelect(S.wshd_plot.IWINLABEL);
+                wshd_set_window(S, st);
+            }
+            bFirst = false;
+            draw_both(S, st);
+        },
+        commands(S), status);
     kit::WindowSelect(0);
     log_file::inqwinterror("! 299");
 }
 
-void wshd_plot_close() {
+void wshd_plot_close(sections::store& S) {
     log_file::inqwinterror("WShd_Plot_Close 316");
     if (S.wshd_plot.IWINLABEL >= 0) kit::WindowCloseChild(S.wshd_plot.IWINLABEL);
     S.wshd_plot.IWINLABEL = -1;

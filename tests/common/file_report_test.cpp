@@ -55,6 +55,17 @@ TEST_F(FileReport, AnErrorTitlesTheBoxErrorAndNothingKeptShowsNothing) {
     quiet.report("Nothing changes.");
     EXPECT_TRUE(screen.notices.empty());
 
+    // The readers' errors say so in each of their forms.
+    for (const char* line : {"ERROR reading real*4 ResInv value from abc", "ERROR: At least 2 stations are required.",
+                             "M1D_Read.ERROR: 6 fields"}) {
+        file_report::collector e("a.m1d");
+        e.add({{line}});
+        EXPECT_TRUE(e.has_errors()) << line;
+    }
+    file_report::collector w("a.m1d");
+    w.add({{"WARNING: 3 model values in a.m1d cannot be a resistivity"}});
+    EXPECT_FALSE(w.has_errors());
+
     file_report::collector c("a.m1d");
     c.add({{"M1D_Read.ERROR: 6 fields on line 12 where the labels name 5."}});
     EXPECT_TRUE(c.has_errors());

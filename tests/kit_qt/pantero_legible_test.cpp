@@ -37,13 +37,15 @@ using namespace kit_qt_test;
 
 class QtPanteroLegible : public ::testing::Test {
 protected:
+    // The program's state, as the program builds it.
+    sections::store S;
     void SetUp() override {
         std::string why;
         if (!start_display(why)) GTEST_SKIP() << why;
         begin_test();
         prg::set(prg::id::pantero);
         log_file::reset();
-        EXPECT_EQ(sections::reset_all(), 0);
+        EXPECT_EQ(sections::reset_all(S), 0);
         std::string tmpl = (fs::temp_directory_path() / "qt_pantero_legible.XXXXXX").string();
         dir_ = mkdtemp(tmpl.data());
         old_ = fs::current_path();
@@ -62,9 +64,9 @@ protected:
     }
     // A line of stations `step` m apart over `depth` m of ground with a
     // conductor dipping under a resistive cover, at the paper scale 1:5000.
-    static void make_section(int stations, float step, float depth) {
+    void make_section(int stations, float step, float depth) {
         using namespace mod_data;
-        auto& mod_data = sections::S.mod_data;
+        auto& mod_data = S.mod_data;
         mod_data.NM = mod_data.NPM = mod_data.NPSTN = stations;
         int32_t p = 0;
         const float dz = depth / 40.0f;
@@ -84,23 +86,23 @@ protected:
             mod_data.NYP[c] = 40;
         }
         mod_data.NPXL = p;
-        auto& plt_limits = sections::S.plt_limits;
+        auto& plt_limits = S.plt_limits;
         plt_limits.FHLEFT = -0.5f * step, plt_limits.FHRIGHT = step * (static_cast<float>(stations) - 0.5f), plt_limits.FHINC = step;
         plt_limits.FELVMIN = 250.0f - depth, plt_limits.FELVMAX = 250.0f, plt_limits.FELVINC = 50.0f;
         plt_limits.FXSCALE = 5000.0f, plt_limits.FYSCALE = 5000.0f, plt_limits.FYSIZE = 14.0f, plt_limits.IPOSTSTEP = 1;
-        sections::S.cnt_data.BCNTRES = true;
-        sections::S.cnt_data.IMODTYPE = 1;
-        sections::S.cnt_data.FCNTMIN = 1.0f, sections::S.cnt_data.FCNTMAX = 2.0f;
-        sections::S.cnt_data.FCLRMIN = 0.5f, sections::S.cnt_data.FCLRMAX = 2.5f, sections::S.cnt_data.FCLRINC = 0.1f;
-        sections::S.cnt_data.SCNTVAR = "Resistivity";
-        sections::S.cnt_data.SCNTUNIT = "ohm-m";
-        cft_data::cft_initialize(sections::S.cft_data, "no such table.clr", log_file::shown);  // the built-in table
+        S.cnt_data.BCNTRES = true;
+        S.cnt_data.IMODTYPE = 1;
+        S.cnt_data.FCNTMIN = 1.0f, S.cnt_data.FCNTMAX = 2.0f;
+        S.cnt_data.FCLRMIN = 0.5f, S.cnt_data.FCLRMAX = 2.5f, S.cnt_data.FCLRINC = 0.1f;
+        S.cnt_data.SCNTVAR = "Resistivity";
+        S.cnt_data.SCNTUNIT = "ohm-m";
+        cft_data::cft_initialize(S.cft_data, "no such table.clr", log_file::shown);  // the built-in table
         int32_t st = 0;
-        scrn_plot::plt_initialize_section(st);
+        scrn_plot::plt_initialize_section(S, st);
         ASSERT_EQ(st, 0);
     }
-    static QMainWindow* child() {
-        return sections::S.grd_plot.IWINGRD >= 0 ? kit::qt::window_widget(sections::S.grd_plot.IWINGRD) : nullptr;
+    QMainWindow* child() {
+        return S.grd_plot.IWINGRD >= 0 ? kit::qt::window_widget(S.grd_plot.IWINGRD) : nullptr;
     }
 
     // The dialogs' text: their font (8 points, sans-serif) in pixels on this screen.
@@ -163,11 +165,11 @@ TEST_F(QtPanteroLegible, SectionAndGradientAt1280) {
         SCOPED_TRACE(c.name);
         make_section(c.stations, c.step, c.depth);
         const std::string name = c.name;
-        session({{[] { return program_waits() && child() && child()->isVisible(); },
+        session({{[&] { return program_waits() && child() && child()->isVisible(); },
                   [&] {
                       const seen main = expect_legible(0, "pantero_section_" + name);
                       EXPECT_FALSE(main.texts.empty());
-                      const seen grad = expect_legible(sections::S.grd_plot.IWINGRD, "pantero_gradient_" + name);
+                      const seen grad = expect_legible(S.grd_plot.IWINGRD, "pantero_gradient_" + name);
                       EXPECT_TRUE(has(grad, "|Gradient| of log10(Resistivity)")) << "the plot's title";
                       EXPECT_TRUE(has(grad, "Station")) << "the horizontal axis's title";
                       EXPECT_TRUE(has(grad, "Elevation (m)")) << "the vertical axis's title";
@@ -177,7 +179,7 @@ TEST_F(QtPanteroLegible, SectionAndGradientAt1280) {
                   }}},
                 20000);
         int32_t status = 0;
-        grd_plot::grd_plot_review("ex.m1d", status);
+        grd_plot::grd_plot_review(S, "ex.m1d", status);
         EXPECT_EQ(status, 0);
     }
 }
@@ -194,19 +196,19 @@ TEST_F(QtPanteroLegible, ShortLineTextsClearOfEachOther) {
     for (const QSize size : {QSize(850, 680), QSize(1147, 918)}) {
         SCOPED_TRACE(std::to_string(size.width()));
         kit::WindowOpen(7, 0, 0, size.width(), size.height(), 0, "Pantero");
-        sections::S.plt_text.SLNTITLE = {"Synthetic example, four-layer earth", "Line 10"};
-        sections::S.plt_text.NLNTITLE = 2;
-        sections::S.plt_text.NTBGLOSS = 9;
+        S.plt_text.SLNTITLE = {"Synthetic example, four-layer earth", "Line 10"};
+        S.plt_text.NLNTITLE = 2;
+        S.plt_text.NTBGLOSS = 9;
         const char* gloss[] = {"Transmitter Data:", "Length = 100 by 100 m", "Centered on 0E, 0N",
                                "Ramp Time = 20 usec", "Repetition Rate = 25 hertz", "Receiver Data:",
                                "Effective Area = 0.10E+3 m^2", "", "Inversion Control Parameters:"};
-        for (int k = 0; k < 9; ++k) sections::S.plt_text.STBGLOSS[static_cast<std::size_t>(k)] = gloss[k];
+        for (int k = 0; k < 9; ++k) S.plt_text.STBGLOSS[static_cast<std::size_t>(k)] = gloss[k];
         make_section(2, 4.0f, 300.0f);
-        sections::S.plt_limits.FXSCALE = 10000.0f;
+        S.plt_limits.FXSCALE = 10000.0f;
         int32_t st = 0;
-        scrn_plot::plt_initialize_section(st);
+        scrn_plot::plt_initialize_section(S, st);
         ASSERT_EQ(st, 0);
-        scrn_plot::plt_model_section(st);
+        scrn_plot::plt_model_section(S, st);
         ASSERT_EQ(st, 0);
         // Lines logged meanwhile (a pick's progress), the page drawn again
         // over the log: the log's ends show beside the page.
@@ -215,8 +217,8 @@ TEST_F(QtPanteroLegible, ShortLineTextsClearOfEachOther) {
         }
         log_file::logtext("Scanning the gradient for its maxima");
         log_file::logtext("46 maxima found");
-        scrn_plot::plt_page_layout();
-        scrn_plot::plt_model_section(st);
+        scrn_plot::plt_page_layout(S);
+        scrn_plot::plt_model_section(S, st);
         ASSERT_EQ(st, 0);
         ASSERT_TRUE(settle([] { return kit::qt::canvas_of(0) && kit::qt::canvas_of(0)->isVisible(); }));
         auto* canvas = kit::qt::canvas_of(0);
@@ -238,6 +240,93 @@ TEST_F(QtPanteroLegible, ShortLineTextsClearOfEachOther) {
         }
         EXPECT_TRUE(title) << "the line title is drawn";
         shoot(0, "pantero_short_line_" + std::to_string(size.width()));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The right column of the bundled line's page at 1280 x 800 and at
+// 1920 x 1080: the title block's texts inside the block (its title kept
+// whole, its file name's first letter not under the frame), and the gloss
+// clear of the colour bar, its labels and titles.
+TEST_F(QtPanteroLegible, RightColumnTextsStayInTheirFrames) {
+    for (const QSize size : {QSize(850, 680), QSize(1147, 918)}) {
+        SCOPED_TRACE(std::to_string(size.width()));
+        kit::WindowOpen(7, 0, 0, size.width(), size.height(), 0, "Pantero");
+        auto& pt = S.plt_text;
+        const char* gloss[] = {"Transmitter Data:", "Length = 100 by 100 m", "Centered on 5000 to 5200E, 10000N",
+                               "Ramp Time = 20 usec", "Repetition Rate = 25 hertz", "Receiver Data:",
+                               "Effective Area = 0.10E+3 m^2", "", "Inversion Control Parameters:", "dpW=1, dzW=3"};
+        for (int k = 0; k < 10; ++k) pt.STBGLOSS[static_cast<std::size_t>(k)] = gloss[k];
+        pt.NTBGLOSS = 10;
+        pt.STBTITLE = {"", "Synthetic example, four-layer earth Line 10", "", "1D Smooth-Model Inversion",
+                       "In-Loop TEM dB/dt Data"};
+        pt.NTBTITLE = 5;
+        pt.STBLABEL = {"AUTHOR", "DRAWN", "DATE", "SCALE", "REPORT", "REF:"};
+        pt.STBTEXT = {"Kelto", "Kelto", "19/12/2026", "1:2000", "Job", "line10_inloop.m1d", "", ""};
+        pt.SJOBNAME = "Synthetic example, four-layer earth";
+        pt.SLINENAME = "10";
+        make_section(3, 100.0f, 450.0f);
+        S.plt_limits.FXSCALE = S.plt_limits.FYSCALE = 2000.0f;
+        int32_t st = 0;
+        scrn_plot::plt_initialize_section(S, st);
+        ASSERT_EQ(st, 0);
+        scrn_plot::plt_model_section(S, st);
+        ASSERT_EQ(st, 0);
+        ASSERT_TRUE(settle([] { return kit::qt::canvas_of(0) && kit::qt::canvas_of(0)->isVisible(); }));
+        auto* canvas = kit::qt::canvas_of(0);
+        const int w = canvas->width(), h = canvas->height();
+        // Page centimetres to the canvas's pixels, as the page is laid out.
+        const float ax1 = kit::InfoGraphics(kit::GraphicsAreaMinX), ax2 = kit::InfoGraphics(kit::GraphicsAreaMaxX);
+        const float ux1 = kit::InfoGraphics(kit::GraphicsUnitMinX), ux2 = kit::InfoGraphics(kit::GraphicsUnitMaxX);
+        const auto px = [&](float x) { return (ax1 + (x - ux1) / (ux2 - ux1) * (ax2 - ax1)) * static_cast<float>(w); };
+        const float W = S.plt_limits.FXPLOT;
+        const auto drawn = kit::render::fit_texts(kit::detail::window(0)->draw.list, w, h);
+        std::vector<std::pair<std::string, kit::render::text_box>> texts;
+        for (const auto& it : drawn.items)
+            if (const auto* t = std::get_if<kit::render::text_item>(&it); t && !t->text.empty())
+                texts.emplace_back(t->text, kit::render::ink_box(*t, w, h));
+        const auto find = [&](const std::string& s) -> const kit::render::text_box* {
+            for (const auto& [t, b] : texts)
+                if (t == s) return &b;
+            return nullptr;
+        };
+        // Inside the block (or its cell), clear of the frame's lines.
+        const auto inside = [&](const std::string& s, float lo, float hi) {
+            const kit::render::text_box* b = find(s);
+            ASSERT_NE(b, nullptr) << "\"" << s << "\" is drawn whole";
+            EXPECT_GE(b->x1, px(lo) + 1.0) << s;
+            EXPECT_LE(b->x2, px(hi) - 1.0) << s;
+        };
+        inside("Synthetic example, four-layer earth Line 10", W - 10.0f, W);
+        inside("1D Smooth-Model Inversion", W - 10.0f, W);
+        inside("In-Loop TEM dB/dt Data", W - 10.0f, W);
+        inside("line10_inloop.m1d", W - 10.0f, W - 4.0f);
+        inside("19/12/2026", W - 6.0f, W - 4.0f);
+        // The colour bar: its frame, its labels and its titles.
+        kit::render::text_box bar{1e9, 1e9, -1e9, -1e9};
+        const auto take = [&](const kit::render::text_box& b) {
+            bar = {std::min(bar.x1, b.x1), std::min(bar.y1, b.y1), std::max(bar.x2, b.x2), std::max(bar.y2, b.y2)};
+        };
+        for (const auto& [t, b] : texts)
+            for (const char* s : {"1000", "100", "10", "1", "Resistivity", "ohm-m"})
+                if (t == s && b.x1 > px(W - 4.5f)) take(b);  // not the axes' numbers
+        for (const auto& it : drawn.items)
+            if (const auto* r = std::get_if<kit::render::rect_item>(&it); r && r->f.pattern == 0) {
+                const double x1 = r->r.x1 * w, x2 = r->r.x2 * w, y1 = (1 - r->r.y2) * h, y2 = (1 - r->r.y1) * h;
+                if (std::fabs((x2 - x1) - (px(W - 1.5f) - px(W - 2.5f))) < 1.0 && x1 > px(W - 3.0f)) take({x1, y1, x2, y2});
+            }
+        ASSERT_LT(bar.x1, bar.x2) << "the colour bar is drawn";
+        for (const char* g : gloss) {
+            if (!*g) continue;
+            const kit::render::text_box* b = find(g);
+            ASSERT_NE(b, nullptr) << "\"" << g << "\" is drawn whole";
+            EXPECT_FALSE(b->x1 < bar.x2 && bar.x1 < b->x2 && b->y1 < bar.y2 && bar.y1 < b->y2)
+                << "\"" << g << "\" meets the colour bar";
+        }
+        shoot(0, "pantero_right_column_" + std::to_string(size.width()));
     }
 }
 

@@ -33,13 +33,15 @@ using namespace kit_qt_test;
 
 class QtPanteroReview : public ::testing::Test {
 protected:
+    // The program's state, as the program builds it.
+    sections::store S;
     void SetUp() override {
         std::string why;
         if (!start_display(why)) GTEST_SKIP() << why;
         begin_test();
         prg::set(prg::id::pantero);
         log_file::reset();
-        EXPECT_EQ(sections::reset_all(), 0);
+        EXPECT_EQ(sections::reset_all(S), 0);
         std::string tmpl = (fs::temp_directory_path() / "qt_pantero.XXXXXX").string();
         dir_ = mkdtemp(tmpl.data());
         old_ = fs::current_path();
@@ -49,8 +51,8 @@ protected:
         kit::WindowOpen(7, -1, -1, 900, 700, 0, "Pantero");
         make_section();
         int32_t st = 0;
-        scrn_plot::plt_initialize_section(st);
-        scrn_plot::plt_model_section(st);
+        scrn_plot::plt_initialize_section(S, st);
+        scrn_plot::plt_model_section(S, st);
     }
     void TearDown() override {
         if (!kit::qt::running()) return;
@@ -61,9 +63,9 @@ protected:
     }
     // 21 soundings 50 m apart over a 10 ohm-m layer dipping under a
     // 300 ohm-m cover: a contact for the picks to find.
-    static void make_section() {
+    void make_section() {
         using namespace mod_data;
-        auto& mod_data = sections::S.mod_data;
+        auto& mod_data = S.mod_data;
         mod_data.NM = mod_data.NPM = mod_data.NPSTN = 21;
         int32_t p = 0;
         for (int k = 0; k < 21; ++k) {
@@ -82,18 +84,18 @@ protected:
             mod_data.NYP[c] = 40;
         }
         mod_data.NPXL = p;
-        auto& plt_limits = sections::S.plt_limits;
+        auto& plt_limits = S.plt_limits;
         plt_limits.FHLEFT = -25.0f, plt_limits.FHRIGHT = 1025.0f, plt_limits.FHINC = 50.0f;
         plt_limits.FELVMIN = -100.0f, plt_limits.FELVMAX = 100.0f, plt_limits.FELVINC = 50.0f;
         plt_limits.FXSCALE = 10000.0f, plt_limits.FYSCALE = 2000.0f, plt_limits.FYSIZE = 14.0f, plt_limits.IPOSTSTEP = 4;
-        sections::S.cnt_data.BCNTRES = true;
-        sections::S.cnt_data.IMODTYPE = 1;
-        sections::S.cnt_data.FCNTMIN = 1.0f, sections::S.cnt_data.FCNTMAX = 2.5f;
-        sections::S.cnt_data.FCLRMIN = 0.0f, sections::S.cnt_data.FCLRMAX = 3.0f, sections::S.cnt_data.FCLRINC = 0.1f;
-        sections::S.cnt_data.SCNTUNIT = "ohm-m";
+        S.cnt_data.BCNTRES = true;
+        S.cnt_data.IMODTYPE = 1;
+        S.cnt_data.FCNTMIN = 1.0f, S.cnt_data.FCNTMAX = 2.5f;
+        S.cnt_data.FCLRMIN = 0.0f, S.cnt_data.FCLRMAX = 3.0f, S.cnt_data.FCLRINC = 0.1f;
+        S.cnt_data.SCNTUNIT = "ohm-m";
     }
-    static QMainWindow* child() {
-        return sections::S.grd_plot.IWINGRD >= 0 ? kit::qt::window_widget(sections::S.grd_plot.IWINGRD) : nullptr;
+    QMainWindow* child() {
+        return S.grd_plot.IWINGRD >= 0 ? kit::qt::window_widget(S.grd_plot.IWINGRD) : nullptr;
     }
     static QPoint pixel(float gx, float gy) {
         int32_t px = 0, py = 0;
@@ -104,48 +106,52 @@ protected:
 };
 
 TEST_F(QtPanteroReview, ZoomByMouseAndExportThePicks) {
-    const float left = sections::S.plt_limits.FHLEFT, dx = sections::S.plt_limits.FHRIGHT - sections::S.plt_limits.FHLEFT;
+    const float left = S.plt_limits.FHLEFT, dx = S.plt_limits.FHRIGHT - S.plt_limits.FHLEFT;
     bool zooming = false;
+    float plotw = 0.0f;  // the plot's width on the page, in the section's shape
     session({
-        {[] { return program_waits() && child() && child()->isVisible(); },
+        {[&] { return program_waits() && child() && child()->isVisible(); },
          [&] {
              QStringList items;
              for (QAction* a : child()->menuBar()->actions()) items << a->text();
              EXPECT_EQ(items, QStringList({"Zoom In", "Zoom All", "Update Plot", "Export Picks", "Exit Plot"}));
              EXPECT_EQ(child()->windowTitle(), QStringLiteral("|Gradient| Plot"));
+             plotw = S.grd_plot.view.FVIEWPLTWIDTH;
              choose_from_menu_bar(child(), "Zoom In", "");
              zooming = true;
          }},
         {[&] { return zooming && program_waits(); },
          [&] {
-             auto* canvas = kit::qt::canvas_of(sections::S.grd_plot.IWINGRD);
-             const float top = sections::S.grd_plot.view.FVIEWPAGEHEIGHT - grd_plot::View::FVIEWMARGINTOP;
+             auto* canvas = kit::qt::canvas_of(S.grd_plot.IWINGRD);
+             const float top = S.grd_plot.view.FVIEWPAGEHEIGHT - grd_plot::View::FVIEWMARGINTOP;
              const QPoint from = pixel(6.0f, 0.5f), to = pixel(12.0f, top);
              // A click anchors the box, the band follows the mouse, a second click ends it.
              QTest::mouseClick(canvas, Qt::LeftButton, {}, from);
              soon([canvas, to] { QTest::mouseMove(canvas, to); });
              soon([canvas, to] { QTest::mouseClick(canvas, Qt::LeftButton, {}, to); }, 60);
          }},
-        {[&] { return program_waits() && sections::S.grd_plot.view.FXVIEWMIN > left + 0.1f * dx; },
-         [] { choose_from_menu_bar(child(), "Export Picks", ""); }},
+        {[&] { return program_waits() && S.grd_plot.view.FXVIEWMIN > left + 0.1f * dx; },
+         [&] { choose_from_menu_bar(child(), "Export Picks", ""); }},
         {[&] { return program_waits() && fs::exists(dir_ / "exContacts.csv"); },
-         [] { choose_from_menu_bar(child(), "Exit Plot", ""); }},
+         [&] { choose_from_menu_bar(child(), "Exit Plot", ""); }},
     },
             20000);
     int32_t st = -1;
-    grd_plot::grd_plot_review((dir_ / "ex.m1d").string(), st);
+    grd_plot::grd_plot_review(S, (dir_ / "ex.m1d").string(), st);
     EXPECT_EQ(st, 0);
-    EXPECT_EQ(sections::S.grd_plot.IWINGRD, -1);
-    // The box from 6 to 12 cm across the 24 cm page (the plot between its margins).
-    const float l = grd_plot::View::FVIEWMARGINLEFT, w = 24.0f - l - grd_plot::View::FVIEWMARGINRIGHT;
-    EXPECT_NEAR(sections::S.grd_plot.view.FXVIEWMIN, left + dx * (6.0f - l) / w, 0.01f * dx);
-    EXPECT_NEAR(sections::S.grd_plot.view.FXVIEWMAX, left + dx * (12.0f - l) / w, 0.01f * dx);
+    EXPECT_EQ(S.grd_plot.IWINGRD, -1);
+    // The box from 6 to 12 cm across the page: the plot from its left
+    // margin, as wide as the section's 5 times exaggerated shape leaves it.
+    const float l = grd_plot::View::FVIEWMARGINLEFT, w = plotw;
+    EXPECT_LT(w, 24.0f - l - grd_plot::View::FVIEWMARGINRIGHT);
+    EXPECT_NEAR(S.grd_plot.view.FXVIEWMIN, left + dx * (6.0f - l) / w, 0.01f * dx);
+    EXPECT_NEAR(S.grd_plot.view.FXVIEWMAX, left + dx * (12.0f - l) / w, 0.01f * dx);
     std::ifstream in(dir_ / "exContacts.csv");
     std::stringstream s;
     s << in.rdbuf();
     const std::string csv = s.str();
-    ASSERT_GT(sections::S.grd_pick.NPICK, 0);
-    EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), sections::S.grd_pick.NPICK + 1);
+    ASSERT_GT(S.grd_pick.NPICK, 0);
+    EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), S.grd_pick.NPICK + 1);
 }
 
 }  // namespace

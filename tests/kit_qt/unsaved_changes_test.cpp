@@ -35,6 +35,7 @@
 #include "screen/kit_screen.h"
 #include "sections/pantero.h"
 #include "sections/reset_all.h"
+#include "sections/store.h"
 #include "tests/common/common_test_support.h"
 #include "tests/program_fixture.h"
 #include "x_display.h"
@@ -274,7 +275,8 @@ TEST_F(QtUnsavedChanges, QuolaEditedModel) {
 
 TEST_F(QtUnsavedChanges, PanteroEditedSettings) {
     enter(prg::id::pantero, "qt_unsaved_pantero");
-    ASSERT_EQ(sections::reset_all(), 0);
+    sections::store S;
+    ASSERT_EQ(sections::reset_all(S), 0);
     fs::copy_file(fs::path(TEM_TEST_DATA_DIR) / "sections" / "line10_fixedloop.m1d", path("ex.m1d"));
     write("ex.mde", "\\ Survey information\n$PANTERO: CPrev = no\n");
     kit::script::set_arguments({path("ex.m1d")});
@@ -303,7 +305,7 @@ TEST_F(QtUnsavedChanges, PanteroEditedSettings) {
                 },
                 asked_twice(text, QMessageBox::Yes)),
             30000);
-    EXPECT_EQ(run([] { sections::pantero(); }), std::optional<int32_t>(0));
+    EXPECT_EQ(run([&] { sections::pantero(S); }), std::optional<int32_t>(0));
     EXPECT_EQ(text, QStringLiteral("Should the changed settings be saved in ex.mde?"));
     const std::string mde = read("ex.mde");
     EXPECT_EQ(mde.rfind("\\ Survey information\n", 0), 0u) << mde;  // the other lines stay

@@ -16,6 +16,7 @@
 #include "review_app/mde_file.h"
 #include "sections/mde_file.h"
 #include "sections/reset_all.h"
+#include "sections/store.h"
 
 namespace {
 
@@ -28,7 +29,10 @@ struct adapter {
 const std::vector<adapter> kAdapters{
     {"front end", prg::id::kaspero, [](std::string& p) { return mde_file::mde_read(p, log_file::shown); }},
     {"review", prg::id::veltris, [](std::string& p) { return review_app::mde_file::mde_read(p); }},
-    {"sections", prg::id::pantero, [](std::string& p) { return sections::mde_file::mde_read(p); }},
+    {"sections", prg::id::pantero, [](std::string& p) {
+         sections::store S;
+         return sections::mde_file::mde_read(S, p);
+     }},
 };
 
 struct fixture {
@@ -67,7 +71,8 @@ TEST_F(MdeAdapters, EveryProgramLeavesTheSameMetadata) {
         for (const adapter& a : kAdapters) {
             prg::set(a.program);
             kit::script::reset();
-            EXPECT_EQ(sections::reset_all(), 0);
+            sections::store S;
+            EXPECT_EQ(sections::reset_all(S), 0);
             int32_t e = 0;
             mdp_data::mdp_initialize(e);
             std::string path = this->path("line.mde");

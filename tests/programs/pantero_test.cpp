@@ -73,6 +73,11 @@ TEST_F(PanteroRun, ExampleModelInAutomaticMode) {
     std::istringstream lines(records);
     for (std::string l; std::getline(lines, l);) EXPECT_EQ(l.substr(l.size() - 7), "default") << l;
     EXPECT_FALSE(fs::exists(dir_ / "line10_inloop.mde"));
+    // The gloss of an in-loop line: its loops lie at its soundings, 5000 to
+    // 5200 E, not at the fixed-loop centre (0, 0) its control file carries.
+    ASSERT_EQ(run("pantero", {"line10_inloop.m1d", "CNTVAR=RES", "PLOT=surfer"}, dir_), 0);
+    const std::string bas = read(dir_ / "line10_inloopR.bas");
+    EXPECT_NE(bas.find("\"Centered on 5000 to 5200E, 10000N\""), std::string::npos) << bas;
 }
 
 TEST_F(PanteroRun, InteractiveRunClosedAtThePlotLimits) {

@@ -88,16 +88,17 @@ TEST_F(ResetAll, TheFrontEndStartsAgain) {
 
 TEST_F(ResetAll, TheSectionProgramStartsAgain) {
     prg::set(prg::id::pantero);
-    EXPECT_EQ(sections::reset_all(), 0);
+    sections::store S;
+    EXPECT_EQ(sections::reset_all(S), 0);
     std::string mde = path("line.mde"), stn = path("line.stn");
-    ASSERT_EQ(sections::mde_file::mde_read(mde), 0);
-    ASSERT_EQ(sections::stn_file::stn_read(stn, missing_value::FMISSING), 0);
+    ASSERT_EQ(sections::mde_file::mde_read(S, mde), 0);
+    ASSERT_EQ(sections::stn_file::stn_read(S, stn, missing_value::FMISSING), 0);
     ASSERT_EQ(mdp_data::MdJob.sName, "Survey");
-    ASSERT_EQ(sections::S.stn_file.NSTN, 2);
+    ASSERT_EQ(S.stn_file.NSTN, 2);
 
-    EXPECT_EQ(sections::reset_all(), 0);
-    EXPECT_EQ(sections::S.stn_file.NSTN, 0);
-    EXPECT_TRUE(sections::S.stn_file.SSTNNAME.empty());
+    EXPECT_EQ(sections::reset_all(S), 0);
+    EXPECT_EQ(S.stn_file.NSTN, 0);
+    EXPECT_TRUE(S.stn_file.SSTNNAME.empty());
     EXPECT_TRUE(mdp_data::MdJob.sName.empty());
 }
 

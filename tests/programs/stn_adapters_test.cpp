@@ -54,9 +54,9 @@ points veltris(std::string path) {
 
 points pantero(std::string path) {
     prg::set(prg::id::pantero);
-    sections::S = sections::store{};
-    if (sections::stn_file::stn_read(path, missing_value::FMISSING) != 0) return {};
-    const auto& sf = sections::S.stn_file;
+    sections::store S;
+    if (sections::stn_file::stn_read(S, path, missing_value::FMISSING) != 0) return {};
+    const auto& sf = S.stn_file;
     points out;
     for (std::size_t i = 0; i < static_cast<std::size_t>(sf.NSTN); ++i)
         out.push_back({sf.FSTNS[i], sf.FSTNX[i] + static_cast<double>(sf.ISTNX0),

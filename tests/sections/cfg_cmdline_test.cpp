@@ -37,14 +37,14 @@ TEST_F(Config, RecordsOfTheFile) {
     };
     for (const auto& k : cases) {
         write("pantero.cfg", k.text);
-        sections::S.surfer_cfg.ISURFERVERSION = 3;
+        S.surfer_cfg.ISURFERVERSION = 3;
         int32_t st = 9;
-        mde_file::cfg_read(st);
+        mde_file::cfg_read(S, st);
         EXPECT_EQ(st, 0) << k.text;
-        EXPECT_EQ(sections::S.surfer_cfg.IPAGEUNIT, k.page) << k.text;
-        EXPECT_EQ(sections::S.gs_cfg.BLOGGSGRD, k.log) << k.text;
-        EXPECT_EQ(sections::S.gs_cfg.BGSCLRBAR, k.bar) << k.text;
-        EXPECT_EQ(sections::S.surfer_cfg.ISURFERVERSION, 8) << k.text;
+        EXPECT_EQ(S.surfer_cfg.IPAGEUNIT, k.page) << k.text;
+        EXPECT_EQ(S.gs_cfg.BLOGGSGRD, k.log) << k.text;
+        EXPECT_EQ(S.gs_cfg.BGSCLRBAR, k.bar) << k.text;
+        EXPECT_EQ(S.surfer_cfg.ISURFERVERSION, 8) << k.text;
     }
     EXPECT_TRUE(boxes().empty());
 }
@@ -54,11 +54,11 @@ TEST_F(Config, MissingFileWarnsWithoutABox) {
     const std::string saved = old ? old : "";
     setenv("PATH", dir_.c_str(), 1);
     int32_t st = 0;
-    sections::S.gs_cfg.BLOGGSGRD = true;
-    mde_file::cfg_read(st);
+    S.gs_cfg.BLOGGSGRD = true;
+    mde_file::cfg_read(S, st);
     setenv("PATH", saved.c_str(), 1);
     EXPECT_EQ(st, 1);
-    EXPECT_FALSE(sections::S.gs_cfg.BLOGGSGRD);
+    EXPECT_FALSE(S.gs_cfg.BLOGGSGRD);
     EXPECT_TRUE(boxes().empty());
     const std::string err = read("pantero.err");
     EXPECT_NE(err.find("WARNING: Did not find program configuration file: pantero.cfg"), std::string::npos);
@@ -97,20 +97,20 @@ TEST_F(CommandLine, OptionsAsTheyAreWritten) {
     for (const auto& k : cases) {
         kit::script::reset();
         kit::script::set_arguments(k.args);
-        sections::S.cnt_data.SCNTVAR = "Resistivity";
-        sections::S.cnt_data.BCNTRES = true;
-        sections::S.run_options.BAUTO = false;
-        sections::S.run_options.IEXPORT = 4;
+        S.cnt_data.SCNTVAR = "Resistivity";
+        S.cnt_data.BCNTRES = true;
+        S.run_options.BAUTO = false;
+        S.run_options.IEXPORT = 4;
         const std::string label = k.args.back();
         EXPECT_EQ(command_line_wants_auto(), k.wants_auto) << label;
-        parse_cmdline_args(sections::S.cnt_data.SCNTVAR, sections::S.cnt_data.BCNTRES, sections::S.run_options.BAUTO);
+        parse_cmdline_args(S, S.cnt_data.SCNTVAR, S.cnt_data.BCNTRES, S.run_options.BAUTO);
         bool geo = true;
         int32_t ie = 1;
         cl_arg_parse(geo, ie);
-        EXPECT_EQ(sections::S.cnt_data.SCNTVAR, k.var) << label;
-        EXPECT_EQ(sections::S.cnt_data.BCNTRES, k.res) << label;
-        EXPECT_EQ(sections::S.run_options.BAUTO, k.bauto) << label;
-        EXPECT_EQ(sections::S.run_options.IEXPORT, k.iexport) << label;
+        EXPECT_EQ(S.cnt_data.SCNTVAR, k.var) << label;
+        EXPECT_EQ(S.cnt_data.BCNTRES, k.res) << label;
+        EXPECT_EQ(S.run_options.BAUTO, k.bauto) << label;
+        EXPECT_EQ(S.run_options.IEXPORT, k.iexport) << label;
         EXPECT_EQ(geo, k.geosoft) << label;
         EXPECT_EQ(ie, 0);
     }
@@ -118,7 +118,7 @@ TEST_F(CommandLine, OptionsAsTheyAreWritten) {
 
 TEST_F(CommandLine, UnknownOptionsWarn) {
     kit::script::set_arguments({"line5.m1d", "CNTVAR=XYZ", "PLOT=bmp", "FOO"});
-    parse_cmdline_args(sections::S.cnt_data.SCNTVAR, sections::S.cnt_data.BCNTRES, sections::S.run_options.BAUTO);
+    parse_cmdline_args(S, S.cnt_data.SCNTVAR, S.cnt_data.BCNTRES, S.run_options.BAUTO);
     EXPECT_TRUE(box_holds("WARNING: Do not recognize contour variable in CNTVAR=XYZ"));
     EXPECT_TRUE(box_holds("ERROR reading plot type from: \"PLOT=BMP\""));
     EXPECT_TRUE(box_holds("WARNING: Do not recognize command line argument FOO"));

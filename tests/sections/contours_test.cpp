@@ -43,11 +43,11 @@ class Tracer : public SectionTest {
 protected:
     void SetUp() override {
         SectionTest::SetUp();
-        auto& plt_limits = sections::S.plt_limits;
+        auto& plt_limits = S.plt_limits;
         plt_limits.FHLEFT = 0, plt_limits.FHRIGHT = 10, plt_limits.FELVMIN = 0, plt_limits.FELVMAX = 10;
         plt_limits.FXSCALE = 100, plt_limits.FYSCALE = 100, plt_limits.FYSIZE = 14, plt_limits.ILENGTHUNIT = 1;
         int32_t st = 0;
-        scrn_plot::plt_set_windows(st);
+        scrn_plot::plt_set_windows(S, st);
     }
     static std::size_t strokes() {
         std::size_t n = 0;

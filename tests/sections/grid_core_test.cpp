@@ -23,20 +23,22 @@ using section_test::SectionTest;
 namespace pn = sections::pn_intrp;
 
 TEST(PnIntrp2, TwoPointsFollowTheSmoothStepAndTheLine) {
+    sections::store S;
     const std::vector<float> x{0.0f, 1.0f}, y{0.0f, 1.0f};
-    EXPECT_FLOAT_EQ(pn::p2intrp0(2, x, y, 0.25f), 0.15625f);
-    EXPECT_FLOAT_EQ(pn::p2intrp0(2, x, y, 0.5f), 0.5f);
-    EXPECT_FLOAT_EQ(pn::p2intrp0(2, x, y, 2.0f), 1.0f);
-    EXPECT_FLOAT_EQ(pn::p2intrp0(2, x, y, -1.0f), 0.0f);
-    EXPECT_FLOAT_EQ(pn::p2intrp1(2, x, y, 0.25f), 0.25f);
-    EXPECT_FLOAT_EQ(pn::p2intrp1(2, x, y, 2.0f), 2.0f);
-    EXPECT_FLOAT_EQ(pn::p2intrp1(2, x, y, -1.0f), -1.0f);
+    EXPECT_FLOAT_EQ(pn::p2intrp0(S, 2, x, y, 0.25f), 0.15625f);
+    EXPECT_FLOAT_EQ(pn::p2intrp0(S, 2, x, y, 0.5f), 0.5f);
+    EXPECT_FLOAT_EQ(pn::p2intrp0(S, 2, x, y, 2.0f), 1.0f);
+    EXPECT_FLOAT_EQ(pn::p2intrp0(S, 2, x, y, -1.0f), 0.0f);
+    EXPECT_FLOAT_EQ(pn::p2intrp1(S, 2, x, y, 0.25f), 0.25f);
+    EXPECT_FLOAT_EQ(pn::p2intrp1(S, 2, x, y, 2.0f), 2.0f);
+    EXPECT_FLOAT_EQ(pn::p2intrp1(S, 2, x, y, -1.0f), -1.0f);
     const std::vector<float> one{3.0f}, v{7.0f};
-    EXPECT_FLOAT_EQ(pn::p2intrp0(1, one, v, -5.0f), 7.0f);
-    EXPECT_FLOAT_EQ(pn::p2intrp1(1, one, v, 50.0f), 7.0f);
+    EXPECT_FLOAT_EQ(pn::p2intrp0(S, 1, one, v, -5.0f), 7.0f);
+    EXPECT_FLOAT_EQ(pn::p2intrp1(S, 1, one, v, 50.0f), 7.0f);
 }
 
 TEST(PnIntrp2, InteriorMatchesCatmullRomOnEqualSpacing) {
+    sections::store S;
     // Uniform spacing: the blend of the two parabolas is the Catmull-Rom spline.
     const std::vector<float> x{0, 1, 2, 3, 4}, y{1.0f, 3.0f, 2.0f, 5.0f, 4.0f};
     for (float t : {0.1f, 0.35f, 0.5f, 0.8f}) {
@@ -45,14 +47,14 @@ TEST(PnIntrp2, InteriorMatchesCatmullRomOnEqualSpacing) {
         const double h00 = 2 * t * t * t - 3 * t * t + 1, h10 = t * t * t - 2 * t * t + t, h01 = -2 * t * t * t + 3 * t * t,
                      h11 = t * t * t - t * t;
         const double ref = h00 * p1 + h10 * m1 + h01 * p2 + h11 * m2;
-        EXPECT_NEAR(pn::p2intrp0(5, x, y, 1.0f + t), ref, 1e-5) << t;
-        EXPECT_NEAR(pn::p2intrp1(5, x, y, 1.0f + t), ref, 1e-5) << t;
+        EXPECT_NEAR(pn::p2intrp0(S, 5, x, y, 1.0f + t), ref, 1e-5) << t;
+        EXPECT_NEAR(pn::p2intrp1(S, 5, x, y, 1.0f + t), ref, 1e-5) << t;
     }
-    for (int k = 0; k < 5; ++k) EXPECT_FLOAT_EQ(pn::p2intrp0(5, x, y, x[k]), y[k]);
+    for (int k = 0; k < 5; ++k) EXPECT_FLOAT_EQ(pn::p2intrp0(S, 5, x, y, x[k]), y[k]);
     // A descending table is read as its mirror.
     const std::vector<float> xd{4, 3, 2, 1, 0}, yd{4.0f, 5.0f, 2.0f, 3.0f, 1.0f};
-    EXPECT_FLOAT_EQ(pn::p2intrp0(5, xd, yd, 1.3f), pn::p2intrp0(5, x, y, 1.3f));
-    EXPECT_FLOAT_EQ(pn::p2intrp0(5, xd, yd, 9.0f), 4.0f);
+    EXPECT_FLOAT_EQ(pn::p2intrp0(S, 5, xd, yd, 1.3f), pn::p2intrp0(S, 5, x, y, 1.3f));
+    EXPECT_FLOAT_EQ(pn::p2intrp0(S, 5, xd, yd, 9.0f), 4.0f);
 }
 
 class GridCoreTest : public SectionTest {
@@ -63,7 +65,7 @@ protected:
     void make_line(int nstn, float h, float top, float dz, int npix, const std::function<double(double, double)>& rho,
                    bool bReverse = false) {
         using namespace mod_data;
-        auto& mod_data = sections::S.mod_data;
+        auto& mod_data = S.mod_data;
         mod_data.NM = mod_data.NPM = nstn;
         int32_t p = 0;
         for (int k = 0; k < nstn; ++k) {
@@ -83,17 +85,17 @@ protected:
             mod_data.NYP[c] = npix;
         }
         mod_data.NPXL = p;
-        sections::S.plt_limits.FHINC = h;
-        sections::S.cnt_data.BCNTRES = true;
-        sections::S.cnt_data.IMODTYPE = 1;
+        S.plt_limits.FHINC = h;
+        S.cnt_data.BCNTRES = true;
+        S.cnt_data.IMODTYPE = 1;
     }
-    static void window(float left, float right, float bottom, float top) {
-        sections::S.plt_limits.FHLEFT = left, sections::S.plt_limits.FHRIGHT = right;
-        sections::S.plt_limits.FELVMIN = bottom, sections::S.plt_limits.FELVMAX = top;
+    void window(float left, float right, float bottom, float top) {
+        S.plt_limits.FHLEFT = left, S.plt_limits.FHRIGHT = right;
+        S.plt_limits.FELVMIN = bottom, S.plt_limits.FELVMAX = top;
     }
-    static float cell(int i, int j) { return sections::S.grd_data.FZG[grd_data::at(i, j)]; }
-    static float xg(int i) { return sections::S.grd_data.XG0 + static_cast<float>(i - 1) * sections::S.grd_data.DXG; }
-    static float yg(int j) { return sections::S.grd_data.YG0 + static_cast<float>(j - 1) * sections::S.grd_data.DYG; }
+    float cell(int i, int j) { return S.grd_data.FZG[grd_data::at(S.grd_data, i, j)]; }
+    float xg(int i) { return S.grd_data.XG0 + static_cast<float>(i - 1) * S.grd_data.DXG; }
+    float yg(int j) { return S.grd_data.YG0 + static_cast<float>(j - 1) * S.grd_data.DYG; }
 };
 
 TEST_F(GridCoreTest, SizesFollowTheSplitAndTheCaps) {
@@ -107,17 +109,17 @@ TEST_F(GridCoreTest, SizesFollowTheSplitAndTheCaps) {
         {2, 50, 1000, 250, 100, 25, nullptr},
         {2, 50, 1000, 10000, 100, 512, "Section grid capped at 512 rows, not 990: cells 19.57 m high, not 10.11 m."}};
     for (const auto& c : cases) {
-        EXPECT_EQ(sections::reset_all(), 0);
+        EXPECT_EQ(sections::reset_all(S), 0);
         log_file::reset();
         make_line(std::max(c.nstn, 2), 10.0f, 0.0f, 5.0f, 4, [](double, double) { return 100.0; });
-        sections::S.mod_data.NM = c.nstn;
-        sections::S.grd_data.IGRIDSPLIT = c.split;
+        S.mod_data.NM = c.nstn;
+        S.grd_data.IGRIDSPLIT = c.split;
         window(0, c.width, -c.height, 0);
         int32_t st = 0;
-        grd_data::grd_grid_data(st);
-        EXPECT_EQ(sections::S.grd_data.NXG, c.nx) << c.nstn;
+        grd_data::grd_grid_data(S, st);
+        EXPECT_EQ(S.grd_data.NXG, c.nx) << c.nstn;
         if (c.nx > 2) {
-            EXPECT_EQ(sections::S.grd_data.NYG, std::max(2, std::min(512, static_cast<int>(std::lround(c.height / sections::S.grd_data.DXG)))));
+            EXPECT_EQ(S.grd_data.NYG, std::max(2, std::min(512, static_cast<int>(std::lround(c.height / S.grd_data.DXG)))));
         }
         bool logged = false;
         for (const auto& l : log_file::sTextBuffer) logged = logged || (c.log && l == c.log);
@@ -128,28 +130,28 @@ TEST_F(GridCoreTest, SizesFollowTheSplitAndTheCaps) {
         }
     }
     // 1000 by 250 with 101 columns: DXG 10, 25 rows 250/24 apart.
-    EXPECT_EQ(sections::reset_all(), 0);
+    EXPECT_EQ(sections::reset_all(S), 0);
     make_line(2, 500.0f, 0.0f, 5.0f, 4, [](double, double) { return 100.0; });
-    sections::S.mod_data.NM = 2;
-    sections::S.grd_data.IGRIDSPLIT = 50;
+    S.mod_data.NM = 2;
+    S.grd_data.IGRIDSPLIT = 50;
     window(0, 1000, -250, 0);
     int32_t st = 0;
-    grd_data::grd_grid_data(st);
+    grd_data::grd_grid_data(S, st);
     // 2 stations × 50 = 100 columns; 101 needs the split table of the shell, so check the closed form on 100.
-    EXPECT_FLOAT_EQ(sections::S.grd_data.DXG, 1000.0f / 99.0f);
-    EXPECT_EQ(sections::S.grd_data.NYG, static_cast<int>(std::lround(250.0 / (1000.0 / 99.0))));
-    EXPECT_FLOAT_EQ(sections::S.grd_data.DYG, 250.0f / static_cast<float>(sections::S.grd_data.NYG - 1));
+    EXPECT_FLOAT_EQ(S.grd_data.DXG, 1000.0f / 99.0f);
+    EXPECT_EQ(S.grd_data.NYG, static_cast<int>(std::lround(250.0 / (1000.0 / 99.0))));
+    EXPECT_FLOAT_EQ(S.grd_data.DYG, 250.0f / static_cast<float>(S.grd_data.NYG - 1));
 }
 
 TEST_F(GridCoreTest, FewerThanTwoColumnsGiveNoGrid) {
     make_line(2, 10.0f, 0.0f, 5.0f, 4, [](double, double) { return 100.0; });
-    sections::S.mod_data.NPM = 1;
+    S.mod_data.NPM = 1;
     window(0, 10, -20, 0);
     int32_t st = 7;
-    grd_data::grd_grid_data(st);
+    grd_data::grd_grid_data(S, st);
     EXPECT_EQ(st, 0);
-    EXPECT_EQ(sections::S.grd_data.NXG, 0);
-    EXPECT_EQ(sections::S.grd_data.NYG, 0);
+    EXPECT_EQ(S.grd_data.NXG, 0);
+    EXPECT_EQ(S.grd_data.NYG, 0);
 }
 
 TEST_F(GridCoreTest, PlaneFieldIsReproducedBetweenTheSoundings) {
@@ -157,16 +159,16 @@ TEST_F(GridCoreTest, PlaneFieldIsReproducedBetweenTheSoundings) {
     // parabola blend across them are both exact for it.
     auto rho = [](double x, double y) { return std::pow(10.0, 1.0 + 0.002 * x - 0.01 * y); };
     make_line(21, 50.0f, 100.0f, 5.0f, 40, rho);
-    sections::S.grd_data.IGRIDSPLIT = 4;
+    S.grd_data.IGRIDSPLIT = 4;
     window(0, 1000, -100, 100);
     int32_t st = 0;
-    grd_data::grd_grid_data(st);
+    grd_data::grd_grid_data(S, st);
     ASSERT_EQ(st, 0);
     int checked = 0;
-    for (int i = 1; i <= sections::S.grd_data.NXG; ++i) {
+    for (int i = 1; i <= S.grd_data.NXG; ++i) {
         const float x = xg(i);
         if (x < 100.0f || x > 900.0f) continue;  // the end intervals blend with copies
-        for (int j = 1; j <= sections::S.grd_data.NYG; ++j) {
+        for (int j = 1; j <= S.grd_data.NYG; ++j) {
             const float y = yg(j);
             if (y > 97.5f || y < -97.5f) continue;  // beyond the top and deepest pixel the ends are held
             ASSERT_FALSE(grd_data::is_blank(cell(i, j))) << i << "," << j;
@@ -184,16 +186,16 @@ TEST_F(GridCoreTest, DippingLayerHoldsItsValueAwayFromItsBoundaries) {
     auto rho = [&](double x, double y) { return (y < top(x) && y > top(x) - 40.0) ? 10.0 : 100.0; };
     const float h = 25.0f, dz = 2.0f;
     make_line(41, h, 0.0f, dz, 100, rho);
-    sections::S.grd_data.IGRIDSPLIT = 4;
+    S.grd_data.IGRIDSPLIT = 4;
     window(0, 1000, -200, 0);
     int32_t st = 0;
-    grd_data::grd_grid_data(st);
+    grd_data::grd_grid_data(S, st);
     ASSERT_EQ(st, 0);
     int inside = 0, outside = 0;
-    for (int i = 1; i <= sections::S.grd_data.NXG; ++i) {
+    for (int i = 1; i <= S.grd_data.NXG; ++i) {
         const double x = xg(i);
         if (x < 2 * h || x > 1000 - 2 * h) continue;
-        for (int j = 1; j <= sections::S.grd_data.NYG; ++j) {
+        for (int j = 1; j <= S.grd_data.NYG; ++j) {
             const double y = yg(j);
             if (y > -dz || y < -200 + dz) continue;
             // Every column the blend reaches (two station intervals each way)
@@ -223,43 +225,43 @@ TEST_F(GridCoreTest, DippingLayerHoldsItsValueAwayFromItsBoundaries) {
 TEST_F(GridCoreTest, ReversedLineGivesTheSameCellsAndATurnedAzimuth) {
     auto rho = [](double x, double y) { return 10.0 + 0.1 * x + std::fabs(y); };
     make_line(9, 30.0f, 0.0f, 4.0f, 20, rho);
-    sections::S.grd_data.IGRIDSPLIT = 5;
+    S.grd_data.IGRIDSPLIT = 5;
     window(0, 240, -80, 0);
     int32_t st = 0;
-    grd_data::grd_grid_data(st);
-    const auto forward = sections::S.grd_data.FZG;
-    const float az = sections::S.grd_data.AZIMUTH;
+    grd_data::grd_grid_data(S, st);
+    const auto forward = S.grd_data.FZG;
+    const float az = S.grd_data.AZIMUTH;
     EXPECT_NEAR(az, 90.0f, 1e-4);
-    EXPECT_EQ(sections::reset_all(), 0);
+    EXPECT_EQ(sections::reset_all(S), 0);
     make_line(9, 30.0f, 0.0f, 4.0f, 20, rho, true);
-    sections::S.grd_data.IGRIDSPLIT = 5;
+    S.grd_data.IGRIDSPLIT = 5;
     window(0, 240, -80, 0);
-    grd_data::grd_grid_data(st);
-    ASSERT_EQ(forward.size(), sections::S.grd_data.FZG.size());
-    for (std::size_t k = 0; k < forward.size(); ++k) ASSERT_EQ(forward[k], sections::S.grd_data.FZG[k]) << k;
+    grd_data::grd_grid_data(S, st);
+    ASSERT_EQ(forward.size(), S.grd_data.FZG.size());
+    for (std::size_t k = 0; k < forward.size(); ++k) ASSERT_EQ(forward[k], S.grd_data.FZG[k]) << k;
     // Stored right to left, the stations run west; the azimuth is the grid's +x, east.
-    EXPECT_NEAR(sections::S.grd_data.AZIMUTH, 90.0f, 1e-3);
-    EXPECT_NEAR(sections::S.grd_data.REFXYZ[0], 1000.0f, 1e-3);
+    EXPECT_NEAR(S.grd_data.AZIMUTH, 90.0f, 1e-3);
+    EXPECT_NEAR(S.grd_data.REFXYZ[0], 1000.0f, 1e-3);
 }
 
 TEST_F(GridCoreTest, EdgeColumnsCopyTheEndProfilesAndIpClampsOnlyBlends) {
     auto ip = [](double x, double) { return x < 1.0 ? 0.0005 : 5.0; };
     make_line(3, 100.0f, 0.0f, 10.0f, 5, ip);
-    sections::S.cnt_data.BCNTRES = false;
-    sections::S.grd_data.IGRIDSPLIT = 40;
+    S.cnt_data.BCNTRES = false;
+    S.grd_data.IGRIDSPLIT = 40;
     window(-300, 500, -50, 0);
     int32_t st = 0;
-    grd_data::grd_grid_data(st);
-    const int lastcopy = static_cast<int>(std::trunc((0.0f - 100.0f + 300.0f) / sections::S.grd_data.DXG));
+    grd_data::grd_grid_data(S, st);
+    const int lastcopy = static_cast<int>(std::trunc((0.0f - 100.0f + 300.0f) / S.grd_data.DXG));
     for (int i = 1; i <= lastcopy; ++i) EXPECT_FLOAT_EQ(cell(i, 2), 0.0005f) << i;
     // Blended cells never fall below 0.001.
-    for (int i = lastcopy + 1; i <= sections::S.grd_data.NXG; ++i) {
+    for (int i = lastcopy + 1; i <= S.grd_data.NXG; ++i) {
         if (!grd_data::is_blank(cell(i, 2))) {
             EXPECT_GE(cell(i, 2), 0.001f) << i;
         }
     }
-    const int firstcopy = static_cast<int>(std::trunc((200.0f + 100.0f + 300.0f) / sections::S.grd_data.DXG)) + 1;
-    for (int i = firstcopy; i <= sections::S.grd_data.NXG; ++i) EXPECT_FLOAT_EQ(cell(i, 2), 5.0f) << i;
+    const int firstcopy = static_cast<int>(std::trunc((200.0f + 100.0f + 300.0f) / S.grd_data.DXG)) + 1;
+    for (int i = firstcopy; i <= S.grd_data.NXG; ++i) EXPECT_FLOAT_EQ(cell(i, 2), 5.0f) << i;
 }
 
 TEST_F(GridCoreTest, MaskRowsRoundAsTheRulesSay) {
@@ -267,14 +269,14 @@ TEST_F(GridCoreTest, MaskRowsRoundAsTheRulesSay) {
     // at 35 blanks rows 1..3.
     make_line(2, 100.0f, 95.0f, 15.0f, 4, [](double, double) { return 50.0; });
     using namespace mod_data;
-    auto& mod_data = sections::S.mod_data;
+    auto& mod_data = S.mod_data;
     mod_data.FZPM[3] = 35.0f;
     mod_data.FZPM[7] = 35.0f;
-    sections::S.grd_data.NXG = 11, sections::S.grd_data.NYG = 20;
-    sections::S.grd_data.XG0 = 0, sections::S.grd_data.DXG = 10, sections::S.grd_data.YG0 = 0, sections::S.grd_data.DYG = 10;
-    sections::S.grd_data.FZG.assign(220, 1.0f);
+    S.grd_data.NXG = 11, S.grd_data.NYG = 20;
+    S.grd_data.XG0 = 0, S.grd_data.DXG = 10, S.grd_data.YG0 = 0, S.grd_data.DYG = 10;
+    S.grd_data.FZG.assign(220, 1.0f);
     int32_t st = 0;
-    grd_data::grd_mask(st);
+    grd_data::grd_mask(S, st);
     EXPECT_FALSE(mod_data.BTOPOGRAPHY);
     for (int i = 1; i <= 11; ++i) {
         for (int j = 1; j <= 20; ++j) {
@@ -284,16 +286,16 @@ TEST_F(GridCoreTest, MaskRowsRoundAsTheRulesSay) {
     }
     // 0.002 between neighbours is topography; the surface follows the stations.
     mod_data.FZM[1] = 95.002f;
-    sections::S.grd_data.FZG.assign(220, 1.0f);
-    grd_data::grd_mask(st);
+    S.grd_data.FZG.assign(220, 1.0f);
+    grd_data::grd_mask(S, st);
     EXPECT_TRUE(mod_data.BTOPOGRAPHY);
     mod_data.FZM[1] = 95.0005f;
-    grd_data::grd_mask(st);
+    grd_data::grd_mask(S, st);
     EXPECT_FALSE(mod_data.BTOPOGRAPHY);
     // A deepest pixel below YG0 blanks nothing below.
     mod_data.FZPM[3] = mod_data.FZPM[7] = -5.0f;
-    sections::S.grd_data.FZG.assign(220, 1.0f);
-    grd_data::grd_mask(st);
+    S.grd_data.FZG.assign(220, 1.0f);
+    grd_data::grd_mask(S, st);
     EXPECT_FALSE(grd_data::is_blank(cell(5, 1)));
 }
 
@@ -320,14 +322,14 @@ TEST_F(GridCoreTest, MaskKeepsTheNodesJustBeyondTheOutline) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.ground);
         make_line(2, 100.0f, c.ground, 15.0f, 4, [](double, double) { return 50.0; });
-        sections::S.mod_data.FZPM[3] = c.foot1;
-        sections::S.mod_data.FZPM[7] = c.foot2;
+        S.mod_data.FZPM[3] = c.foot1;
+        S.mod_data.FZPM[7] = c.foot2;
         window(0, 100, 0, 200);
-        sections::S.grd_data.NXG = 11, sections::S.grd_data.NYG = 21;
-        sections::S.grd_data.XG0 = 0, sections::S.grd_data.DXG = 10, sections::S.grd_data.YG0 = 0, sections::S.grd_data.DYG = 10;
-        sections::S.grd_data.FZG.assign(11 * 21, 1.0f);
+        S.grd_data.NXG = 11, S.grd_data.NYG = 21;
+        S.grd_data.XG0 = 0, S.grd_data.DXG = 10, S.grd_data.YG0 = 0, S.grd_data.DYG = 10;
+        S.grd_data.FZG.assign(11 * 21, 1.0f);
         int32_t st = 0;
-        grd_data::grd_mask(st);
+        grd_data::grd_mask(S, st);
         for (int i = 1; i <= 11; ++i)
             for (int j = 1; j <= 21; ++j) {
                 const bool kept = j >= c.bottom[i - 1] && j <= c.top[i - 1];

@@ -41,12 +41,12 @@ namespace fs = std::filesystem;
 // ground 100, 110, 100; two pixels per column; window 0..100 by 0..120;
 // scales 1:1000 across and 1:500 up (exaggeration 2). The 3 x 3 grid holds
 // log10 values 1 2 3 / 2 2.5 -5 / blank 3 4.
-void small_section() {
+void small_section(sections::store& S) {
     using namespace mod_data;
-    auto& mod_data = sections::S.mod_data;
-    auto& plt_limits = sections::S.plt_limits;
+    auto& mod_data = S.mod_data;
+    auto& plt_limits = S.plt_limits;
     using namespace plt_text;
-    auto& plt_text = sections::S.plt_text;
+    auto& plt_text = S.plt_text;
     mod_data.NM = mod_data.NPM = mod_data.NPSTN = 3;
     mod_data.NPXL = 6;
     mod_data.ISTNOFFSET = 10000, mod_data.IXOFFSET = 480000, mod_data.IYOFFSET = 7350000;
@@ -78,13 +78,13 @@ void small_section() {
     plt_text.STBTEXT = {"Kelto", "Kelto", "17/12/2026", "1:1000", "Job 7", "L100.m1d", " ", " "};
     plt_text.STBGLOSS[0] = "First \"gloss\" line", plt_text.STBGLOSS[1] = " ", plt_text.STBGLOSS[2] = "Third";
     plt_text.NTBGLOSS = 3;
-    auto& cnt_data = sections::S.cnt_data;
+    auto& cnt_data = S.cnt_data;
     cnt_data.BCNTRES = true, cnt_data.SCNTVAR = "Resistivity", cnt_data.SCNTUNIT = "ohm-m";
     cnt_data.FCNTMIN = 1.0f, cnt_data.FCNTMAX = 4.0f;
     cnt_data.FCLRMIN = 1.0f, cnt_data.FCLRMAX = 4.0f, cnt_data.FCLRINC = 0.5f, cnt_data.ICLRDEC = 1, cnt_data.BCLRREV = true;
     cnt_data.FCRINC = 0.25f, cnt_data.ICRDEC = 1;
     using namespace grd_data;
-    auto& grd_data = sections::S.grd_data;
+    auto& grd_data = S.grd_data;
     grd_data.NXG = 3, grd_data.NYG = 3, grd_data.XG0 = 0.0f, grd_data.DXG = 50.0f, grd_data.YG0 = 0.0f, grd_data.DYG = 60.0f;
     grd_data.FZG = {1.0f, 2.0f, 3.0f, 2.0f, 2.5f, -5.0f, kBlank, 3.0f, 4.0f};
     grd_data.FZGMEAN = 2.5f, grd_data.FZGMAD = 0.6f;
@@ -116,7 +116,7 @@ class GeosoftExport : public SectionTest {
 protected:
     void SetUp() override {
         SectionTest::SetUp();
-        cft_data::cft_initialize(sections::S.cft_data, "no such table.clr", log_file::shown);  // the built-in table
+        cft_data::cft_initialize(S.cft_data, "no such table.clr", log_file::shown);  // the built-in table
     }
     // A written file against its golden copy (UPDATE_GOLDEN=1 writes it).
     void expect_golden(const std::string& file, const std::string& gold) {
@@ -136,7 +136,7 @@ protected:
         if (WEXITSTATUS(rc) == 3) GTEST_SKIP() << "GDAL's Python module is not installed";
         ASSERT_EQ(rc, 0) << read("gdal_out.txt");
         using namespace grd_data;
-        auto& grd_data = sections::S.grd_data;
+        auto& grd_data = S.grd_data;
         ASSERT_EQ(g.nx, grd_data.NXG);
         ASSERT_EQ(g.ny, grd_data.NYG);
         ASSERT_EQ(g.gt.size(), 6u);
@@ -149,10 +149,10 @@ protected:
         EXPECT_FLOAT_EQ(static_cast<float>(g.nodata), missing_value::FMISSING);
         ASSERT_EQ(g.rows.size(), static_cast<std::size_t>(grd_data.NYG));
         // One code step, and the 4-byte real the value is decoded into.
-        const double step = 1.5 * static_cast<double>(sections::S.gxf_file.GXF_TSCALE);
+        const double step = 1.5 * static_cast<double>(S.gxf_file.GXF_TSCALE);
         for (int j = 1; j <= grd_data.NYG; ++j)
             for (int i = 1; i <= grd_data.NXG; ++i) {
-                const float w = want[grd_data::at(i, j)];
+                const float w = want[grd_data::at(S.grd_data, i, j)];
                 const double got = g.rows[static_cast<std::size_t>(grd_data.NYG - j)][static_cast<std::size_t>(i - 1)];
                 if (is_blank(w))
                     EXPECT_FLOAT_EQ(static_cast<float>(got), missing_value::FMISSING) << i << "," << j;
@@ -165,11 +165,11 @@ protected:
         fs::copy_file(data("line10_fixedloop.m1d"), path("ex.m1d"));
         write("ex.mde", "$PANTERO: Auto = yes\n$Line.Name = 10\n");
         int32_t st = 0;
-        sections::get_plot_data("ex.m1d", st);
+        sections::get_plot_data(S, "ex.m1d", st);
         ASSERT_EQ(st, 0);
-        scrn_plot::plt_initialize_section(st);
-        ASSERT_GE(sections::S.grd_data.NXG, 2);
-        ASSERT_GE(sections::S.grd_data.NYG, 2);
+        scrn_plot::plt_initialize_section(S, st);
+        ASSERT_GE(S.grd_data.NXG, 2);
+        ASSERT_GE(S.grd_data.NYG, 2);
     }
 };
 
@@ -179,10 +179,10 @@ const char* const kSet[] = {"data/L100Rd.xyz", "data/L100R.mdf",  "data/L100.con
                             "data/L100RCB.zon", "data/_L100R.con"};
 
 TEST_F(GeosoftExport, SmallSectionWritesTheWholeSet) {
-    small_section();
+    small_section(S);
     fs::create_directory(dir_ / "data");
     int32_t st = -1;
-    gs_plot::gs_export("data/L100.m1d", st);
+    gs_plot::gs_export(S, "data/L100.m1d", st);
     EXPECT_EQ(st, 0);
     EXPECT_TRUE(boxes().empty());
     for (const char* f : kSet) EXPECT_TRUE(fs::exists(dir_ / f)) << f;
@@ -199,16 +199,16 @@ TEST_F(GeosoftExport, SmallSectionWritesTheWholeSet) {
     expect_golden("data/_L100R.con", "_L100R.con");
 
     // Elevations were exaggerated for the files only, and come back exactly.
-    EXPECT_EQ(sections::S.mod_data.FZPM[0], 95.0f);
-    EXPECT_EQ(sections::S.mod_data.FZM[1], 110.0f);
-    EXPECT_EQ(sections::S.mod_data.FYPSTN[1], 110.0f);
-    EXPECT_EQ(sections::S.plt_limits.FELVMAX, 120.0f);
-    EXPECT_EQ(sections::S.plt_limits.FYSECTION, 24.0f);
+    EXPECT_EQ(S.mod_data.FZPM[0], 95.0f);
+    EXPECT_EQ(S.mod_data.FZM[1], 110.0f);
+    EXPECT_EQ(S.mod_data.FYPSTN[1], 110.0f);
+    EXPECT_EQ(S.plt_limits.FELVMAX, 120.0f);
+    EXPECT_EQ(S.plt_limits.FYSECTION, 24.0f);
     // The section grid itself is untouched: the grid files got a copy.
-    EXPECT_EQ(sections::S.grd_data.FZG[5], -5.0f);
+    EXPECT_EQ(S.grd_data.FZG[5], -5.0f);
     // So a second export writes the same files.
     const std::string first = read("data/L100R.con") + read("data/L100Rd.xyz") + read("data/L100R.gxf");
-    gs_plot::gs_export("data/L100.m1d", st);
+    gs_plot::gs_export(S, "data/L100.m1d", st);
     EXPECT_EQ(read("data/L100R.con") + read("data/L100Rd.xyz") + read("data/L100R.gxf"), first);
 
     // The grids carry 10^v inside (-4, 6), blank outside, at the exaggerated
@@ -217,8 +217,8 @@ TEST_F(GeosoftExport, SmallSectionWritesTheWholeSet) {
     // blank too.
     std::vector<float> want(9, grd_data::kBlank);
     for (std::size_t k = 3; k < 6; ++k)
-        if (!grd_data::is_blank(sections::S.grd_data.FZG[k]) && sections::S.grd_data.FZG[k] > -4.0f)
-            want[k] = std::pow(10.0f, sections::S.grd_data.FZG[k]);
+        if (!grd_data::is_blank(S.grd_data.FZG[k]) && S.grd_data.FZG[k] > -4.0f)
+            want[k] = std::pow(10.0f, S.grd_data.FZG[k]);
     const std::string grd = read("data/L100R.grd");
     ASSERT_EQ(grd.size(), 512u + 9u * 4u);
     EXPECT_EQ(le_at<double>(grd, 28), 120.0);  // the row spacing at the exaggerated scale
@@ -228,22 +228,22 @@ TEST_F(GeosoftExport, SmallSectionWritesTheWholeSet) {
     std::vector<float> back(9);
     float dx = 0, dy = 0, x0 = 0, y0 = 0;
     int32_t nx = 0, ny = 0;
-    gxf_file::gxf_get_grid(path("data/L100R.gxf"), dx, dy, x0, y0, nx, ny, back, 3, 3, st);
+    gxf_file::gxf_get_grid(S, path("data/L100R.gxf"), dx, dy, x0, y0, nx, ny, back, 3, 3, st);
     ASSERT_EQ(st, 0);
     EXPECT_EQ(dy, 120.0f);
     for (std::size_t k = 0; k < 9; ++k) {
         if (grd_data::is_blank(want[k])) EXPECT_TRUE(grd_data::is_blank(back[k])) << k;
-        else EXPECT_NEAR(back[k], want[k], 1.5f * sections::S.gxf_file.GXF_TSCALE) << k;
+        else EXPECT_NEAR(back[k], want[k], 1.5f * S.gxf_file.GXF_TSCALE) << k;
     }
 }
 
 TEST_F(GeosoftExport, LogarithmicGridsAndIpSections) {
     // Grids kept in log10: the values as they stand, transform code 1, and
     // the zone and contour files at regular steps of the colour interval.
-    small_section();
-    sections::S.gs_cfg.BLOGGSGRD = true;
+    small_section(S);
+    S.gs_cfg.BLOGGSGRD = true;
     int32_t st = -1;
-    gs_plot::gs_export("L100.m1d", st);
+    gs_plot::gs_export(S, "L100.m1d", st);
     EXPECT_EQ(st, 0);
     const std::string grd = read("L100R.grd");
     EXPECT_EQ(le_at<float>(grd, 512 + 4 * 5), -5.0f);
@@ -251,7 +251,7 @@ TEST_F(GeosoftExport, LogarithmicGridsAndIpSections) {
     // top row lies above the ground).
     EXPECT_EQ(le_at<float>(grd, 164), 2.5f);
     std::vector<float> inside(9, grd_data::kBlank);  // the middle row, as above
-    std::copy(sections::S.grd_data.FZG.begin() + 3, sections::S.grd_data.FZG.begin() + 6, inside.begin() + 3);
+    std::copy(S.grd_data.FZG.begin() + 3, S.grd_data.FZG.begin() + 6, inside.begin() + 3);
     expect_gdal_reads("L100R.gxf", inside, 2.0f);
     const auto zcn = lines_of(read("_L100R.con"));
     ASSERT_EQ(zcn.size(), 9u);
@@ -263,10 +263,10 @@ TEST_F(GeosoftExport, LogarithmicGridsAndIpSections) {
 
     // IP: never transformed, transform code 0, the "P" set beside the "R" one;
     // the GX control file is shared and names the letter's files.
-    small_section();
-    sections::S.gs_cfg.BLOGGSGRD = false;
-    sections::S.cnt_data.BCNTRES = false, sections::S.cnt_data.SCNTVAR = "IP", sections::S.cnt_data.SCNTUNIT = "mrad";
-    gs_plot::gs_export("L100.m1d", st);
+    small_section(S);
+    S.gs_cfg.BLOGGSGRD = false;
+    S.cnt_data.BCNTRES = false, S.cnt_data.SCNTVAR = "IP", S.cnt_data.SCNTUNIT = "mrad";
+    gs_plot::gs_export(S, "L100.m1d", st);
     EXPECT_EQ(st, 0);
     EXPECT_TRUE(fs::exists(dir_ / "L100P.gxf"));
     EXPECT_TRUE(fs::exists(dir_ / "_L100P.con"));
@@ -278,42 +278,42 @@ TEST_F(GeosoftExport, LogarithmicGridsAndIpSections) {
 
 TEST_F(GeosoftExport, RefusalsWriteNothing) {
     int32_t st = -1;
-    gs_plot::gs_export("L100.m1d", st);  // no section
+    gs_plot::gs_export(S, "L100.m1d", st);  // no section
     EXPECT_EQ(st, 1);
     EXPECT_TRUE(boxes().empty());
 
-    small_section();
-    gs_plot::gs_export("   ", st);  // no model path
+    small_section(S);
+    gs_plot::gs_export(S, "   ", st);  // no model path
     EXPECT_EQ(st, 1);
 
     // A uniform contour variable cannot be contoured: the error box and no file.
-    sections::S.cnt_data.FCNTMAX = sections::S.cnt_data.FCNTMIN + 0.05f;
-    gs_plot::gs_export("flat.m1d", st);
+    S.cnt_data.FCNTMAX = S.cnt_data.FCNTMIN + 0.05f;
+    gs_plot::gs_export(S, "flat.m1d", st);
     EXPECT_EQ(st, 1);
     EXPECT_TRUE(box_holds("ERROR: flatR has uniform Resistivity"));
     EXPECT_TRUE(box_holds("which can not be contoured.  Has flatR been inverted?"));
 
     // A name that would end a quoted string in the control files; the
     // folder is named in none of them and may hold one.
-    small_section();
+    small_section(S);
     fs::create_directory(dir_ / "a\"b");
-    gs_plot::gs_export("a\"b/L\"100.m1d", st);
+    gs_plot::gs_export(S, "a\"b/L\"100.m1d", st);
     EXPECT_EQ(st, 1);
     EXPECT_TRUE(box_holds("GS_Export.ERROR: file name not allowed in a script"));
     EXPECT_TRUE(fs::is_empty(dir_ / "a\"b"));
     for (const auto& e : fs::directory_iterator(dir_))
         EXPECT_NE(e.path().extension(), ".con") << e.path();
-    small_section();
-    gs_plot::gs_export("a\"b/L100.m1d", st);
+    small_section(S);
+    gs_plot::gs_export(S, "a\"b/L100.m1d", st);
     EXPECT_EQ(st, 0);
     EXPECT_TRUE(has_line(read("a\"b/L100R.con"), "mdff \"L100R.mdf\""));
 }
 
 TEST_F(GeosoftExport, FailedWritesAreReportedAndLeaveNoFile) {
     // A folder that does not exist: every writer reports, nothing is left.
-    small_section();
+    small_section(S);
     int32_t st = 0;
-    gs_plot::gs_export("none/L100.m1d", st);
+    gs_plot::gs_export(S, "none/L100.m1d", st);
     EXPECT_EQ(st, 2);
     EXPECT_TRUE(box_holds("ERROR in opening"));
     EXPECT_TRUE(box_holds("ERROR while opening"));
@@ -323,11 +323,11 @@ TEST_F(GeosoftExport, FailedWritesAreReportedAndLeaveNoFile) {
     // One file that cannot be replaced (a folder stands in its place): the
     // failure is the status even though later files are written, and the
     // rest of the set is complete.
-    small_section();
+    small_section(S);
     log_file::reset();
     kit::script::reset();
     fs::create_directory(dir_ / "L100R.grd");
-    gs_plot::gs_export("L100.m1d", st);
+    gs_plot::gs_export(S, "L100.m1d", st);
     EXPECT_EQ(st, 2);
     EXPECT_TRUE(box_holds("L100R.grd"));
     EXPECT_TRUE(fs::is_directory(dir_ / "L100R.grd"));
@@ -337,14 +337,14 @@ TEST_F(GeosoftExport, FailedWritesAreReportedAndLeaveNoFile) {
 }
 
 TEST_F(GeosoftExport, MapplotEdgeCases) {
-    auto& plt_limits = sections::S.plt_limits;
+    auto& plt_limits = S.plt_limits;
     auto con = [this]() {
         int32_t st = -1;
-        gs_plot::gs_mapplot_con("", "", "L100R", "L100R.mdf", st);
+        gs_plot::gs_mapplot_con(S, "", "", "L100R", "L100R.mdf", st);
         EXPECT_EQ(st, 0);
         return read("L100R.con");
     };
-    small_section();
+    small_section(S);
     plt_limits.FELVMIN = -250.4f, plt_limits.FELVMAX = 1234.5f;
     plt_limits.FSTNLEFT = 1000.5f, plt_limits.FSTNRIGHT = 12000.0f;
     plt_limits.FXSECTION = 12.0f;
@@ -356,14 +356,14 @@ TEST_F(GeosoftExport, MapplotEdgeCases) {
     EXPECT_TRUE(has_line(c, "rect 0,0.00,-250.40,100.00,1234.50,s2,1"));
     // The bearing is posted squished and stays squished.
     EXPECT_TRUE(has_line(c, "text 1,    1.20,   26.20,1,\"<-SW\",0"));
-    EXPECT_EQ(sections::S.plt_text.SBRGLEFT, "SW");
+    EXPECT_EQ(S.plt_text.SBRGLEFT, "SW");
 
     plt_limits.FXSECTION = 12.01f;
     plt_limits.ILENGTHUNIT = 2;
     // YB + H + YT = 2 + 14.5 + 2.5 = 19.0: reference point 3, base 9.5.
     plt_limits.FYSECTION = 14.5f;
     // Colour scale 0..4 by 0.1: 41 boxes, then 21 at 0.2, 4/21 high.
-    sections::S.cnt_data.FCLRMIN = 0.0f, sections::S.cnt_data.FCLRMAX = 4.0f, sections::S.cnt_data.FCLRINC = 0.1f, sections::S.cnt_data.ICLRDEC = 0;
+    S.cnt_data.FCLRMIN = 0.0f, S.cnt_data.FCLRMAX = 4.0f, S.cnt_data.FCLRINC = 0.1f, S.cnt_data.ICLRDEC = 0;
     c = con();
     EXPECT_TRUE(has_line(c, "incl KLOGO.CON"));
     EXPECT_TRUE(has_line(c, "text 4,   14.71,    0.00,0,\"Elevation (ft)\",-90"));
@@ -378,8 +378,8 @@ TEST_F(GeosoftExport, MapplotEdgeCases) {
 
     // Without titles the annotation comment stands alone; without the colour
     // bar the file ends with its comment.
-    sections::S.plt_text.SLNTITLE = {" ", " "};
-    sections::S.gs_cfg.BGSCLRBAR = false;
+    S.plt_text.SLNTITLE = {" ", " "};
+    S.gs_cfg.BGSCLRBAR = false;
     c = con();
     EXPECT_NE(c.find("cmnt \"Post line number annotation\"\r\ncmnt \"Post line bearings\"\r\n"), std::string::npos);
     const std::string last = "cmnt \"Plot color bar\"\r\n";
@@ -394,30 +394,30 @@ TEST_F(GeosoftExport, SafeTextsInControlFiles) {
 }
 
 TEST_F(GeosoftExport, OasisScript) {
-    small_section();
+    small_section(S);
     int32_t st = -1;
     fs::create_directory(dir_ / "data");
-    gs_plot::gs_write_script("data/", "L100R", st);
+    gs_plot::gs_write_script(S, "data/", "L100R", st);
     EXPECT_EQ(st, 0);
     expect_golden("data/L100R.gs", "L100R.gs");
     // Backslashes of a folder are doubled inside the script.
     write("x\\L100R.gs", "");
-    gs_plot::gs_write_script("x\\", "L100R", st);
+    gs_plot::gs_write_script(S, "x\\", "L100R", st);
     EXPECT_TRUE(has_line(read("x\\L100R.gs"), "SETINI  MAPLOT.MAP=\"x\\\\L100R.map\""));
-    gs_plot::gs_write_script("none/", "L100R", st);
+    gs_plot::gs_write_script(S, "none/", "L100R", st);
     EXPECT_NE(st, 0);
     EXPECT_TRUE(box_holds("ERROR in opening"));
 }
 
 TEST_F(GeosoftExport, ExampleSection) {
     example_section();
-    const std::vector<float> fzg = sections::S.grd_data.FZG;
-    const float aspect = sections::S.plt_limits.FXSCALE / sections::S.plt_limits.FYSCALE;
+    const std::vector<float> fzg = S.grd_data.FZG;
+    const float aspect = S.plt_limits.FXSCALE / S.plt_limits.FYSCALE;
     const std::size_t shown = boxes().size();
     // Through the shell's export handler, as the "Geosoft Files" command runs it.
-    sections::S.run_options.IEXPORT = 5;
+    S.run_options.IEXPORT = 5;
     int32_t st = -1;
-    sections::export_plot("ex.m1d", st);
+    sections::export_plot(S, "ex.m1d", st);
     EXPECT_EQ(st, 0);
     EXPECT_EQ(boxes().size(), shown);
     EXPECT_NE(read("pantero.log").find("Hardcopy plot output is complete."), std::string::npos);
@@ -439,8 +439,8 @@ TEST_F(GeosoftExport, ExampleSection) {
     // Nodes above the ground and below the models are blank (the program
     // test of the exports checks that against the models themselves).
     std::vector<float> inside = fzg;
-    sections::blanking::blank_outside(sections::blanking::section_outline(), inside, sections::S.grd_data.NXG, sections::S.grd_data.NYG,
-                                      sections::S.grd_data.XG0, sections::S.grd_data.DXG, sections::S.grd_data.YG0, sections::S.grd_data.DYG, grd_data::kBlank);
+    sections::blanking::blank_outside(S, sections::blanking::section_outline(S), inside, S.grd_data.NXG, S.grd_data.NYG,
+                                      S.grd_data.XG0, S.grd_data.DXG, S.grd_data.YG0, S.grd_data.DYG, grd_data::kBlank);
     EXPECT_NE(inside, fzg);
     std::vector<float> want(fzg.size(), grd_data::kBlank);
     for (std::size_t k = 0; k < fzg.size(); ++k)

@@ -25,7 +25,7 @@ class GeosoftGrid : public SectionTest {};
 TEST_F(GeosoftGrid, FourByteGridOfTheSmallExample) {
     std::vector<float> g = {1.0f, 2.0f, 3.0f, missing_value::FMISSING};
     int32_t st = -1;
-    gs_plot::gs_put_grdr4(path("a.grd"), 0, 0.0f, 1.0f, 10.0f, 5.0f, 100.0f, 200.0f, 2, 2, g, st);
+    gs_plot::gs_put_grdr4(S, path("a.grd"), 0, 0.0f, 1.0f, 10.0f, 5.0f, 100.0f, 200.0f, 2, 2, g, st);
     ASSERT_EQ(st, 0);
     const std::string b = read("a.grd");
     ASSERT_EQ(b.size(), 528u);
@@ -47,29 +47,29 @@ TEST_F(GeosoftGrid, FourByteGridOfTheSmallExample) {
 TEST_F(GeosoftGrid, LimitsScaleAndEmptyGrids) {
     int32_t st = -1;
     std::vector<float> g = {1.0f, 40.0f};
-    gs_plot::gs_put_grdr4(path("l.grd"), 1, 0.0f, 2.0f, 1, 1, 0, 10, 2, 1, g, st);
+    gs_plot::gs_put_grdr4(S, path("l.grd"), 1, 0.0f, 2.0f, 1, 1, 0, 10, 2, 1, g, st);
     EXPECT_EQ(g[1], 32.0f);
     EXPECT_EQ(le_at<float>(read("l.grd"), 164), 32.0f);
     EXPECT_EQ(le_at<float>(read("l.grd"), 516), 32.0f);
     EXPECT_EQ(le_at<double>(read("l.grd"), 44), 20.0);  // y origin x scale
     g = {1.0f, 40.0f};
-    gs_plot::gs_put_grdr4(path("n.grd"), 0, 0.0f, 1.0f, 1, 1, 0, 0, 2, 1, g, st);
+    gs_plot::gs_put_grdr4(S, path("n.grd"), 0, 0.0f, 1.0f, 1, 1, 0, 0, 2, 1, g, st);
     EXPECT_EQ(le_at<float>(read("n.grd"), 164), 40.0f);
     // No valid cell.
     g.assign(2, missing_value::FMISSING);
-    gs_plot::gs_put_grdr4(path("e.grd"), 2, 0.0f, 1.0f, 1, 1, 0, 0, 2, 1, g, st);
+    gs_plot::gs_put_grdr4(S, path("e.grd"), 2, 0.0f, 1.0f, 1, 1, 0, 0, 2, 1, g, st);
     const std::string e = read("e.grd");
     EXPECT_EQ(le_at<int32_t>(e, 156), 0);
     EXPECT_EQ(le_at<float>(e, 160), 1.0e32f);
     EXPECT_EQ(le_at<float>(e, 164), missing_value::FSET_ABOVE);
     EXPECT_EQ(le_at<float>(e, 172), missing_value::FMISSING);
     // nx = 0: nothing; an existing file is replaced, never appended to.
-    gs_plot::gs_put_grdr4(path("z.grd"), 0, 0.0f, 1.0f, 1, 1, 0, 0, 0, 1, g, st);
+    gs_plot::gs_put_grdr4(S, path("z.grd"), 0, 0.0f, 1.0f, 1, 1, 0, 0, 0, 1, g, st);
     EXPECT_EQ(st, 1);
     EXPECT_FALSE(std::filesystem::exists(path("z.grd")));
-    gs_plot::gs_put_grdr4(path("e.grd"), 0, 0.0f, 1.0f, 1, 1, 0, 0, 1, 1, g, st);
+    gs_plot::gs_put_grdr4(S, path("e.grd"), 0, 0.0f, 1.0f, 1, 1, 0, 0, 1, 1, g, st);
     EXPECT_EQ(read("e.grd").size(), 516u);
-    gs_plot::gs_put_grdr4(path("none/e.grd"), 0, 0.0f, 1.0f, 1, 1, 0, 0, 1, 1, g, st);
+    gs_plot::gs_put_grdr4(S, path("none/e.grd"), 0, 0.0f, 1.0f, 1, 1, 0, 0, 1, 1, g, st);
     EXPECT_EQ(st, 2);
     EXPECT_TRUE(box_holds("ERROR in opening"));
 }
@@ -79,13 +79,13 @@ TEST_F(GeosoftGrid, LimitsScaleAndEmptyGrids) {
 TEST_F(GeosoftGrid, AFullDiskIsAFailedWrite) {
     std::vector<float> small = {1.0f};
     int32_t st = -1;
-    gs_plot::gs_put_grdr4(path("f.grd"), 0, 0.0f, 1.0f, 1, 1, 0, 0, 1, 1, small, st);
+    gs_plot::gs_put_grdr4(S, path("f.grd"), 0, 0.0f, 1.0f, 1, 1, 0, 0, 1, 1, small, st);
     ASSERT_EQ(st, 0);
     const std::string before = read("f.grd");
     const int r = common_test::with_full_disk(2000, [&] {
         std::vector<float> big(100 * 100, 5.0f);
         int32_t s = -1;
-        gs_plot::gs_put_grdr4(path("f.grd"), 0, 0.0f, 1.0f, 1, 1, 0, 0, 100, 100, big, s);
+        gs_plot::gs_put_grdr4(S, path("f.grd"), 0, 0.0f, 1.0f, 1, 1, 0, 0, 100, 100, big, s);
         return s == 2 && box_holds("ERROR while writing") && !box_holds("ERROR in opening") ? 0 : 1;
     });
     EXPECT_EQ(r, 0);
@@ -95,7 +95,7 @@ TEST_F(GeosoftGrid, AFullDiskIsAFailedWrite) {
 TEST_F(GeosoftGrid, TwoByteCodes) {
     std::vector<float> g = {0.0f, 100.0f, missing_value::FMISSING};
     int32_t st = -1;
-    gs_plot::gs_put_grdi2(path("i.grd"), 0, 0.0f, 1.0f, 1, 1, 0, 0, 3, 1, g, st);
+    gs_plot::gs_put_grdi2(S, path("i.grd"), 0, 0.0f, 1.0f, 1, 1, 0, 0, 3, 1, g, st);
     ASSERT_EQ(st, 0);
     const std::string b = read("i.grd");
     ASSERT_EQ(b.size(), 512u + 6u);
@@ -109,7 +109,7 @@ TEST_F(GeosoftGrid, TwoByteCodes) {
     EXPECT_EQ(b.substr(168, 4), std::string("\x01\x80\xFF\xFF", 4));
     // One value throughout: the multiplier falls back to 1.
     g = {7.0f, 7.0f};
-    gs_plot::gs_put_grdi2(path("u.grd"), 0, 0.0f, 1.0f, 1, 1, 0, 0, 2, 1, g, st);
+    gs_plot::gs_put_grdi2(S, path("u.grd"), 0, 0.0f, 1.0f, 1, 1, 0, 0, 2, 1, g, st);
     EXPECT_EQ(le_at<double>(read("u.grd"), 68), 1.0);
     EXPECT_EQ(le_at<int16_t>(read("u.grd"), 512), 0);
 }
@@ -119,19 +119,19 @@ TEST_F(GeosoftGrid, TwoByteCodes) {
 namespace {
 
 TEST_F(GeosoftGrid, MapDescriptionFile) {
-    auto& plt_limits = sections::S.plt_limits;
+    auto& plt_limits = S.plt_limits;
     plt_limits.FXMARGINL = 1.5f, plt_limits.FXMARGINR = 12.5f, plt_limits.FYMARGINB = 2.0f, plt_limits.FYMARGINT = 2.5f;
     plt_limits.FXSECTION = 20.0f, plt_limits.FYSECTION = 8.0f, plt_limits.FXSCALE = 5000.0f, plt_limits.ILENGTHUNIT = 1, plt_limits.FHLEFT = 1200.0f, plt_limits.FELVMIN = -350.0f;
     int32_t st = -1;
-    gs_plot::gs_write_mdf(dir_.string() + "/", "lineR.mdf", st);
+    gs_plot::gs_write_mdf(S, dir_.string() + "/", "lineR.mdf", st);
     EXPECT_EQ(st, 0);
     EXPECT_EQ(read("lineR.mdf"),
               "  34.10  12.60  2.00 12.50  2.50  1.50 / xcm, ycm, yl_margin, xu_margin, yu_margin, xl_margin\r\n"
               "  5.00000E+3 1.00000     1200.00     -350.00    0.00 / scale, ufactor, xmin, ymin, rotation\r\n");
     plt_limits.ILENGTHUNIT = 2;
-    gs_plot::gs_write_mdf("", "ft.mdf", st);
+    gs_plot::gs_write_mdf(S, "", "ft.mdf", st);
     EXPECT_EQ(read("ft.mdf").substr(read("ft.mdf").find("\r\n") + 14, 8), " 3.28084");
-    gs_plot::gs_write_mdf(dir_.string() + "/none/", "x.mdf", st);
+    gs_plot::gs_write_mdf(S, dir_.string() + "/none/", "x.mdf", st);
     EXPECT_NE(st, 0);
     EXPECT_TRUE(box_holds("ERROR in opening"));
 }

@@ -25,8 +25,8 @@ protected:
     void SetUp() override {
         SectionTest::SetUp();
         using namespace mod_data;
-        auto& mod_data = sections::S.mod_data;
-        auto& plt_limits = sections::S.plt_limits;
+        auto& mod_data = S.mod_data;
+        auto& plt_limits = S.plt_limits;
         mod_data.NM = mod_data.NPM = mod_data.NPSTN = 2;
         mod_data.ISTNOFFSET = 10000, mod_data.IXOFFSET = 500000, mod_data.IYOFFSET = 7000000;
         mod_data.FSM[0] = mod_data.FSPM[0] = mod_data.FSPSTN[0] = 1249.6f;
@@ -48,7 +48,7 @@ protected:
 
 TEST_F(GeosoftXyz, DataTableHoldsEveryPixelInsideTheWindow) {
     int32_t st = -1;
-    gs_plot::gs_write_data_xyz(path(""), "L100R", st);
+    gs_plot::gs_write_data_xyz(S, path(""), "L100R", st);
     EXPECT_EQ(st, 0);
     // The second column's top pixel (150) lies above the window and is left out.
     EXPECT_EQ(read("L100Rd.xyz"),
@@ -59,14 +59,14 @@ TEST_F(GeosoftXyz, DataTableHoldsEveryPixelInsideTheWindow) {
               "100.000,0.000,11260.000,1.0000E-02,501334.56,7000300.00\r\n");
 
     // A column whose top pixel lies below the window is dropped whole.
-    sections::S.mod_data.FZPM[0] = -500.0f;
-    gs_plot::gs_write_data_xyz(path(""), "L100R", st);
+    S.mod_data.FZPM[0] = -500.0f;
+    gs_plot::gs_write_data_xyz(S, path(""), "L100R", st);
     EXPECT_EQ(read("L100Rd.xyz"), "Line 11260\r\n100.000,0.000,11260.000,1.0000E-02,501334.56,7000300.00\r\n");
 }
 
 TEST_F(GeosoftXyz, StationTableTicksAndPosts) {
     int32_t st = -1;
-    gs_plot::gs_write_stn_xyz(path(""), "L100R", st);
+    gs_plot::gs_write_stn_xyz(S, path(""), "L100R", st);
     EXPECT_EQ(st, 0);
     std::string want = "Line 1\r\n";
     for (const char* t : {"-400", "-300", "-200", "-100", "0", "100"})
@@ -78,8 +78,8 @@ TEST_F(GeosoftXyz, StationTableTicksAndPosts) {
     EXPECT_EQ(read("L100Rs.xyz"), want);
 
     // Exaggeration 2: the driver has doubled the limits; the labels stay true elevations.
-    sections::S.plt_limits.FXSCALE = 2000.0f, sections::S.plt_limits.FELVMIN = -900.0f, sections::S.plt_limits.FELVMAX = 200.0f;
-    gs_plot::gs_write_stn_xyz(path(""), "L100R", st);
+    S.plt_limits.FXSCALE = 2000.0f, S.plt_limits.FELVMIN = -900.0f, S.plt_limits.FELVMAX = 200.0f;
+    gs_plot::gs_write_stn_xyz(S, path(""), "L100R", st);
     const std::string got = read("L100Rs.xyz");
     EXPECT_EQ(got.substr(0, got.find("Line 2")),
               "Line 1\r\n0.00,-800.00,-400,501234.56,7000200.00\r\n0.00,-600.00,-300,501234.56,7000200.00\r\n"
@@ -87,17 +87,17 @@ TEST_F(GeosoftXyz, StationTableTicksAndPosts) {
               "0.00,0.00,0,501234.56,7000200.00\r\n0.00,200.00,100,501234.56,7000200.00\r\n");
 
     // No tick increment: the edge blocks are empty, the posts stay.
-    sections::S.plt_limits.FELVINC = 0.0f;
-    gs_plot::gs_write_stn_xyz(path(""), "L100R", st);
+    S.plt_limits.FELVINC = 0.0f;
+    gs_plot::gs_write_stn_xyz(S, path(""), "L100R", st);
     EXPECT_EQ(read("L100Rs.xyz"), "Line 1\r\nLine 2\r\nLine 3\r\n0.00,200.00,L 100,501234.56,7000200.00\r\n");
 }
 
 TEST_F(GeosoftXyz, FailedWriteIsReportedAndLeavesNoFile) {
     int32_t st = 0;
-    gs_plot::gs_write_data_xyz(path("none/"), "L100R", st);
+    gs_plot::gs_write_data_xyz(S, path("none/"), "L100R", st);
     EXPECT_EQ(st, 2);
     EXPECT_TRUE(box_holds("ERROR in opening"));
-    gs_plot::gs_write_stn_xyz(path("none/"), "L100R", st);
+    gs_plot::gs_write_stn_xyz(S, path("none/"), "L100R", st);
     EXPECT_EQ(st, 2);
     EXPECT_FALSE(std::filesystem::exists(path("none")));
 }
@@ -111,14 +111,14 @@ class GeosoftClip : public SectionTest {
 protected:
     void SetUp() override {
         SectionTest::SetUp();
-        sections::S.mod_data.NM = 4;
-        sections::S.plt_limits.FHLEFT = 0.0f, sections::S.plt_limits.FHRIGHT = 1000.0f, sections::S.plt_limits.FELVMIN = -500.0f;
-        sections::S.plt_limits.FELVMAX = 200.0f, sections::S.plt_limits.FSTNINC = 50.0f;
+        S.mod_data.NM = 4;
+        S.plt_limits.FHLEFT = 0.0f, S.plt_limits.FHRIGHT = 1000.0f, S.plt_limits.FELVMIN = -500.0f;
+        S.plt_limits.FELVMAX = 200.0f, S.plt_limits.FSTNINC = 50.0f;
     }
     std::string clip(const float (&h)[4], const float (&z)[4]) {
-        for (std::size_t i = 0; i < 4; ++i) sections::S.mod_data.FHM[i] = h[i], sections::S.mod_data.FZM[i] = z[i];
+        for (std::size_t i = 0; i < 4; ++i) S.mod_data.FHM[i] = h[i], S.mod_data.FZM[i] = z[i];
         int32_t st = -1;
-        gs_plot::gs_write_clip(path(""), "L100R", st);
+        gs_plot::gs_write_clip(S, path(""), "L100R", st);
         EXPECT_EQ(st, 0);
         return read("L100R.ply");
     }
@@ -143,16 +143,16 @@ TEST_F(GeosoftClip, OutlinesTheGroundInsideTheWindow) {
 namespace {
 
 TEST_F(GeosoftXyz, GxControlFileBesideTheModel) {
-    sections::S.grd_data.REFXYZ = {1234.5f, 200.25f, 480.0f};
-    sections::S.grd_data.AZIMUTH = 44.5f, sections::S.grd_data.DIP = 90.0f;
+    S.grd_data.REFXYZ = {1234.5f, 200.25f, 480.0f};
+    S.grd_data.AZIMUTH = 44.5f, S.grd_data.DIP = 90.0f;
     int32_t st = -1;
-    gs_plot::gs_pantero_cfg(path("L100.m1d"), "R", st);
+    gs_plot::gs_pantero_cfg(S, path("L100.m1d"), "R", st);
     EXPECT_EQ(st, 0);
     EXPECT_EQ(read("L100.con"),
               " \r\n[PANTERO]\r\n  CON_FILE=L100R.con\r\n  GRD_FILE=L100R.gxf\r\n  GRD_ORIENTATION=SECTION\r\n"
               "  GRD_REFTYPE=1\r\n  GRD_REFX=501234.5\r\n  GRD_REFY=7000200.25\r\n  GRD_REFZ=480\r\n"
               "  GRD_AZIMUTH=45\r\n  GRD_DIP=90\r\n");
-    gs_plot::gs_pantero_cfg(path("none/L100.m1d"), "R", st);
+    gs_plot::gs_pantero_cfg(S, path("none/L100.m1d"), "R", st);
     EXPECT_EQ(st, 2);
     EXPECT_TRUE(box_holds("ERROR while opening"));
     EXPECT_FALSE(std::filesystem::exists(path("none")));

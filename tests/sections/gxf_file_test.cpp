@@ -39,11 +39,11 @@ TEST_F(GxfFile, BaseNinetyTokens) {
 }
 
 TEST_F(GxfFile, RunsOfEqualCodes) {
-    sections::S.gxf_file.GXF_TSCALE = 1.0f, sections::S.gxf_file.GXF_TOFFSET = 0.0f;
-    auto tokens = [](std::vector<float> v) {
+    S.gxf_file.GXF_TSCALE = 1.0f, S.gxf_file.GXF_TOFFSET = 0.0f;
+    auto tokens = [&](std::vector<float> v) {
         int32_t nc = 0;
         std::vector<std::string> t;
-        gxf_file::gxf_compress_vector4(v, nc, t);
+        gxf_file::gxf_compress_vector4(S, v, nc, t);
         EXPECT_EQ(nc, static_cast<int32_t>(t.size()));
         return t;
     };
@@ -71,7 +71,7 @@ TEST_F(GxfFile, WriterFileAndOwnReaderRoundTrip) {
     std::vector<float> g = ramp_grid();
     const std::vector<float> orig = g;
     int32_t st = -1;
-    gxf_file::gxf_put_grid(path("r.gxf"), 1, 2.0f, 10.0f, 5.0f, 100.0f, 200.0f, 25, 3, g, st);
+    gxf_file::gxf_put_grid(S, path("r.gxf"), 1, 2.0f, 10.0f, 5.0f, 100.0f, 200.0f, 25, 3, g, st);
     ASSERT_EQ(st, 0);
     EXPECT_EQ(g[74], 32.0f);  // clamped in the caller's array too
     const std::string text = read("r.gxf");
@@ -89,7 +89,7 @@ TEST_F(GxfFile, WriterFileAndOwnReaderRoundTrip) {
     float dx, dy, x0, y0;
     int32_t nx, ny;
     std::vector<float> back(30 * 4, 0.0f);
-    gxf_file::gxf_get_grid(path("r.gxf"), dx, dy, x0, y0, nx, ny, back, 30, 4, st);
+    gxf_file::gxf_get_grid(S, path("r.gxf"), dx, dy, x0, y0, nx, ny, back, 30, 4, st);
     ASSERT_EQ(st, 0);
     EXPECT_EQ(nx, 25);
     EXPECT_EQ(ny, 3);
@@ -103,7 +103,7 @@ TEST_F(GxfFile, WriterFileAndOwnReaderRoundTrip) {
             if (want < missing_value::FSET_ABOVE)
                 EXPECT_EQ(got, missing_value::FMISSING) << i << "," << j;
             else
-                EXPECT_NEAR(got, want, sections::S.gxf_file.GXF_TSCALE) << i << "," << j;
+                EXPECT_NEAR(got, want, S.gxf_file.GXF_TSCALE) << i << "," << j;
         }
     EXPECT_EQ(back[25], missing_value::FMISSING);  // outside the file's grid
     EXPECT_NE(read("pantero.log").find("25by 3 grid input from r.gxf"), std::string::npos);
@@ -113,21 +113,21 @@ TEST_F(GxfFile, WriterFileAndOwnReaderRoundTrip) {
 TEST_F(GxfFile, WriterEdgeCases) {
     std::vector<float> g;
     int32_t st = -1;
-    gxf_file::gxf_put_grid(path("e.gxf"), 0, 1.0f, 1, 1, 0, 0, 0, 3, g, st);
+    gxf_file::gxf_put_grid(S, path("e.gxf"), 0, 1.0f, 1, 1, 0, 0, 0, 3, g, st);
     EXPECT_EQ(st, 1);
     EXPECT_FALSE(fs::exists(path("e.gxf")));
     // One value throughout: no coding range, every code 0 at the offset.
     g.assign(6, 2.5f);
-    gxf_file::gxf_put_grid(path("u.gxf"), 0, 1.0f, 1, 1, 0, 0, 3, 2, g, st);
+    gxf_file::gxf_put_grid(S, path("u.gxf"), 0, 1.0f, 1, 1, 0, 0, 3, 2, g, st);
     EXPECT_EQ(st, 0);
-    EXPECT_EQ(sections::S.gxf_file.GXF_TSCALE, 1.0f);
+    EXPECT_EQ(S.gxf_file.GXF_TSCALE, 1.0f);
     float dx, dy, x0, y0;
     int32_t nx, ny;
     std::vector<float> back(6);
-    gxf_file::gxf_get_grid(path("u.gxf"), dx, dy, x0, y0, nx, ny, back, 3, 2, st);
+    gxf_file::gxf_get_grid(S, path("u.gxf"), dx, dy, x0, y0, nx, ny, back, 3, 2, st);
     EXPECT_EQ(back, g);
     // A folder that cannot be written is reported.
-    gxf_file::gxf_put_grid(path("none/u.gxf"), 0, 1.0f, 1, 1, 0, 0, 3, 2, g, st);
+    gxf_file::gxf_put_grid(S, path("none/u.gxf"), 0, 1.0f, 1, 1, 0, 0, 3, 2, g, st);
     EXPECT_EQ(st, 2);
     EXPECT_TRUE(box_holds("ERROR in opening"));
 }
@@ -135,7 +135,7 @@ TEST_F(GxfFile, WriterEdgeCases) {
 TEST_F(GxfFile, GdalReadsTheWrittenGrid) {
     std::vector<float> g = ramp_grid();
     int32_t st = -1;
-    gxf_file::gxf_put_grid(path("g.gxf"), 1, 1.0f, 10.0f, 5.0f, 100.0f, 200.0f, 25, 3, g, st);
+    gxf_file::gxf_put_grid(S, path("g.gxf"), 1, 1.0f, 10.0f, 5.0f, 100.0f, 200.0f, 25, 3, g, st);
     ASSERT_EQ(st, 0);
     gdal_grid r;
     const int rc = gdal_read(path("g.gxf"), r);
@@ -159,7 +159,7 @@ TEST_F(GxfFile, GdalReadsTheWrittenGrid) {
             if (want < missing_value::FSET_ABOVE)
                 EXPECT_FLOAT_EQ(static_cast<float>(got), missing_value::FMISSING) << i << "," << j;
             else
-                EXPECT_NEAR(got, want, 1.5 * sections::S.gxf_file.GXF_TSCALE) << i << "," << j;
+                EXPECT_NEAR(got, want, 1.5 * S.gxf_file.GXF_TSCALE) << i << "," << j;
         }
 }
 
@@ -199,7 +199,7 @@ TEST_F(GxfFile, ReaderTypesAndSenses) {
             float dx, dy, x0, y0;
             int32_t nx, ny, st;
             std::vector<float> back(static_cast<std::size_t>(c.nx * c.ny));
-            gxf_file::gxf_get_grid(path("s.gxf"), dx, dy, x0, y0, nx, ny, back, c.nx, c.ny, st);
+            gxf_file::gxf_get_grid(S, path("s.gxf"), dx, dy, x0, y0, nx, ny, back, c.nx, c.ny, st);
             ASSERT_EQ(st, 0) << g << " " << c.sense;
             EXPECT_EQ(nx, c.nx);
             EXPECT_EQ(ny, c.ny);
@@ -216,7 +216,7 @@ TEST_F(GxfFile, ReaderRepeatsAcrossLinesAndComments) {
     float dx, dy, x0, y0;
     int32_t nx, ny, st;
     std::vector<float> back(22);
-    gxf_file::gxf_get_grid(path("b.gxf"), dx, dy, x0, y0, nx, ny, back, 22, 1, st);
+    gxf_file::gxf_get_grid(S, path("b.gxf"), dx, dy, x0, y0, nx, ny, back, 22, 1, st);
     ASSERT_EQ(st, 0);
     EXPECT_EQ(back[18], 18.0f);
     EXPECT_EQ(back[19], 50.0f);
@@ -248,11 +248,11 @@ TEST_F(GxfFile, ReaderFailures) {
     for (const auto& c : cases) {
         kit::script::reset();
         write("f.gxf", c.text);
-        gxf_file::gxf_get_grid(path("f.gxf"), dx, dy, x0, y0, nx, ny, back, 4, 4, st);
+        gxf_file::gxf_get_grid(S, path("f.gxf"), dx, dy, x0, y0, nx, ny, back, 4, 4, st);
         EXPECT_EQ(st, c.status) << c.text;
         EXPECT_TRUE(box_holds(c.message)) << c.text;
     }
-    gxf_file::gxf_get_grid_size(path("absent.gxf"), dx, dy, x0, y0, nx, ny, st);
+    gxf_file::gxf_get_grid_size(S, path("absent.gxf"), dx, dy, x0, y0, nx, ny, st);
     EXPECT_EQ(st, 1);
     EXPECT_TRUE(box_holds("ERROR: Could not find "));
 }

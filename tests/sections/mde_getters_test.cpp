@@ -115,10 +115,10 @@ TEST_F(Getters, ListsAndExportCodes) {
         {"                    PNG", 7}};
     for (const auto& [value, want] : exports) {
         const std::string rec = "$PANTERO: PlotExport =" + value;
-        sections::S.run_options.IEXPORT = 7;
+        S.run_options.IEXPORT = 7;
         int32_t st = 0;
-        mde_get_iexport(rec, static_cast<int32_t>(rec.find('=')) + 1, st);
-        EXPECT_EQ(sections::S.run_options.IEXPORT, want) << value;
+        mde_get_iexport(S, rec, static_cast<int32_t>(rec.find('=')) + 1, st);
+        EXPECT_EQ(S.run_options.IEXPORT, want) << value;
         EXPECT_EQ(st, want == 7 ? 1 : 0) << value;
     }
     EXPECT_TRUE(box_holds("ERROR reading plot type from: \"$PANTERO: PlotExport =CSV\""));

@@ -14,23 +14,23 @@ class MdeRead : public SectionTest {
 protected:
     int32_t read_text(const std::string& text) {
         std::string f = write("line.mde", text);
-        return mde_read(f);
+        return mde_read(S, f);
     }
 };
 
 TEST_F(MdeRead, DefaultsWhenTheSelectorIsCancelled) {
-    sections::S.plt_limits.FXSCALE = 5;
-    sections::S.run_options.IEXPORT = 2;
+    S.plt_limits.FXSCALE = 5;
+    S.run_options.IEXPORT = 2;
     std::string f = path("none.mde");
     kit::script::file_cancel();
-    EXPECT_EQ(mde_read(f), 1);
+    EXPECT_EQ(mde_read(S, f), 1);
     EXPECT_TRUE(f.empty());
-    EXPECT_EQ(sections::S.plt_limits.FXSCALE, 10000.0f);
-    EXPECT_EQ(sections::S.run_options.IEXPORT, 4);
-    EXPECT_FALSE(mod_data::is_set(sections::S.plt_limits.FSTNLEFT));
-    EXPECT_EQ(sections::S.plt_text.SJOBBY, "Kelto");
-    EXPECT_EQ(sections::S.plt_text.STBGLOSS[19], "#@%$");
-    EXPECT_TRUE(sections::S.plt_text.SBRGLEFT.empty());
+    EXPECT_EQ(S.plt_limits.FXSCALE, 10000.0f);
+    EXPECT_EQ(S.run_options.IEXPORT, 4);
+    EXPECT_FALSE(mod_data::is_set(S.plt_limits.FSTNLEFT));
+    EXPECT_EQ(S.plt_text.SJOBBY, "Kelto");
+    EXPECT_EQ(S.plt_text.STBGLOSS[19], "#@%$");
+    EXPECT_TRUE(S.plt_text.SBRGLEFT.empty());
     const auto sel = kit::script::records_of("file");
     ASSERT_EQ(sel.size(), 1u);
     EXPECT_EQ(sel[0].text, "Kelto-format *.mde files|*.mde|");
@@ -60,34 +60,34 @@ TEST_F(MdeRead, KeysAliasesAndOrder) {
         "$PANTERO: Company = \"Big\tCo\"\n"
         "$PANTERO: GridSplit = 4\n"
         "$PANTERO: PageUnits = cm\n");
-    auto& plt_limits = sections::S.plt_limits;
+    auto& plt_limits = S.plt_limits;
     EXPECT_FLOAT_EQ(plt_limits.FSTNLEFT, 1200);
     EXPECT_FLOAT_EQ(plt_limits.FSTNRIGHT, 1500.5f);
     EXPECT_FLOAT_EQ(plt_limits.FSTNINC, 50);
-    EXPECT_FALSE(sections::S.cnt_data.BDRAWTOPO);
+    EXPECT_FALSE(S.cnt_data.BDRAWTOPO);
     EXPECT_TRUE(plt_limits.BSCUTOFF);
     EXPECT_FLOAT_EQ(plt_limits.FPSCUTOFF, 5);
-    EXPECT_EQ(sections::S.surfer_cfg.ISURFERVERSION, 8);
-    EXPECT_EQ(sections::S.cnt_data.SCNTVAR, "IP");
-    EXPECT_FALSE(sections::S.cnt_data.BCNTRES);
-    EXPECT_EQ(sections::S.plt_text.STBTEXT[5], "R-7");
-    EXPECT_EQ(sections::S.plt_text.NTBTEXT, 0);
-    EXPECT_EQ(sections::S.plt_text.SJOBDATE, "1999/12/31");
-    EXPECT_TRUE(sections::S.plt_text.SJOBNAME.empty());
+    EXPECT_EQ(S.surfer_cfg.ISURFERVERSION, 8);
+    EXPECT_EQ(S.cnt_data.SCNTVAR, "IP");
+    EXPECT_FALSE(S.cnt_data.BCNTRES);
+    EXPECT_EQ(S.plt_text.STBTEXT[5], "R-7");
+    EXPECT_EQ(S.plt_text.NTBTEXT, 0);
+    EXPECT_EQ(S.plt_text.SJOBDATE, "1999/12/31");
+    EXPECT_TRUE(S.plt_text.SJOBNAME.empty());
     EXPECT_FLOAT_EQ(plt_limits.FXSCALE, 5000);
     EXPECT_FLOAT_EQ(plt_limits.FYSCALE, 10000);
-    EXPECT_EQ(sections::S.run_options.IEXPORT, 3);
+    EXPECT_EQ(S.run_options.IEXPORT, 3);
     EXPECT_FALSE(mod_data::is_set(plt_limits.FELVMIN));
-    EXPECT_EQ(sections::S.plt_text.SJOBBY, "Big Co");
-    EXPECT_EQ(sections::S.grd_data.IGRIDSPLIT, 4);
-    EXPECT_EQ(sections::S.surfer_cfg.IPAGEUNIT, 2);
+    EXPECT_EQ(S.plt_text.SJOBBY, "Big Co");
+    EXPECT_EQ(S.grd_data.IGRIDSPLIT, 4);
+    EXPECT_EQ(S.surfer_cfg.IPAGEUNIT, 2);
 }
 
 TEST_F(MdeRead, StationIncrementLimits) {
     const std::pair<std::string, float> cases[] = {{"0", 0.01f}, {"-50", 50}, {"250000", 100000}};
     for (const auto& [v, want] : cases) {
         read_text("$PANTERO: StnInc = " + v + "\n");
-        EXPECT_FLOAT_EQ(sections::S.plt_limits.FSTNINC, want) << v;
+        EXPECT_FLOAT_EQ(S.plt_limits.FSTNINC, want) << v;
     }
 }
 
@@ -95,26 +95,26 @@ TEST_F(MdeRead, IndexedTexts) {
     std::string t;
     for (int i = 1; i <= 9; ++i) t += "$PANTERO: TBText = t" + std::to_string(i) + "\n";
     read_text(t);
-    EXPECT_EQ(sections::S.plt_text.NTBTEXT, 8);
-    EXPECT_EQ(sections::S.plt_text.STBTEXT[7], "t8");
+    EXPECT_EQ(S.plt_text.NTBTEXT, 8);
+    EXPECT_EQ(S.plt_text.STBTEXT[7], "t8");
     read_text("$PANTERO: TBText = a\n$PANTERO: TBText3 = c\n$PANTERO: TBText = d\n$PANTERO: LNTitle3 = x\n");
-    EXPECT_EQ(sections::S.plt_text.STBTEXT[0], "a");
-    EXPECT_EQ(sections::S.plt_text.STBTEXT[1], "#@%$");
-    EXPECT_EQ(sections::S.plt_text.STBTEXT[2], "c");
-    EXPECT_EQ(sections::S.plt_text.STBTEXT[3], "d");
-    EXPECT_EQ(sections::S.plt_text.NLNTITLE, 0);
+    EXPECT_EQ(S.plt_text.STBTEXT[0], "a");
+    EXPECT_EQ(S.plt_text.STBTEXT[1], "#@%$");
+    EXPECT_EQ(S.plt_text.STBTEXT[2], "c");
+    EXPECT_EQ(S.plt_text.STBTEXT[3], "d");
+    EXPECT_EQ(S.plt_text.NLNTITLE, 0);
     read_text("$PANTERO: TBTitle3 =\n");
-    EXPECT_EQ(sections::S.plt_text.STBTITLE[2], "");
-    EXPECT_EQ(sections::S.plt_text.NTBTITLE, 3);
+    EXPECT_EQ(S.plt_text.STBTITLE[2], "");
+    EXPECT_EQ(S.plt_text.NTBTITLE, 3);
 }
 
 TEST_F(MdeRead, BearingsAndIncludes) {
     read_text("$Line.Azimuth = N45E\n");
-    EXPECT_EQ(sections::S.plt_text.SBRGRIGHT, "N45E");
-    EXPECT_EQ(sections::S.plt_text.SBRGLEFT, "S45W");
+    EXPECT_EQ(S.plt_text.SBRGRIGHT, "N45E");
+    EXPECT_EQ(S.plt_text.SBRGLEFT, "S45W");
     read_text("$Line.Azimuth = N45E\n$PANTERO: BrgLeft = S 45 W\n");
-    EXPECT_EQ(sections::S.plt_text.SBRGLEFT, "S45W");
-    EXPECT_EQ(sections::S.plt_text.SBRGRIGHT, "N45E");
+    EXPECT_EQ(S.plt_text.SBRGLEFT, "S45W");
+    EXPECT_EQ(S.plt_text.SBRGRIGHT, "N45E");
     read_text("! comment\n$PANTERO: Include = other.mde\n");
     EXPECT_TRUE(box_holds("WARNING: MDE file INCLUDE functionality not implemented in Pantero\rWill skip parameters "
                           "in record 2\r$PANTERO: Include = other.mde"));
@@ -122,9 +122,9 @@ TEST_F(MdeRead, BearingsAndIncludes) {
 
 TEST_F(MdeRead, AutoSwitchesTheAutomaticMode) {
     read_text("$AUTOEXPORT = yes\n");
-    EXPECT_TRUE(sections::S.run_options.BAUTO);
+    EXPECT_TRUE(S.run_options.BAUTO);
     read_text("$PANTERO: Auto = no\n");
-    EXPECT_FALSE(sections::S.run_options.BAUTO);
+    EXPECT_FALSE(S.run_options.BAUTO);
 }
 
 }  // namespace

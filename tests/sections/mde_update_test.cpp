@@ -19,8 +19,8 @@ class MdeUpdate : public SectionTest {};
 TEST_F(MdeUpdate, DefaultBlockIsTheGoldenText) {
     kit::script::file_cancel();
     std::string none = path("none.mde");
-    EXPECT_EQ(mde_read(none), 1);
-    const std::string block = settings_block("2026/12/17");
+    EXPECT_EQ(mde_read(S, none), 1);
+    const std::string block = settings_block(S, "2026/12/17");
     std::ifstream in(data("default_block.txt"), std::ios::binary);
     std::ostringstream want;
     want << in.rdbuf();
@@ -31,16 +31,16 @@ TEST_F(MdeUpdate, DefaultBlockIsTheGoldenText) {
 // of 10000 "   0.1000E+5", of 12346 "   0.1235E+5"; F10.2 of 123.5 "    123.50";
 // F10.0 of 12500 "    12500.".
 TEST_F(MdeUpdate, NumberFieldsAndOptionalRows) {
-    sections::S.plt_limits.FXSCALE = 5000;
-    sections::S.plt_limits.FYSCALE = 12346;
-    sections::S.plt_limits.FSTNLEFT = 123.5f;
-    sections::S.plt_limits.FSTNRIGHT = 12500;
-    sections::S.mod_data.ISTNDEC = 2;
-    sections::S.run_options.IEXPORT = 1;
-    sections::S.cnt_data.IMODHDR = 3;
-    sections::S.plt_text.STBTITLE[4] = "Dipole-Dipole IP Data";
-    sections::S.plt_text.STBGLOSS[9] = "ResSmth=1, dpW=0.5";
-    const std::string b = settings_block("2026/12/17");
+    S.plt_limits.FXSCALE = 5000;
+    S.plt_limits.FYSCALE = 12346;
+    S.plt_limits.FSTNLEFT = 123.5f;
+    S.plt_limits.FSTNRIGHT = 12500;
+    S.mod_data.ISTNDEC = 2;
+    S.run_options.IEXPORT = 1;
+    S.cnt_data.IMODHDR = 3;
+    S.plt_text.STBTITLE[4] = "Dipole-Dipole IP Data";
+    S.plt_text.STBGLOSS[9] = "ResSmth=1, dpW=0.5";
+    const std::string b = settings_block(S, "2026/12/17");
     EXPECT_NE(b.find("$PANTERO: XScale =    5000.      Horizontal scale  (plot X-axis)\n"), std::string::npos);
     EXPECT_NE(b.find("$PANTERO: YScale =   0.1235E+5   Vertical scale    (plot Y-axis)\n"), std::string::npos);
     EXPECT_NE(b.find("$PANTERO: StnLeft  =    123.50   First station on left edge of plot\n"), std::string::npos);
@@ -51,10 +51,10 @@ TEST_F(MdeUpdate, NumberFieldsAndOptionalRows) {
     EXPECT_NE(b.find("$PANTERO: CPdec  =        0      # IP-contour-label decimals (0 to 3)\n"), std::string::npos);
     EXPECT_NE(b.find("$PANTERO: PSCutoff =      0.01   IP-sensitivity cutoff (percent)\n"), std::string::npos);
     // A fractional window keeps its decimals whatever the labels show.
-    sections::S.mod_data.ISTNDEC = 0;
-    sections::S.plt_limits.FSTNLEFT = 100.5f;
-    sections::S.plt_limits.FSTNRIGHT = 12500;
-    const std::string c = settings_block("2026/12/17");
+    S.mod_data.ISTNDEC = 0;
+    S.plt_limits.FSTNLEFT = 100.5f;
+    S.plt_limits.FSTNRIGHT = 12500;
+    const std::string c = settings_block(S, "2026/12/17");
     EXPECT_NE(c.find("$PANTERO: StnLeft  =     100.5   First"), std::string::npos);
     EXPECT_NE(c.find("$PANTERO: StnRight =    12500.   Last"), std::string::npos);
 }
@@ -66,10 +66,10 @@ TEST_F(MdeUpdate, LinesEndingInACrAloneAreRecords) {
     write("cr.mde", "$Pantero: XScale = 7000\r$Job.Name = Survey 12\r$Line.Name = 5\r");
     std::string f = path("cr.mde");
     int32_t st = 0;
-    ASSERT_EQ(mde_read(f), 0);
-    EXPECT_FLOAT_EQ(sections::S.plt_limits.FXSCALE, 7000);
+    ASSERT_EQ(mde_read(S, f), 0);
+    EXPECT_FLOAT_EQ(S.plt_limits.FXSCALE, 7000);
     kit::script::box(kit::answer_ok);
-    mde_update(f, st);
+    mde_update(S, f, st);
     EXPECT_EQ(st, 0);
     const std::string after = read("cr.mde");
     EXPECT_EQ(after.rfind("$Job.Name = Survey 12\r$Line.Name = 5\r$PANTERO: Version", 0), 0u) << after;
@@ -91,34 +91,34 @@ TEST_F(MdeUpdate, RoundTripKeepsSettingsAndOtherRecords) {
     write("l.mde", other);
     std::string f = path("l.mde");
     int32_t st = 0;
-    ASSERT_EQ(mde_read(f), 0);
+    ASSERT_EQ(mde_read(S, f), 0);
     // Settings as a user would leave them.
-    sections::S.plt_limits.FXSCALE = 2500;
-    sections::S.plt_limits.FYSCALE = 1000;
-    sections::S.plt_limits.FSTNLEFT = 900;
-    sections::S.plt_limits.FSTNRIGHT = 100;
-    sections::S.plt_limits.FSTNINC = 50;
-    sections::S.plt_limits.FELVMIN = -300;
-    sections::S.plt_limits.FELVMAX = 250;
-    sections::S.plt_limits.FELVINC = 50;
-    sections::S.plt_limits.IXPOSTTYPE = 2;
-    sections::S.plt_limits.BSCUTOFF = true;
-    sections::S.plt_limits.FRSCUTOFF = 0.5f;
-    sections::S.cnt_data.FCRMIN = 0.5f;
-    sections::S.cnt_data.FCRMAX = 3.5f;
-    sections::S.cnt_data.ICRDEC = 1;
-    sections::S.cnt_data.BCPREV = true;
-    sections::S.gs_cfg.BLOGGSGRD = true;
-    sections::S.run_options.IEXPORT = 3;
-    for (std::size_t i = 0; i < 20; ++i) sections::S.plt_text.STBGLOSS[i] = "gloss " + std::to_string(i + 1);
-    for (std::size_t i = 0; i < 5; ++i) sections::S.plt_text.STBTITLE[i] = "title " + std::to_string(i + 1);
-    for (std::size_t i = 0; i < 6; ++i) sections::S.plt_text.STBLABEL[i] = "L" + std::to_string(i + 1);
-    for (std::size_t i = 0; i < 8; ++i) sections::S.plt_text.STBTEXT[i] = "T" + std::to_string(i + 1);
-    sections::S.plt_text.SLNTITLE = {"Line one", "Line two"};
-    sections::S.plt_text.SBRGLEFT = "S45W";
-    sections::S.plt_text.SBRGRIGHT = "N45E";
+    S.plt_limits.FXSCALE = 2500;
+    S.plt_limits.FYSCALE = 1000;
+    S.plt_limits.FSTNLEFT = 900;
+    S.plt_limits.FSTNRIGHT = 100;
+    S.plt_limits.FSTNINC = 50;
+    S.plt_limits.FELVMIN = -300;
+    S.plt_limits.FELVMAX = 250;
+    S.plt_limits.FELVINC = 50;
+    S.plt_limits.IXPOSTTYPE = 2;
+    S.plt_limits.BSCUTOFF = true;
+    S.plt_limits.FRSCUTOFF = 0.5f;
+    S.cnt_data.FCRMIN = 0.5f;
+    S.cnt_data.FCRMAX = 3.5f;
+    S.cnt_data.ICRDEC = 1;
+    S.cnt_data.BCPREV = true;
+    S.gs_cfg.BLOGGSGRD = true;
+    S.run_options.IEXPORT = 3;
+    for (std::size_t i = 0; i < 20; ++i) S.plt_text.STBGLOSS[i] = "gloss " + std::to_string(i + 1);
+    for (std::size_t i = 0; i < 5; ++i) S.plt_text.STBTITLE[i] = "title " + std::to_string(i + 1);
+    for (std::size_t i = 0; i < 6; ++i) S.plt_text.STBLABEL[i] = "L" + std::to_string(i + 1);
+    for (std::size_t i = 0; i < 8; ++i) S.plt_text.STBTEXT[i] = "T" + std::to_string(i + 1);
+    S.plt_text.SLNTITLE = {"Line one", "Line two"};
+    S.plt_text.SBRGLEFT = "S45W";
+    S.plt_text.SBRGRIGHT = "N45E";
     kit::script::box(kit::answer_ok);
-    mde_update(f, st);
+    mde_update(S, f, st);
     EXPECT_EQ(st, 0);
     const std::string after = read("l.mde");
     // Every line of the other programs and the kept Pantero records stand in
@@ -133,62 +133,62 @@ TEST_F(MdeUpdate, RoundTripKeepsSettingsAndOtherRecords) {
     EXPECT_EQ(boxes_shown[0].text, "Should l.mde be updated?");
 
     // Read back: the same settings.
-    sections::reset_data_model();
-    ASSERT_EQ(mde_read(f), 0);
-    EXPECT_FLOAT_EQ(sections::S.plt_limits.FXSCALE, 2500);
-    EXPECT_FLOAT_EQ(sections::S.plt_limits.FYSCALE, 1000);
-    EXPECT_FLOAT_EQ(sections::S.plt_limits.FSTNLEFT, 900);
-    EXPECT_FLOAT_EQ(sections::S.plt_limits.FSTNRIGHT, 100);
-    EXPECT_FLOAT_EQ(sections::S.plt_limits.FSTNINC, 50);
-    EXPECT_FLOAT_EQ(sections::S.plt_limits.FELVMIN, -300);
-    EXPECT_FLOAT_EQ(sections::S.plt_limits.FELVMAX, 250);
-    EXPECT_FLOAT_EQ(sections::S.plt_limits.FELVINC, 50);
-    EXPECT_EQ(sections::S.plt_limits.IXPOSTTYPE, 2);
-    EXPECT_TRUE(sections::S.plt_limits.BSCUTOFF);
-    EXPECT_FLOAT_EQ(sections::S.plt_limits.FRSCUTOFF, 0.5f);
-    EXPECT_FLOAT_EQ(sections::S.cnt_data.FCRMIN, 0.5f);
-    EXPECT_FLOAT_EQ(sections::S.cnt_data.FCRMAX, 3.5f);
-    EXPECT_EQ(sections::S.cnt_data.ICRDEC, 1);
-    EXPECT_TRUE(sections::S.cnt_data.BCPREV);
-    EXPECT_TRUE(sections::S.gs_cfg.BLOGGSGRD);
-    EXPECT_EQ(sections::S.run_options.IEXPORT, 3);
-    EXPECT_EQ(sections::S.plt_text.STBGLOSS[19], "gloss 20");
-    EXPECT_EQ(sections::S.plt_text.NTBGLOSS, 20);
-    EXPECT_EQ(sections::S.plt_text.STBTITLE[4], "title 5");
-    EXPECT_EQ(sections::S.plt_text.STBLABEL[5], "L6");
-    EXPECT_EQ(sections::S.plt_text.STBTEXT[7], "T8");
-    EXPECT_EQ(sections::S.plt_text.SLNTITLE[1], "Line two");
-    EXPECT_EQ(sections::S.plt_text.SBRGLEFT, "S45W");
-    EXPECT_FALSE(sections::S.run_options.BAUTO);
+    sections::reset_data_model(S);
+    ASSERT_EQ(mde_read(S, f), 0);
+    EXPECT_FLOAT_EQ(S.plt_limits.FXSCALE, 2500);
+    EXPECT_FLOAT_EQ(S.plt_limits.FYSCALE, 1000);
+    EXPECT_FLOAT_EQ(S.plt_limits.FSTNLEFT, 900);
+    EXPECT_FLOAT_EQ(S.plt_limits.FSTNRIGHT, 100);
+    EXPECT_FLOAT_EQ(S.plt_limits.FSTNINC, 50);
+    EXPECT_FLOAT_EQ(S.plt_limits.FELVMIN, -300);
+    EXPECT_FLOAT_EQ(S.plt_limits.FELVMAX, 250);
+    EXPECT_FLOAT_EQ(S.plt_limits.FELVINC, 50);
+    EXPECT_EQ(S.plt_limits.IXPOSTTYPE, 2);
+    EXPECT_TRUE(S.plt_limits.BSCUTOFF);
+    EXPECT_FLOAT_EQ(S.plt_limits.FRSCUTOFF, 0.5f);
+    EXPECT_FLOAT_EQ(S.cnt_data.FCRMIN, 0.5f);
+    EXPECT_FLOAT_EQ(S.cnt_data.FCRMAX, 3.5f);
+    EXPECT_EQ(S.cnt_data.ICRDEC, 1);
+    EXPECT_TRUE(S.cnt_data.BCPREV);
+    EXPECT_TRUE(S.gs_cfg.BLOGGSGRD);
+    EXPECT_EQ(S.run_options.IEXPORT, 3);
+    EXPECT_EQ(S.plt_text.STBGLOSS[19], "gloss 20");
+    EXPECT_EQ(S.plt_text.NTBGLOSS, 20);
+    EXPECT_EQ(S.plt_text.STBTITLE[4], "title 5");
+    EXPECT_EQ(S.plt_text.STBLABEL[5], "L6");
+    EXPECT_EQ(S.plt_text.STBTEXT[7], "T8");
+    EXPECT_EQ(S.plt_text.SLNTITLE[1], "Line two");
+    EXPECT_EQ(S.plt_text.SBRGLEFT, "S45W");
+    EXPECT_FALSE(S.run_options.BAUTO);
 
     // A second update replaces the block: the file differs only by its date.
     kit::script::box(kit::answer_ok);
-    mde_update(f, st);
+    mde_update(S, f, st);
     EXPECT_EQ(read("l.mde"), after);
 }
 
 TEST_F(MdeUpdate, NewFileNoAnswerAndFailures) {
     int32_t st = 0;
     std::string f = path("new.mde");
-    mde_update(f, st);
+    mde_update(S, f, st);
     EXPECT_EQ(st, 0);
-    EXPECT_EQ(read("new.mde"), settings_block("2026/12/17"));
+    EXPECT_EQ(read("new.mde"), settings_block(S, "2026/12/17"));
     EXPECT_TRUE(kit::script::records_of("box").empty());
 
     write("old.mde", "$Job.Name = keep\n\n");
     kit::script::box(kit::answer_no);
-    mde_update(path("old.mde"), st);
+    mde_update(S, path("old.mde"), st);
     EXPECT_EQ(st, 0);
     EXPECT_EQ(read("old.mde"), "$Job.Name = keep\n\n");
 
-    mde_update("   ", st);
+    mde_update(S, "   ", st);
     EXPECT_EQ(st, 1);
 
     // A settings path that cannot be replaced (a folder of that name): the
     // failure is told, nothing is left behind.
     fs::create_directory(dir_ / "dir.mde");
     fs::create_directory(dir_ / "dir.mde" / "inner");
-    mde_update(path("dir.mde"), st);
+    mde_update(S, path("dir.mde"), st);
     EXPECT_EQ(st, 1);
     EXPECT_TRUE(box_holds("MDE_Update.ERROR while writing"));
     EXPECT_TRUE(fs::is_directory(dir_ / "dir.mde" / "inner"));
@@ -199,7 +199,7 @@ TEST_F(MdeUpdate, NewFileNoAnswerAndFailures) {
     ::chmod((dir_ / "ro").c_str(), 0555);
     if (::access((dir_ / "ro").c_str(), W_OK) != 0) {
         kit::script::box(kit::answer_ok);
-        mde_update(path("ro/x.mde"), st);
+        mde_update(S, path("ro/x.mde"), st);
         EXPECT_EQ(st, 1);
         EXPECT_EQ(read("ro/x.mde"), "$Job.Name = keep\n");
         EXPECT_TRUE(box_holds("MDE_Update.ERROR while writing"));

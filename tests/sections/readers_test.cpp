@@ -17,10 +17,10 @@ namespace {
 
 using namespace sections;
 using namespace mod_data;
-auto& mod_data = sections::S.mod_data;
 
 class Readers : public SectionTest {
 protected:
+    ::mod_data::data& mod_data = S.mod_data;
     std::string copy(const std::string& name, const std::string& as = {}) {
         const std::string to = path(as.empty() ? name : as);
         fs::copy_file(data(name), to, fs::copy_options::overwrite_existing);
@@ -28,7 +28,7 @@ protected:
     }
     void load(const std::string& file, int32_t want_status = 0) {
         int32_t st = -1;
-        get_model_data(file, st);
+        get_model_data(S, file, st, log_file::shown, log_file::shown);
         ASSERT_EQ(st, want_status) << file;
     }
 };
@@ -45,7 +45,7 @@ TEST_F(Readers, M1dColumnsPixelsAndOffsets) {
                                 "12445.5,0,1,350.25,-12345,91,50,0,0,0,0,7\n"
                                 "12345.5,0,1,250.25,-12345,100,60,0,0,0,0,7\n");
     int32_t st = -1;
-    m1d_file::m1d_read(f, st);
+    m1d_file::m1d_read(S, f, st, log_file::shown);
     ASSERT_EQ(st, 0);
     EXPECT_EQ(mod_data.NM, 3);
     EXPECT_EQ(mod_data.NPM, 3);
@@ -86,12 +86,12 @@ TEST_F(Readers, M1dLayersBelowWhatTheDataSeeAreNotDrawn) {
                                   "1,1,1,0,0,80,20,0,0,0,0,2\n"
                                   "2,2,2,10,0,101,15,0,0,0,0,80\n2,2,2,10,0,96,15,0,0,0,0,80\n");
     int32_t st = -1;
-    m1d_file::m1d_read(marked, st);
+    m1d_file::m1d_read(S, marked, st, log_file::shown);
     ASSERT_EQ(st, 0);
     const auto z = mod_data.FZPM, r = mod_data.FRPM;
     const auto n = mod_data.NYP;
     const int32_t npxl = mod_data.NPXL, nm = mod_data.NM;
-    m1d_file::m1d_read(cut, st);
+    m1d_file::m1d_read(S, cut, st, log_file::shown);
     ASSERT_EQ(st, 0);
     EXPECT_EQ(mod_data.NPXL, 5);
     EXPECT_EQ(npxl, mod_data.NPXL);
@@ -103,19 +103,19 @@ TEST_F(Readers, M1dLayersBelowWhatTheDataSeeAreNotDrawn) {
 
 TEST_F(Readers, M1dLabelsAndDefaultOrder) {
     int32_t st = -1;
-    m1d_file::m1d_read(write("b.mod", "1 5 6 100 10\n1 5 6 90 20\n2 7 6 100 30\n"), st);
+    m1d_file::m1d_read(S, write("b.mod", "1 5 6 100 10\n1 5 6 90 20\n2 7 6 100 30\n"), st, log_file::shown);
     EXPECT_EQ(st, 0);
     EXPECT_EQ(mod_data.NM, 2);
     EXPECT_FLOAT_EQ(mod_data.FRPM[2], 30.0f);
-    m1d_file::m1d_read(write("c.m1d", "Stn Easting Northing Zinv ResInv\n1 5 6 100 10\n2 7 6 100 30\n"), st);
+    m1d_file::m1d_read(S, write("c.m1d", "Stn Easting Northing Zinv ResInv\n1 5 6 100 10\n2 7 6 100 30\n"), st, log_file::shown);
     EXPECT_EQ(st, 1);
     EXPECT_TRUE(box_holds("ERROR: Missing expected column labels in line 1"));
     EXPECT_EQ(mod_data.NPXL, 0);
-    m1d_file::m1d_read(write("d.m1d", "ZINV RESINV STATION EASTING NORTHING\n100 10 1 5 6\n90 20 2 7 6\n"), st);
+    m1d_file::m1d_read(S, write("d.m1d", "ZINV RESINV STATION EASTING NORTHING\n100 10 1 5 6\n90 20 2 7 6\n"), st, log_file::shown);
     EXPECT_EQ(st, 0);
     EXPECT_FLOAT_EQ(mod_data.FSM[1], 2.0f);
     EXPECT_FLOAT_EQ(mod_data.FZPM[1], 90.0f);
-    m1d_file::m1d_read(write("e.m1d", "Station East North Zinv ResInv\n1 5 6 100 10\n"), st);
+    m1d_file::m1d_read(S, write("e.m1d", "Station East North Zinv ResInv\n1 5 6 100 10\n"), st, log_file::shown);
     EXPECT_EQ(st, 1);
     EXPECT_EQ(mod_data.NPM, 0);
     EXPECT_EQ(mod_data.NPXL, 0);
@@ -125,33 +125,33 @@ TEST_F(Readers, BraxenolExampleLoads) {
     const std::string f = copy("line10_fixedloop.m1d");
     copy("line10_fixedloop.ivx");
     load(f);
-    EXPECT_EQ(sections::S.cnt_data.IMODHDR, 2);
+    EXPECT_EQ(S.cnt_data.IMODHDR, 2);
     EXPECT_EQ(mod_data.NM, 3);
     EXPECT_GT(mod_data.NPXL, 30);
-    EXPECT_FLOAT_EQ(sections::S.plt_limits.FAZIMUTH, 90.0f);
+    EXPECT_FLOAT_EQ(S.plt_limits.FAZIMUTH, 90.0f);
     EXPECT_FLOAT_EQ(mod_data.FSM[0] + mod_data.ISTNOFFSET, 4950.0f);
     // Along the line, counted from the first station.
     EXPECT_FLOAT_EQ(mod_data.FHM[0], 4950.0f);
     EXPECT_FLOAT_EQ(mod_data.FHM[2], 5050.0f);
-    EXPECT_FLOAT_EQ(sections::S.plt_limits.FSTNDELTA, 50.0f);
-    EXPECT_FLOAT_EQ(sections::S.plt_limits.FHDELTA, 50.0f);
+    EXPECT_FLOAT_EQ(S.plt_limits.FSTNDELTA, 50.0f);
+    EXPECT_FLOAT_EQ(S.plt_limits.FHDELTA, 50.0f);
     EXPECT_EQ(mod_data.NPSTN, 3);
     EXPECT_FLOAT_EQ(mod_data.FXPSTN[1], 5000.0f);
     EXPECT_FLOAT_EQ(mod_data.FYPSTN[1], 250.0f);
-    update_tb_text(f);
-    EXPECT_EQ(sections::S.plt_text.STBTITLE[3], "1D Smooth-Model Inversion");
-    EXPECT_EQ(sections::S.plt_text.STBTITLE[4], "Fixed-Loop TEM dB/dt Data");
-    EXPECT_EQ(sections::S.plt_text.STBGLOSS[1], "Length = 200 by 200 m");
-    EXPECT_EQ(sections::S.plt_text.STBGLOSS[2], "Ramp Time = 20 usec");
-    EXPECT_EQ(sections::S.plt_text.STBGLOSS[3], "Repetition Rate = 25 hertz");
-    EXPECT_EQ(sections::S.plt_text.STBGLOSS[6], "Effective Area = 0.10E+3 m^2");
-    EXPECT_EQ(sections::S.plt_text.STBGLOSS[8], "Inversion Control Parameters:");
-    EXPECT_EQ(sections::S.plt_text.STBGLOSS[9], "dpW=1, dzW=1");
-    EXPECT_EQ(sections::S.plt_text.NTBGLOSS, 10);
-    EXPECT_EQ(sections::S.plt_text.STBTEXT[2], "17/12/2026");
-    EXPECT_EQ(sections::S.plt_text.STBTEXT[3], "1:10000");
-    EXPECT_EQ(sections::S.plt_text.STBTEXT[5], "line10_fixedloop.m1d");
-    EXPECT_EQ(sections::S.plt_text.STBLABEL[5], "REF:");
+    update_tb_text(S, f);
+    EXPECT_EQ(S.plt_text.STBTITLE[3], "1D Smooth-Model Inversion");
+    EXPECT_EQ(S.plt_text.STBTITLE[4], "Fixed-Loop TEM dB/dt Data");
+    EXPECT_EQ(S.plt_text.STBGLOSS[1], "Length = 200 by 200 m");
+    EXPECT_EQ(S.plt_text.STBGLOSS[2], "Ramp Time = 20 usec");
+    EXPECT_EQ(S.plt_text.STBGLOSS[3], "Repetition Rate = 25 hertz");
+    EXPECT_EQ(S.plt_text.STBGLOSS[6], "Effective Area = 0.10E+3 m^2");
+    EXPECT_EQ(S.plt_text.STBGLOSS[8], "Inversion Control Parameters:");
+    EXPECT_EQ(S.plt_text.STBGLOSS[9], "dpW=1, dzW=1");
+    EXPECT_EQ(S.plt_text.NTBGLOSS, 10);
+    EXPECT_EQ(S.plt_text.STBTEXT[2], "17/12/2026");
+    EXPECT_EQ(S.plt_text.STBTEXT[3], "1:10000");
+    EXPECT_EQ(S.plt_text.STBTEXT[5], "line10_fixedloop.m1d");
+    EXPECT_EQ(S.plt_text.STBLABEL[5], "REF:");
     EXPECT_TRUE(boxes().empty());
 }
 
@@ -183,61 +183,68 @@ TEST_F(Readers, TitleSaysWhichInversionTheModelsComeFrom) {
                  {"apart", apart, "1D Smooth-Model Inversion"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        plt_text::reset();
+        plt_text::reset(S);
         const std::string f = write(std::string(c.what) + ".m1d", c.rows);
         write(std::string(c.what) + ".ivx", "&KASPERO\nSurveyType='In-Loop'\n/\n");
         load(f);
-        update_tb_text(f);
-        EXPECT_EQ(sections::S.plt_text.STBTITLE[3], c.title);
-        EXPECT_EQ(sections::S.plt_text.STBTITLE[4], "In-Loop TEM dB/dt Data");
+        update_tb_text(S, f);
+        EXPECT_EQ(S.plt_text.STBTITLE[3], c.title);
+        EXPECT_EQ(S.plt_text.STBTITLE[4], "In-Loop TEM dB/dt Data");
     }
 }
 
 TEST_F(Readers, M1dWithoutHeaderFillsNoSurveyLines) {
     const std::string f = copy("line10_fixedloop.m1d", "alone.m1d");
     load(f);
-    EXPECT_EQ(sections::S.cnt_data.IMODHDR, 1);
-    sections::S.plt_text.SJOBNAME = "Survey 12";
-    sections::S.plt_text.SLINENAME = "L100";
-    sections::S.plt_text.SJOBNUMBER = "J-7";
-    sections::S.plt_text.SJOBFOR = "Mine Co";
-    sections::S.plt_text.SJOBBY = "";
-    sections::S.plt_text.STBGLOSS[8] = "set by the user";
-    update_tb_text(f);
-    EXPECT_EQ(sections::S.plt_text.SLNTITLE[0], "Survey 12");
-    EXPECT_EQ(sections::S.plt_text.SLNTITLE[1], "Line L100");
-    EXPECT_EQ(sections::S.plt_text.STBTITLE[0], "Mine Co");
-    EXPECT_EQ(sections::S.plt_text.STBTITLE[1], "Survey 12 Line L100");
-    EXPECT_EQ(sections::S.plt_text.STBTEXT[0], "Kelto");
-    EXPECT_EQ(sections::S.plt_text.STBTEXT[1], "Kelto");
-    EXPECT_EQ(sections::S.plt_text.STBTEXT[4], "Job J-7");
-    EXPECT_EQ(sections::S.plt_text.STBTITLE[4], " ");
-    EXPECT_EQ(sections::S.plt_text.NTBTITLE, 3);
-    EXPECT_EQ(sections::S.plt_text.NTBGLOSS, 9);
-    EXPECT_EQ(sections::S.plt_text.STBGLOSS[0], " ");
+    EXPECT_EQ(S.cnt_data.IMODHDR, 1);
+    S.plt_text.SJOBNAME = "Survey 12";
+    S.plt_text.SLINENAME = "L100";
+    S.plt_text.SJOBNUMBER = "J-7";
+    S.plt_text.SJOBFOR = "Mine Co";
+    S.plt_text.SJOBBY = "";
+    S.plt_text.STBGLOSS[8] = "set by the user";
+    update_tb_text(S, f);
+    EXPECT_EQ(S.plt_text.SLNTITLE[0], "Survey 12");
+    EXPECT_EQ(S.plt_text.SLNTITLE[1], "Line L100");
+    EXPECT_EQ(S.plt_text.STBTITLE[0], "Mine Co");
+    EXPECT_EQ(S.plt_text.STBTITLE[1], "Survey 12 Line L100");
+    EXPECT_EQ(S.plt_text.STBTEXT[0], "Kelto");
+    EXPECT_EQ(S.plt_text.STBTEXT[1], "Kelto");
+    EXPECT_EQ(S.plt_text.STBTEXT[4], "Job J-7");
+    EXPECT_EQ(S.plt_text.STBTITLE[4], " ");
+    EXPECT_EQ(S.plt_text.NTBTITLE, 3);
+    EXPECT_EQ(S.plt_text.NTBGLOSS, 9);
+    EXPECT_EQ(S.plt_text.STBGLOSS[0], " ");
 }
 
 TEST_F(Readers, IvxSurveyTypesAndOlderNames) {
     const std::string f = copy("line10_fixedloop.m1d", "il.m1d");
     write("il.IVX", "&kaspero\n SurveyType='in-loop', RepRate=32, TxFreq=1, XTxCenter=5000.5, YTxCenter=10000\n"
                     " LengthUnits='ft', Header(2)='second'\n/\n");
-    sections::S.plt_text.STBGLOSS[3] = "kept";
+    S.plt_text.STBGLOSS[3] = "kept";
     load(f);
-    EXPECT_EQ(sections::S.cnt_data.IMODHDR, 2);
-    update_tb_text(f);
-    EXPECT_EQ(sections::S.plt_limits.ILENGTHUNIT, 2);
-    EXPECT_EQ(sections::S.plt_text.STBTITLE[4], "In-Loop TEM dB/dt Data");
-    EXPECT_EQ(sections::S.plt_text.STBGLOSS[2], "Centered on 5000.5E, 10000N");
-    EXPECT_EQ(sections::S.plt_text.STBGLOSS[3], "kept");
-    EXPECT_EQ(sections::S.plt_text.STBGLOSS[4], "Repetition Rate = 32 hertz");
-    EXPECT_EQ(sections::S.plt_text.STBGLOSS[6], "Effective Area = 0.10E+5 m^2");
+    EXPECT_EQ(S.cnt_data.IMODHDR, 2);
+    update_tb_text(S, f);
+    EXPECT_EQ(S.plt_limits.ILENGTHUNIT, 2);
+    EXPECT_EQ(S.plt_text.STBTITLE[4], "In-Loop TEM dB/dt Data");
+    // In-loop: the loops lie at the soundings, wherever the group's fixed-loop
+    // centre says.
+    EXPECT_EQ(S.plt_text.STBGLOSS[2], "Centered on 4950 to 5050E, 10000N");
+    EXPECT_EQ(S.plt_text.STBGLOSS[3], "kept");
+    EXPECT_EQ(S.plt_text.STBGLOSS[4], "Repetition Rate = 32 hertz");
+    EXPECT_EQ(S.plt_text.STBGLOSS[6], "Effective Area = 0.10E+5 m^2");
+    // Moving-loop: each loop lies the receiver's offset away from its sounding.
+    write("il.IVX", "&KASPERO\n SurveyType='Moving-Loop', XRxOffset=100, YRxOffset=-20\n/\n");
+    plt_text::reset(S);
+    update_tb_text(S, f);
+    EXPECT_EQ(S.plt_text.STBGLOSS[2], "Centered on 4850 to 4950E, 10020N");
     // A name the group does not have fails the read at its line.
     write("il.IVX", "&KASPERO\n SurveyType='Fixed-Loop'\n Bogus=1\n TxRamp=7\n/\n");
-    plt_text::reset();
-    update_tb_text(f);
+    plt_text::reset(S);
+    update_tb_text(S, f);
     EXPECT_TRUE(box_holds("ERROR reading il.m1d line:\r Bogus=1"));
-    EXPECT_EQ(sections::S.plt_text.STBTITLE[4], "Fixed-Loop TEM dB/dt Data");
-    EXPECT_EQ(sections::S.plt_text.STBGLOSS[2], "Ramp Time = 50 usec");
+    EXPECT_EQ(S.plt_text.STBTITLE[4], "Fixed-Loop TEM dB/dt Data");
+    EXPECT_EQ(S.plt_text.STBGLOSS[2], "Ramp Time = 50 usec");
 }
 
 TEST_F(Readers, MvxHeaderDescribesTheCsamtSurvey) {
@@ -246,18 +253,18 @@ TEST_F(Readers, MvxHeaderDescribesTheCsamtSurvey) {
                     " TxAzimuth=90,0\n TxGridE=4950,5000, TxGridN=9543.3,10056.78\n RxLength=50,25\n"
                     " RxAzimuth=45, 135\n dpWeight=1, dxWeight=0.5, dzWeight=2\n/\n");
     load(f);
-    update_tb_text(f);
-    EXPECT_EQ(sections::S.plt_limits.ILENGTHUNIT, 2);
-    EXPECT_EQ(sections::S.plt_text.STBTITLE[4], "Tensor CSAMT Data");
-    EXPECT_EQ(sections::S.plt_text.STBGLOSS[0], "Loop Transmitter Data:");
-    EXPECT_EQ(sections::S.plt_text.STBGLOSS[1], "Size = 1500 & 800 ft");
-    EXPECT_EQ(sections::S.plt_text.STBGLOSS[2], "Orient. = N90E & N00E");
-    EXPECT_EQ(sections::S.plt_text.STBGLOSS[3], "Center at 4950E,9543.3N & 5000E,10056.8N");
-    EXPECT_EQ(sections::S.plt_text.STBGLOSS[4], "Distance = 457 & 56.8 ft");
-    EXPECT_EQ(sections::S.plt_text.STBGLOSS[6], "Length = 50 & 25 ft");
-    EXPECT_EQ(sections::S.plt_text.STBGLOSS[7], "Orient. = N45E & S45E");
-    EXPECT_EQ(sections::S.plt_text.STBGLOSS[8], "Inversion control parameters:");
-    EXPECT_EQ(sections::S.plt_text.STBGLOSS[9], "dpW=1, dxW=0.5, dzW=2");
+    update_tb_text(S, f);
+    EXPECT_EQ(S.plt_limits.ILENGTHUNIT, 2);
+    EXPECT_EQ(S.plt_text.STBTITLE[4], "Tensor CSAMT Data");
+    EXPECT_EQ(S.plt_text.STBGLOSS[0], "Loop Transmitter Data:");
+    EXPECT_EQ(S.plt_text.STBGLOSS[1], "Size = 1500 & 800 ft");
+    EXPECT_EQ(S.plt_text.STBGLOSS[2], "Orient. = N90E & N00E");
+    EXPECT_EQ(S.plt_text.STBGLOSS[3], "Center at 4950E,9543.3N & 5000E,10056.8N");
+    EXPECT_EQ(S.plt_text.STBGLOSS[4], "Distance = 457 & 56.8 ft");
+    EXPECT_EQ(S.plt_text.STBGLOSS[6], "Length = 50 & 25 ft");
+    EXPECT_EQ(S.plt_text.STBGLOSS[7], "Orient. = N45E & S45E");
+    EXPECT_EQ(S.plt_text.STBGLOSS[8], "Inversion control parameters:");
+    EXPECT_EQ(S.plt_text.STBGLOSS[9], "dpW=1, dxW=0.5, dzW=2");
 }
 
 TEST_F(Readers, MtmColumnsOfManyNodes) {
@@ -266,7 +273,7 @@ TEST_F(Readers, MtmColumnsOfManyNodes) {
     for (int s : {100, 200})
         for (int k = 0; k < 200; ++k) t += std::to_string(s) + ",0,0," + std::to_string(-k) + ",0,0,0,0,10\n";
     int32_t st = -1;
-    mtm_file::mtm_read(write("deep.mtm", t), st);
+    mtm_file::mtm_read(S, write("deep.mtm", t), st, log_file::shown);
     EXPECT_EQ(st, 0);
     EXPECT_EQ(mod_data.NM, 2);
     EXPECT_EQ(mod_data.NPM, 1);
@@ -294,15 +301,15 @@ TEST_F(Readers, MtmGridIntoCells) {
     EXPECT_EQ(mod_data.NPSTN, 3);
     EXPECT_FLOAT_EQ(mod_data.FSPSTN[0], 100.0f);
     EXPECT_FLOAT_EQ(mod_data.FSPSTN[2], 300.0f);
-    EXPECT_EQ(sections::S.cnt_data.IMODHDR, 4);
+    EXPECT_EQ(S.cnt_data.IMODHDR, 4);
     // Along the line from the first node column's station: 100 per 100 east.
     EXPECT_FLOAT_EQ(mod_data.FHM[0], 100.0f);
     EXPECT_FLOAT_EQ(mod_data.FHM[2], 300.0f);
     EXPECT_FLOAT_EQ(mod_data.FHPM[0], 150.0f);
     EXPECT_FLOAT_EQ(mod_data.FHPM[1], 250.0f);
     EXPECT_FLOAT_EQ(mod_data.FXPSTN[1], 200.0f);
-    EXPECT_FLOAT_EQ(sections::S.plt_limits.FAZIMUTH, 90.0f);
-    update_tb_text(f);
+    EXPECT_FLOAT_EQ(S.plt_limits.FAZIMUTH, 90.0f);
+    update_tb_text(S, f);
     const std::vector<std::string> gloss = {"Bipole Transmitter Data:",
                                             "Length = 2000 m",
                                             "Orient. = N90E",
@@ -314,31 +321,31 @@ TEST_F(Readers, MtmGridIntoCells) {
                                             "Inversion control parameters:",
                                             "ResSmth=0.5, dpW=0.1, dxW=1, dzW=1",
                                             "VINDO v2.1"};
-    for (std::size_t i = 0; i < gloss.size(); ++i) EXPECT_EQ(sections::S.plt_text.STBGLOSS[i], gloss[i]) << i;
-    EXPECT_EQ(sections::S.plt_text.STBTITLE[3], "2D Smooth-Model Inversion");
-    EXPECT_EQ(sections::S.plt_text.STBTITLE[4], "Scalar Far-field CSAMT Data");
-    EXPECT_FLOAT_EQ(sections::S.cnt_data.FCRMIN, 0.0f);
+    for (std::size_t i = 0; i < gloss.size(); ++i) EXPECT_EQ(S.plt_text.STBGLOSS[i], gloss[i]) << i;
+    EXPECT_EQ(S.plt_text.STBTITLE[3], "2D Smooth-Model Inversion");
+    EXPECT_EQ(S.plt_text.STBTITLE[4], "Scalar Far-field CSAMT Data");
+    EXPECT_FLOAT_EQ(S.cnt_data.FCRMIN, 0.0f);
     EXPECT_TRUE(boxes().empty());
 }
 
 TEST_F(Readers, MtmWithoutVindoBlockUsesDefaults) {
     const std::string f = write("n.mtm", "header line\n/\n100,0,0,10,0,0,0,0,10\n200,0,0,10,0,0,0,0,10\n");
     int32_t st = 0;
-    mtm_file::mtm_read(f, st);
+    mtm_file::mtm_read(S, f, st, log_file::shown);
     EXPECT_EQ(st, 0);
     EXPECT_EQ(mod_data.NPM, 1);
-    sections::S.cnt_data.IMODHDR = 4;
-    update_tb_text(f);
+    S.cnt_data.IMODHDR = 4;
+    update_tb_text(S, f);
     EXPECT_TRUE(box_holds("Unexpected end of file in n.mtm"));
-    EXPECT_EQ(sections::S.plt_text.STBTITLE[4], "Tensor AMT Data");
-    EXPECT_EQ(sections::S.plt_text.STBGLOSS[4], "Natural Source Data");
-    EXPECT_EQ(sections::S.plt_text.STBGLOSS[6], "Length = 50 & 50 m");
+    EXPECT_EQ(S.plt_text.STBTITLE[4], "Tensor AMT Data");
+    EXPECT_EQ(S.plt_text.STBGLOSS[4], "Natural Source Data");
+    EXPECT_EQ(S.plt_text.STBGLOSS[6], "Length = 50 & 50 m");
 }
 
 TEST_F(Readers, IpmMeshWithinTheDataRange) {
     for (const bool ip : {false, true}) {
         kit::script::reset();
-        sections::reset_data_model();
+        sections::reset_data_model(S);
         const std::string f = copy("mesh3x4.ipm");
         copy("mesh3x4.IPD", "mesh3x4.ipd");
         copy("mesh3x4.dsk");
@@ -355,17 +362,17 @@ TEST_F(Readers, IpmMeshWithinTheDataRange) {
         EXPECT_FLOAT_EQ(mod_data.FZPM[1], 230.0f);
         EXPECT_FLOAT_EQ(mod_data.FPPM[2], 20.0f);
         EXPECT_FLOAT_EQ(mod_data.FCNTA[2], ip ? 20.0f : 200.0f);
-        EXPECT_EQ(sections::S.cnt_data.BCNTRES, !ip);
-        EXPECT_EQ(sections::S.cnt_data.IMODHDR, 3);
-        update_tb_text(f);
-        EXPECT_EQ(sections::S.plt_limits.ILENGTHUNIT, 2);
-        EXPECT_EQ(sections::S.cnt_data.SCNTUNIT, ip ? "msec" : "ohm-m");
-        EXPECT_EQ(sections::S.plt_text.STBGLOSS[4], "25 ft Dipole-Dipole data");
-        EXPECT_EQ(sections::S.plt_text.STBGLOSS[5], "0.125 hertz repetition rate");
-        EXPECT_EQ(sections::S.plt_text.STBGLOSS[6], "Line 7 survey");
-        EXPECT_EQ(sections::S.plt_text.STBTITLE[4], ip ? "Dipole-Dipole IP Data" : "Dipole-Dipole Resistivity Data");
-        EXPECT_EQ(sections::S.plt_text.STBGLOSS[9], ip ? "IPSmth=0.1, dpW=0.25, dxW=1, dzW=2" : "ResSmth=1, dpW=0.5, dxW=1, dzW=1");
-        EXPECT_EQ(sections::S.plt_text.STBGLOSS[10], "DASKO v1.3");
+        EXPECT_EQ(S.cnt_data.BCNTRES, !ip);
+        EXPECT_EQ(S.cnt_data.IMODHDR, 3);
+        update_tb_text(S, f);
+        EXPECT_EQ(S.plt_limits.ILENGTHUNIT, 2);
+        EXPECT_EQ(S.cnt_data.SCNTUNIT, ip ? "msec" : "ohm-m");
+        EXPECT_EQ(S.plt_text.STBGLOSS[4], "25 ft Dipole-Dipole data");
+        EXPECT_EQ(S.plt_text.STBGLOSS[5], "0.125 hertz repetition rate");
+        EXPECT_EQ(S.plt_text.STBGLOSS[6], "Line 7 survey");
+        EXPECT_EQ(S.plt_text.STBTITLE[4], ip ? "Dipole-Dipole IP Data" : "Dipole-Dipole Resistivity Data");
+        EXPECT_EQ(S.plt_text.STBGLOSS[9], ip ? "IPSmth=0.1, dpW=0.25, dxW=1, dzW=2" : "ResSmth=1, dpW=0.5, dxW=1, dzW=1");
+        EXPECT_EQ(S.plt_text.STBGLOSS[10], "DASKO v1.3");
     }
 }
 
@@ -376,9 +383,9 @@ TEST_F(Readers, DskArrayNames) {
                                                          {"Bipole-Dipole", "Bipole-Dipole"},
                                                          {"DH xyz", "DHDipole-Dipole"}};
     for (const auto& [in, want] : cases) {
-        sections::S.ipm_file.DASKO.ARRAY = in;
-        ipm_file::dsk_check_array();
-        EXPECT_EQ(sections::S.ipm_file.DASKO.ARRAY, want) << in;
+        S.ipm_file.DASKO.ARRAY = in;
+        ipm_file::dsk_check_array(S);
+        EXPECT_EQ(S.ipm_file.DASKO.ARRAY, want) << in;
     }
     EXPECT_TRUE(box_holds("WARNING: Array = pole dipole not recognized.\rArray will be set to \"Dipole-Dipole\"."));
 }
@@ -416,7 +423,7 @@ TEST_F(Readers, FailedLoadWritesNoSettings) {
     write("gone.m1d", "Station East North Zinv ResInv\n1 5 6 100 10\n");
     kit::script::file_cancel();
     int32_t st = 0;
-    get_plot_data(path("gone.m1d"), st);
+    get_plot_data(S, path("gone.m1d"), st);
     EXPECT_NE(st, 0);
     EXPECT_FALSE(fs::exists(path("gone.mde")));
     EXPECT_FALSE(fs::exists(path("gone.MDE")));
@@ -431,7 +438,7 @@ TEST_F(Readers, M1dLineOfAnyLength) {
     for (int s = 1; s <= 4097; ++s)
         for (int k = 0; k < 128; ++k) t += std::to_string(s) + " 0 0 " + std::to_string(-k) + " 10\n";
     int32_t st = -1;
-    m1d_file::m1d_read(write("big.m1d", t), st);
+    m1d_file::m1d_read(S, write("big.m1d", t), st, log_file::shown);
     EXPECT_EQ(st, 0);
     EXPECT_EQ(mod_data.NM, 4097);
     EXPECT_EQ(mod_data.NPXL, 4097 * 128);
@@ -444,7 +451,7 @@ TEST_F(Readers, M1dLineOfAnyLength) {
     // One row per sounding.
     t.clear();
     for (int s = 1; s <= 5000; ++s) t += std::to_string(s) + " 0 0 0 10\n";
-    m1d_file::m1d_read(write("wide.m1d", t), st);
+    m1d_file::m1d_read(S, write("wide.m1d", t), st, log_file::shown);
     EXPECT_EQ(mod_data.NM, 5000);
     EXPECT_EQ(mod_data.NPXL, 5000);
     EXPECT_TRUE(boxes().empty());
@@ -453,19 +460,17 @@ TEST_F(Readers, M1dLineOfAnyLength) {
 TEST_F(Readers, OneSoundingIsRefused) {
     load(write("one.m1d", "1 5 6 100 10\n1 5 6 90 10\n"), 1);
     EXPECT_EQ(mod_data.NPXL, 0);
-    bool found = false;
-    for (const auto& l : log_file::sTextBuffer) found = found || l == "ERROR: At least 2 stations are required.";
-    EXPECT_TRUE(found);
+    EXPECT_TRUE(box_holds("ERROR: At least 2 stations are required.\rone.m1d gives 1 station."));
 }
 
 TEST_F(Readers, NodesWithoutAStationAreSkipped) {
     int32_t st = -1;
-    mtm_file::mtm_read(write("m.mtm", "/\n*,0,0,10,0,0,0,0,10\n100,0,0,10,0,0,0,0,10\n200,0,0,10,0,0,0,0,10\n"), st);
+    mtm_file::mtm_read(S, write("m.mtm", "/\n*,0,0,10,0,0,0,0,10\n100,0,0,10,0,0,0,0,10\n200,0,0,10,0,0,0,0,10\n"), st, log_file::shown);
     EXPECT_EQ(st, 0);
     EXPECT_EQ(mod_data.NM, 2);
-    sections::ipm_file::ipm_read(write("i.ipm", "-1e32,0,0,10,0,0,0,0,0,0,10,1,1,1\n100,0,0,10,0,0,0,0,0,0,10,1,1,1\n"
+    sections::ipm_file::ipm_read(S, write("i.ipm", "-1e32,0,0,10,0,0,0,0,0,0,10,1,1,1\n100,0,0,10,0,0,0,0,0,0,10,1,1,1\n"
                                                 "200,0,0,10,0,0,0,0,0,0,10,1,1,1\n"),
-                                 -1.0e35f, 1.0e35f, st);
+                                 -1.0e35f, 1.0e35f, st, log_file::shown);
     EXPECT_EQ(st, 0);
     EXPECT_EQ(mod_data.NM, 2);
 }

@@ -25,16 +25,16 @@ protected:
         section_test::fs::copy_file(data("line10_fixedloop.m1d"), path("ex.m1d"));
         write("ex.mde", "$PANTERO: Auto = yes\n");
         int32_t st = 0;
-        sections::get_plot_data(path("ex.m1d"), st);
+        sections::get_plot_data(S, path("ex.m1d"), st);
         ASSERT_EQ(st, 0);
-        scrn_plot::plt_initialize_section(st);
-        ASSERT_EQ(sections::S.grd_data.NXG > 2 && sections::S.grd_data.NYG > 2, true);
+        scrn_plot::plt_initialize_section(S, st);
+        ASSERT_EQ(S.grd_data.NXG > 2 && S.grd_data.NYG > 2, true);
     }
 };
 
 TEST_F(Review, ZoomExportAndExit) {
     load();
-    const float dx = sections::S.plt_limits.FHRIGHT - sections::S.plt_limits.FHLEFT, dy = sections::S.plt_limits.FELVMAX - sections::S.plt_limits.FELVMIN;
+    const float dx = S.plt_limits.FHRIGHT - S.plt_limits.FHLEFT, dy = S.plt_limits.FELVMAX - S.plt_limits.FELVMIN;
     using grd_plot::View;
     // The page: 24 cm wide, or, for a view taller than the review window,
     // as tall as a 24 cm page in the window's shape.
@@ -65,20 +65,20 @@ TEST_F(Review, ZoomExportAndExit) {
     kit::script::idle();  // the export logs too
     menu_in(40007, 1);
     int32_t st = -1;
-    grd_plot::grd_plot_review(path("ex.m1d"), st);
+    grd_plot::grd_plot_review(S, path("ex.m1d"), st);
     EXPECT_EQ(st, 0);
-    EXPECT_EQ(sections::S.grd_plot.IWINGRD, -1);
+    EXPECT_EQ(S.grd_plot.IWINGRD, -1);
     // The box over the middle half of the plot across, from 1 cm above the
     // page's bottom to half a centimetre below the plot's top.
-    const auto& v = sections::S.grd_plot.view;
-    EXPECT_NEAR(v.FXVIEWMIN, sections::S.plt_limits.FHLEFT + dx * 0.25f, 1e-3 * dx);
-    EXPECT_NEAR(v.FXVIEWMAX, sections::S.plt_limits.FHLEFT + dx * 0.75f, 1e-3 * dx);
-    EXPECT_NEAR(v.FYVIEWMIN, sections::S.plt_limits.FELVMIN + dy * (1.0f - View::FVIEWMARGINBOTTOM) / plot_h, 1e-3 * dy);
-    EXPECT_NEAR(v.FYVIEWMAX, sections::S.plt_limits.FELVMIN + dy * (top - View::FVIEWMARGINBOTTOM) / plot_h, 1e-3 * dy);
+    const auto& v = S.grd_plot.view;
+    EXPECT_NEAR(v.FXVIEWMIN, S.plt_limits.FHLEFT + dx * 0.25f, 1e-3 * dx);
+    EXPECT_NEAR(v.FXVIEWMAX, S.plt_limits.FHLEFT + dx * 0.75f, 1e-3 * dx);
+    EXPECT_NEAR(v.FYVIEWMIN, S.plt_limits.FELVMIN + dy * (1.0f - View::FVIEWMARGINBOTTOM) / plot_h, 1e-3 * dy);
+    EXPECT_NEAR(v.FYVIEWMAX, S.plt_limits.FELVMIN + dy * (top - View::FVIEWMARGINBOTTOM) / plot_h, 1e-3 * dy);
     // The picks of the gradient grid, in a file named after the model.
-    ASSERT_GT(sections::S.grd_pick.NPICK, 0);
+    ASSERT_GT(S.grd_pick.NPICK, 0);
     const std::string csv = read("exContacts.csv");
-    EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), sections::S.grd_pick.NPICK + 1);
+    EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), S.grd_pick.NPICK + 1);
     EXPECT_EQ(csv.substr(0, csv.find('\n')), "XPlt,YPlt,|Gradient|,Contact_dSdX,Contact_dSdZ,Contact_Inclination");
 }
 
@@ -90,14 +90,15 @@ TEST_F(Review, CloseRequestEndsTheReviewAndAZoomCanBeCancelled) {
     menu_in(40009, 1);
     kit::script::close(0);
     int32_t st = 0;
-    grd_plot::grd_plot_review(path("ex.m1d"), st);
+    grd_plot::grd_plot_review(S, path("ex.m1d"), st);
     EXPECT_EQ(st, 3);
-    EXPECT_EQ(sections::S.grd_plot.IWINGRD, -1);
-    EXPECT_FLOAT_EQ(sections::S.grd_plot.view.FXVIEWMIN, sections::S.plt_limits.FHLEFT);
-    EXPECT_FLOAT_EQ(sections::S.grd_plot.view.FYVIEWMAX, sections::S.plt_limits.FELVMAX);
+    EXPECT_EQ(S.grd_plot.IWINGRD, -1);
+    EXPECT_FLOAT_EQ(S.grd_plot.view.FXVIEWMIN, S.plt_limits.FHLEFT);
+    EXPECT_FLOAT_EQ(S.grd_plot.view.FYVIEWMAX, S.plt_limits.FELVMAX);
 }
 
 TEST(ReviewView, LabelThinningAndZoomBoxes) {
+    sections::store S;
     grd_plot::View v;
     v.FYVIEWMIN = 0, v.FYVIEWMAX = 1000, v.FYVIEWINC = 10;
     grd_plot::view_thin_labels(v);
@@ -124,11 +125,11 @@ TEST(ReviewView, LabelThinningAndZoomBoxes) {
 class Page : public SectionTest {};
 
 TEST_F(Page, SizesAndTheTallBranch) {
-    auto& plt_limits = sections::S.plt_limits;
+    auto& plt_limits = S.plt_limits;
     plt_limits.FHLEFT = 0, plt_limits.FHRIGHT = 1000, plt_limits.FELVMIN = -500, plt_limits.FELVMAX = 0;
     plt_limits.FXSCALE = 10000, plt_limits.FYSCALE = 5000, plt_limits.FYSIZE = 14, plt_limits.ILENGTHUNIT = 1;
     int32_t st = 1;
-    scrn_plot::plt_set_windows(st);
+    scrn_plot::plt_set_windows(S, st);
     EXPECT_EQ(st, 0);
     EXPECT_FLOAT_EQ(plt_limits.FXSECTION, 10.0f);
     EXPECT_FLOAT_EQ(plt_limits.FXPLOT, 24.0f);
@@ -136,27 +137,27 @@ TEST_F(Page, SizesAndTheTallBranch) {
     EXPECT_FLOAT_EQ(plt_limits.FYPLOT, 14.5f);
     // A minimum height above the natural one makes the page taller.
     plt_limits.FYSIZE = 30;
-    scrn_plot::plt_set_windows(st);
+    scrn_plot::plt_set_windows(S, st);
     EXPECT_FLOAT_EQ(plt_limits.FYPLOT, 30.0f);
     // Feet: 0.3048 m per unit.
     plt_limits.FYSIZE = 0, plt_limits.ILENGTHUNIT = 2;
-    scrn_plot::plt_set_windows(st);
+    scrn_plot::plt_set_windows(S, st);
     EXPECT_NEAR(plt_limits.FXSECTION, 3.048f, 1e-5);
 }
 
 TEST_F(Page, HardcopyDriversAndPrinterScaling) {
-    auto& plt_limits = sections::S.plt_limits;
+    auto& plt_limits = S.plt_limits;
     plt_limits.FHLEFT = 0, plt_limits.FHRIGHT = 5000, plt_limits.FELVMIN = -500, plt_limits.FELVMAX = 0;
     plt_limits.FXSCALE = 10000, plt_limits.FYSCALE = 5000, plt_limits.FYSIZE = 14, plt_limits.ILENGTHUNIT = 1;
     int32_t st = 0;
-    scrn_plot::plt_set_windows(st);
+    scrn_plot::plt_set_windows(S, st);
     ASSERT_FLOAT_EQ(plt_limits.FXPLOT, 64.0f);  // 1.5 + 50 + 12.5
     // Driver 4 is refused with the error line, nothing selected.
-    scrn_plot::plt_initialize_hardcopy(4, "x.png", "x.png", st);
+    scrn_plot::plt_initialize_hardcopy(S, 4, "x.png", "x.png", st);
     EXPECT_EQ(st, 1);
     EXPECT_TRUE(box_holds("ERROR: Selected plot hardcopy driver not implemented."));
     // The printer (A4 landscape): the page is scaled to the paper's width.
-    scrn_plot::plt_initialize_hardcopy(1, "", "x.plt", st);
+    scrn_plot::plt_initialize_hardcopy(S, 1, "", "x.plt", st);
     EXPECT_EQ(st, 0);
     const float pw = kit::printer_page(91) * 2.54f / 72.0f - 2.54f, ph = kit::printer_page(92) * 2.54f / 72.0f - 2.54f;
     const float k = std::min(pw / 64.0f, ph / 14.5f);
@@ -168,7 +169,7 @@ TEST_F(Page, HardcopyDriversAndPrinterScaling) {
     kit::IGrHardcopy("S");
     // A cancelled printer set-up starts nothing.
     kit::script::box(kit::answer_cancel);
-    scrn_plot::plt_initialize_hardcopy(1, "", "x.plt", st);
+    scrn_plot::plt_initialize_hardcopy(S, 1, "", "x.plt", st);
     EXPECT_EQ(st, 1);
 }
 

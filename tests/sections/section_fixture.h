@@ -13,6 +13,7 @@
 #include "sections/mde_file.h"
 #include "sections/plt_data.h"
 #include "sections/reset_all.h"
+#include "sections/store.h"
 
 namespace section_test {
 
@@ -20,9 +21,11 @@ namespace fs = std::filesystem;
 
 class SectionTest : public program_test::ProgramTest {
 protected:
+    // The program's state, as the program builds it: each test its own.
+    sections::store S;
     void SetUp() override {
         enter(prg::id::pantero, "sections_test");
-        EXPECT_EQ(sections::reset_all(), 0);
+        EXPECT_EQ(sections::reset_all(S), 0);
         clock_util::set_fixed({2026, 12, 17, 12, 0, 0});
     }
     void TearDown() override {

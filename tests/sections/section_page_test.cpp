@@ -38,7 +38,7 @@ protected:
         SectionTest::SetUp();
         // A colour table whose red is 2.5 times the percentage: the colour
         // of a value is known without the table's code.
-        auto& cft = sections::S.cft_data;
+        auto& cft = S.cft_data;
         cft.NCFT = 2;
         cft.fCFT[0][0] = 0.0f, cft.fCFT[0][1] = 100.0f;
         for (int c = 1; c <= 3; ++c) cft.fCFT[static_cast<std::size_t>(c)][0] = 0.0f;
@@ -46,12 +46,12 @@ protected:
         cft.fCFT[2][1] = 0.0f;
         cft.fCFT[3][1] = 0.0f;
     }
-    static void page(float left, float right, float bottom, float top, float scale) {
-        auto& plt_limits = sections::S.plt_limits;
+    void page(float left, float right, float bottom, float top, float scale) {
+        auto& plt_limits = S.plt_limits;
         plt_limits.FHLEFT = left, plt_limits.FHRIGHT = right, plt_limits.FELVMIN = bottom, plt_limits.FELVMAX = top, plt_limits.FELVINC = 50;
         plt_limits.FXSCALE = scale, plt_limits.FYSCALE = scale, plt_limits.FYSIZE = 14, plt_limits.ILENGTHUNIT = 1;
         int32_t st = 0;
-        scrn_plot::plt_set_windows(st);
+        scrn_plot::plt_set_windows(S, st);
     }
     static const render::display_list& list() { return kit::window_display_list(0); }
     static const render::grid_item* last_grid() {
@@ -68,13 +68,13 @@ TEST_F(SectionPage, ValuesUnderTheFirstRealLevelTakeTheColourOfTheStepBelowIt) {
     // the first real level is the multiple of 0.1 nearest the minimum, 1.0,
     // so the lowest part of the cell lies under it.
     using namespace grd_data;
-    auto& grd_data = sections::S.grd_data;
+    auto& grd_data = S.grd_data;
     grd_data.NXG = 2, grd_data.NYG = 2, grd_data.XG0 = 2, grd_data.DXG = 6, grd_data.YG0 = 2, grd_data.DYG = 6;
     grd_data.FZG = {0.96f, 0.96f, 1.24f, 1.24f};
-    sections::S.cnt_data.FCNTMIN = 0.96f, sections::S.cnt_data.FCNTMAX = 1.24f, sections::S.cnt_data.FCLRINC = 0.1f;
-    sections::S.cnt_data.FCLRMIN = 0.0f, sections::S.cnt_data.FCLRMAX = 2.0f, sections::S.cnt_data.BCLRREV = false;
+    S.cnt_data.FCNTMIN = 0.96f, S.cnt_data.FCNTMAX = 1.24f, S.cnt_data.FCLRINC = 0.1f;
+    S.cnt_data.FCLRMIN = 0.0f, S.cnt_data.FCLRMAX = 2.0f, S.cnt_data.BCLRREV = false;
     int32_t st = 0;
-    scrn_plot::plot_filled_contours(st);
+    scrn_plot::plot_filled_contours(S, st);
     ASSERT_EQ(st, 0);
     const render::grid_item* g = last_grid();
     ASSERT_NE(g, nullptr);
@@ -92,7 +92,7 @@ TEST_F(SectionPage, ValuesUnderTheFirstRealLevelTakeTheColourOfTheStepBelowIt) {
     }
     // Blanks stay unfilled.
     grd_data.FZG = {0.96f, grd_data::kBlank, 1.24f, 1.24f};
-    scrn_plot::plot_filled_contours(st);
+    scrn_plot::plot_filled_contours(S, st);
     g = last_grid();
     const auto c = render::sample_grid(*g, xm, 1e-9, 1, g->y[0] + 0.1 * (g->y[1] - g->y[0]), 1e-9, 1);
     EXPECT_EQ(c[0], render::grid_item::no_fill);
@@ -162,11 +162,11 @@ TEST_F(SectionPage, TheLineTitleStaysOnAPageWithNoRoomAboveItsTopMargin) {
     // 27 cm, taller than the smallest page height, so the 2.5 cm top margin
     // is all there is above the section.
     page(75, 325, -150, 300, 2000);
-    EXPECT_FLOAT_EQ(sections::S.plt_limits.FYPLOT, 27.0f);
-    sections::S.plt_text.SLNTITLE = {"Synthetic example, four-layer earth", "Line 10"};
-    sections::S.mod_data.NPSTN = 0;
+    EXPECT_FLOAT_EQ(S.plt_limits.FYPLOT, 27.0f);
+    S.plt_text.SLNTITLE = {"Synthetic example, four-layer earth", "Line 10"};
+    S.mod_data.NPSTN = 0;
     int32_t st = 0;
-    scrn_plot::plot_model_section_axes(st);
+    scrn_plot::plot_model_section_axes(S, st);
     // A window 0.8 as high as wide: the page fills its height (0.001..0.999),
     // 59 pixels to the centimetre.
     constexpr int W = 2000, H = 1600;
@@ -209,7 +209,7 @@ TEST_F(SectionPage, APageTooWideForViewersIsSavedAtAResolutionThatFits) {
         page(75, c.right, -150, 300, 2000);
         const std::string png = path("long.png");
         int32_t st = -1;
-        scrn_plot::plt_initialize_hardcopy(3, png, "long.png", st);
+        scrn_plot::plt_initialize_hardcopy(S, 3, png, "long.png", st);
         ASSERT_EQ(st, 0);
         kit::IGrHardcopy("S");
         render::ensure_gui();
@@ -232,11 +232,11 @@ TEST_F(SectionPage, APageTooWideForViewersIsSavedAtAResolutionThatFits) {
 
 TEST_F(SectionPage, TitleBlockTextsStayInsideTheirCells) {
     page(75, 325, -150, 300, 2000);
-    sections::S.plt_text.STBLABEL[0] = "AUTHOR";
-    sections::S.plt_text.STBTEXT[0] = "Kelto";
-    sections::S.plt_text.NTBGLOSS = 0;
+    S.plt_text.STBLABEL[0] = "AUTHOR";
+    S.plt_text.STBTEXT[0] = "Kelto";
+    S.plt_text.NTBGLOSS = 0;
     int32_t st = 0;
-    scrn_plot::plot_title_block(st);
+    scrn_plot::plot_title_block(S, st);
     // The window's shape, drawn 2000 pixels wide.
     const double a = static_cast<double>(kit::WInfoWindow(2)) / kit::WInfoWindow(1);
     const int W = 2000, H = static_cast<int>(std::lround(W * a));
@@ -262,6 +262,89 @@ TEST_F(SectionPage, TitleBlockTextsStayInsideTheirCells) {
             for (int c = col(16.5) + 5; c <= col(18.5) - 5; ++c)
                 if ((img.at(c, r) & 0xFFFFFF) != 0xFFFFFF) ++n;
         EXPECT_GT(n, 50) << lo << ".." << hi;
+    }
+}
+
+// A flat stretch of model whose value lies on a level (100 ohm-m on the
+// level 2), its nodes off it only by the rounding of the gridding's blend,
+// has no contour: the rounding would strew bits of line over it. A cell
+// that truly crosses the level keeps its line.
+TEST_F(SectionPage, AFlatStretchOnALevelHasNoContour) {
+    page(0, 10, 0, 10, 100);
+    const int nx = 6, ny = 5;
+    std::vector<float> x(nx), y(ny), z(static_cast<std::size_t>(nx * ny));
+    for (int i = 0; i < nx; ++i) x[static_cast<std::size_t>(i)] = 1.0f + static_cast<float>(i);
+    for (int j = 0; j < ny; ++j) y[static_cast<std::size_t>(j)] = 1.0f + static_cast<float>(j);
+    for (int j = 0; j < ny; ++j)
+        for (int i = 0; i < nx; ++i) {
+            float v = 2.0f;
+            if ((i + j) % 2 == 1) v = std::nextafter(2.0f, 3.0f);
+            if ((i * j) % 3 == 1) v = std::nextafter(2.0f, 1.0f);
+            z[static_cast<std::size_t>(j * nx + i)] = v;
+        }
+    std::size_t before = list().items.size();
+    int32_t st = 0;
+    scrn_plot::plot_trace_contours(nx, ny, x, y, z, 11, 1.0f, 0.1f, st);
+    ASSERT_EQ(st, 0);
+    EXPECT_TRUE(segments(list(), before).empty());
+    // The last column a tenth of an increment higher: the level 2.05 runs
+    // between it and the rest.
+    for (int j = 0; j < ny; ++j) z[static_cast<std::size_t>(j * nx + nx - 1)] = 2.1f;
+    before = list().items.size();
+    scrn_plot::plot_trace_contours(nx, ny, x, y, z, 12, 1.0f, 0.1f, st);
+    EXPECT_EQ(segments(list(), before).size(), static_cast<std::size_t>(ny - 1));
+}
+
+// On a window, a long line's model pixels are marked at most every few
+// pixels, across and down, and its station posts too: marks a pixel apart
+// would black out the section. A hardcopy marks every one.
+TEST_F(SectionPage, MarksOfALongLineStayAFewPixelsApartOnAWindow) {
+    auto& m = S.mod_data;
+    const int columns = 600, rows = 41;
+    m.NM = m.NPM = m.NPSTN = columns;
+    int32_t p = 0;
+    for (int k = 0; k < columns; ++k) {
+        const auto c = static_cast<std::size_t>(k);
+        m.FSM[c] = m.FSPSTN[c] = m.FHM[c] = m.FHPM[c] = m.FXPSTN[c] = 10.0f * static_cast<float>(k);
+        m.FZM[c] = 250.0f;
+        m.IJBEG[c] = p + 1;
+        for (int q = 0; q < rows; ++q, ++p) m.FZPM[static_cast<std::size_t>(p)] = 250.0f - 10.0f * static_cast<float>(q);
+        m.IJEND[c] = p;
+        m.NYP[c] = rows;
+    }
+    m.NPXL = p;
+    page(-5, 5995, -150, 260, 10000);  // the posts above the pixels
+    const std::size_t before = list().items.size();
+    int32_t st = 0;
+    scrn_plot::plot_model_section_axes(S, st);
+    const double w = kit::WInfoWindow(1), h = kit::WInfoWindow(2);
+    // The marks by their kind: the posts' on the top edge, the pixels'
+    // below, the elevation ticks' on the side edges (left out).
+    double top = 1e9, left = 1e9, right = -1e9;
+    for (std::size_t k = before; k < list().items.size(); ++k)
+        if (const auto* mk = std::get_if<render::marker_item>(&list().items[k])) {
+            top = std::min(top, (1.0 - mk->at.y) * h);
+            left = std::min(left, mk->at.x * w);
+            right = std::max(right, mk->at.x * w);
+        }
+    std::map<bool, std::vector<std::pair<double, double>>> marks;
+    for (std::size_t k = before; k < list().items.size(); ++k)
+        if (const auto* mk = std::get_if<render::marker_item>(&list().items[k])) {
+            const double x = mk->at.x * w, y = (1.0 - mk->at.y) * h;
+            if (x > left + 0.5 && x < right - 0.5) marks[y > top + 0.5].emplace_back(x, y);
+        }
+    ASSERT_EQ(marks.size(), 2u);
+    EXPECT_LT(marks[true].size(), static_cast<std::size_t>(columns * rows / 4));
+    EXPECT_LT(marks[false].size(), static_cast<std::size_t>(columns / 3));
+    // Within a kind, neighbours across are a few pixels apart, and so are
+    // neighbours down a column.
+    for (auto& [pixels, at] : marks) {
+        std::sort(at.begin(), at.end());
+        for (std::size_t i = 1; i < at.size(); ++i) {
+            const double dx = at[i].first - at[i - 1].first, dy = std::fabs(at[i].second - at[i - 1].second);
+            EXPECT_TRUE(dx >= 5.9 || (dx == 0.0 && dy >= 5.9))
+                << at[i - 1].first << "," << at[i - 1].second << " and " << at[i].first << "," << at[i].second;
+        }
     }
 }
 

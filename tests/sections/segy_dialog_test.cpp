@@ -22,11 +22,11 @@ protected:
         SegyTest::SetUp();
         fortran_format::register_with_kit();
         int32_t st = 0;
-        segy_default_text_header(st);
+        segy_default_text_header(S, st);
     }
     // The export's defaults as segy_write hands them to the dialog.
-    static void defaults(float left, float right, float inc, float zext, float dz) {
-        sections::S.segy_file.FSGYSTNMIN = left, sections::S.segy_file.FSGYSTNMAX = right, sections::S.segy_file.FSGYSTNINC = inc, sections::S.segy_file.FSGYZEXT = zext, sections::S.segy_file.FSGYDZ = dz;
+    void defaults(float left, float right, float inc, float zext, float dz) {
+        S.segy_file.FSGYSTNMIN = left, S.segy_file.FSGYSTNMAX = right, S.segy_file.FSGYSTNINC = inc, S.segy_file.FSGYZEXT = zext, S.segy_file.FSGYDZ = dz;
     }
     // Fields of the last record of a kind ("modeless": as opened; "dialog":
     // as shown when the scripted exit came).
@@ -45,7 +45,7 @@ TEST_F(SegyDialog, OpensWithTheDefaultsAndCountsAsFieldsChange) {
     kit::script::field_changed(1006, 112);
     continue_with();
     int32_t st = -1;
-    segy_verify(st);
+    segy_verify(S, st);
     EXPECT_EQ(st, 0);
     auto open = shown("modeless");
     EXPECT_EQ(open[1087], "1000.0");
@@ -60,8 +60,8 @@ TEST_F(SegyDialog, OpensWithTheDefaultsAndCountsAsFieldsChange) {
     EXPECT_EQ(open[1092], "1");
     auto now = shown("dialog");
     EXPECT_EQ(now[1085], "=> 21 traces");
-    EXPECT_EQ(sections::S.segy_file.NSGYTRACE, 21);
-    EXPECT_FLOAT_EQ(sections::S.segy_file.FSGYSTNINC, 50);
+    EXPECT_EQ(S.segy_file.NSGYTRACE, 21);
+    EXPECT_FLOAT_EQ(S.segy_file.FSGYSTNINC, 50);
     // The import summary shows only once positions are imported.
     EXPECT_EQ(now[1090], "");
 }
@@ -86,18 +86,18 @@ TEST_F(SegyDialog, OpeningClampsAndDoublings) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        sections::S.mod_data.ISTNOFFSET = c.offset;
+        S.mod_data.ISTNOFFSET = c.offset;
         defaults(c.left, c.right, c.inc, c.zext, c.dz);
         continue_with();
         int32_t st = -1;
-        segy_verify(st);
+        segy_verify(S, st);
         EXPECT_EQ(st, 0);
-        EXPECT_FLOAT_EQ(sections::S.segy_file.FSGYSTNMIN, c.min);
-        EXPECT_FLOAT_EQ(sections::S.segy_file.FSGYSTNMAX, c.max);
-        EXPECT_FLOAT_EQ(sections::S.segy_file.FSGYSTNINC, c.wantInc);
-        EXPECT_EQ(sections::S.segy_file.NSGYTRACE, c.traces);
-        EXPECT_FLOAT_EQ(sections::S.segy_file.FSGYDZ, c.wantDz);
-        EXPECT_EQ(sections::S.segy_file.NSGYPTS, c.points);
+        EXPECT_FLOAT_EQ(S.segy_file.FSGYSTNMIN, c.min);
+        EXPECT_FLOAT_EQ(S.segy_file.FSGYSTNMAX, c.max);
+        EXPECT_FLOAT_EQ(S.segy_file.FSGYSTNINC, c.wantInc);
+        EXPECT_EQ(S.segy_file.NSGYTRACE, c.traces);
+        EXPECT_FLOAT_EQ(S.segy_file.FSGYDZ, c.wantDz);
+        EXPECT_EQ(S.segy_file.NSGYPTS, c.points);
     }
 }
 
@@ -107,40 +107,40 @@ TEST_F(SegyDialog, EditsOutOfRangeKeepTheValueAndContinueOrdersTheRange) {
     // a minimum typed above the maximum is put in order by Continue.
     continue_with({{1082, "0.5"}, {1083, "0"}, {1087, "2500"}, {1078, "abc"}});
     int32_t st = -1;
-    segy_verify(st);
+    segy_verify(S, st);
     EXPECT_EQ(st, 0);
-    EXPECT_FLOAT_EQ(sections::S.segy_file.FSGYZEXT, 10);
-    EXPECT_FLOAT_EQ(sections::S.segy_file.FSGYDZ, 2.5f);
-    EXPECT_EQ(sections::S.segy_file.ISGYJOB, 77);
-    EXPECT_FLOAT_EQ(sections::S.segy_file.FSGYSTNMIN, 2000);
-    EXPECT_FLOAT_EQ(sections::S.segy_file.FSGYSTNMAX, 2500);
-    EXPECT_EQ(sections::S.segy_file.NSGYTRACE, 21);
+    EXPECT_FLOAT_EQ(S.segy_file.FSGYZEXT, 10);
+    EXPECT_FLOAT_EQ(S.segy_file.FSGYDZ, 2.5f);
+    EXPECT_EQ(S.segy_file.ISGYJOB, 77);
+    EXPECT_FLOAT_EQ(S.segy_file.FSGYSTNMIN, 2000);
+    EXPECT_FLOAT_EQ(S.segy_file.FSGYSTNMAX, 2500);
+    EXPECT_EQ(S.segy_file.NSGYTRACE, 21);
     // The interval reads back as shown after a refresh, with one decimal.
     defaults(1000, 2000, 25, 10, 2.26f);
     kit::script::set(112, {{1092, "0"}});
     kit::script::field_changed(1092, 112);
     continue_with();
-    segy_verify(st);
+    segy_verify(S, st);
     EXPECT_EQ(shown("dialog")[1083], "2.3");
-    EXPECT_FLOAT_EQ(sections::S.segy_file.FSGYDZ, 2.3f);
-    EXPECT_FALSE(sections::S.segy_file.BSGYLOG10);
+    EXPECT_FLOAT_EQ(S.segy_file.FSGYDZ, 2.3f);
+    EXPECT_FALSE(S.segy_file.BSGYLOG10);
 }
 
 TEST_F(SegyDialog, CancelAndCloseLeaveEverySettingAsItWas) {
-    const auto header = sections::S.segy_file.SSEGYH;
+    const auto header = S.segy_file.SSEGYH;
     for (int exit : {1054, kit::script::exit_close}) {
         defaults(1000, 2000, 25, 10, 2.5f);
         kit::script::set(112, {{1086, "2"}, {1092, "0"}, {1006, "50"}, {1076, "Other client", 1, 1}});
         kit::script::field_changed(1086, 112);
         kit::script::dialog(112, {}, exit);
         int32_t st = -1;
-        segy_verify(st);
+        segy_verify(S, st);
         EXPECT_EQ(st, exit == 1054 ? 2 : 3);
-        EXPECT_EQ(sections::S.plt_limits.ILENGTHUNIT, 1);
-        EXPECT_TRUE(sections::S.segy_file.BSGYLOG10);
-        EXPECT_FLOAT_EQ(sections::S.segy_file.FSGYSTNINC, 25);
-        EXPECT_FLOAT_EQ(sections::S.segy_file.FSGYSTNMIN, 1000);
-        EXPECT_EQ(sections::S.segy_file.SSEGYH, header);
+        EXPECT_EQ(S.plt_limits.ILENGTHUNIT, 1);
+        EXPECT_TRUE(S.segy_file.BSGYLOG10);
+        EXPECT_FLOAT_EQ(S.segy_file.FSGYSTNINC, 25);
+        EXPECT_FLOAT_EQ(S.segy_file.FSGYSTNMIN, 1000);
+        EXPECT_EQ(S.segy_file.SSEGYH, header);
         EXPECT_EQ(shown("dialog")[1085], "=> 21 traces");
     }
 }

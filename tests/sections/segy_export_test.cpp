@@ -2,6 +2,8 @@
 // code-page 037 conversion checked against Python's cp037 codec.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <cmath>
 #include <cstdio>
 #include <sstream>
@@ -26,10 +28,10 @@ TEST_F(SegyExport, SegyioReadsHeadersAndEveryTrace) {
     mdp_data::MdGps.sDatum = "WGS84";
     continue_with();
     int32_t status = -1;
-    segy_file::segy_write(path("line1.segy"), status);
+    segy_file::segy_write(S, path("line1.segy"), status);
     mdp_data::MdGps = gpsBefore;
     ASSERT_EQ(status, 0);
-    EXPECT_EQ(sections::S.segy_file.SSGYNAME, "line1.segy");
+    EXPECT_EQ(S.segy_file.SSGYNAME, "line1.segy");
     // 4 traces of 5 samples: 3600 + 4 x (240 + 20) bytes.
     const std::string bytes = read("line1.segy");
     ASSERT_EQ(bytes.size(), 3600u + 4u * 260u);
@@ -101,10 +103,10 @@ TEST_F(SegyExport, TheMdeGivesTheUtmZoneAndDatum) {
     };
     for (const row& r : rows) {
         std::string mde = write("line1.mde", r.mde);
-        ASSERT_EQ(sections::mde_file::mde_read(mde), 0);
+        ASSERT_EQ(sections::mde_file::mde_read(S, mde), 0);
         continue_with();
         int32_t status = -1;
-        segy_file::segy_write(path("line1.segy"), status);
+        segy_file::segy_write(S, path("line1.segy"), status);
         ASSERT_EQ(status, 0);
         std::string text;
         run_script_text("line1.segy", text);
@@ -129,9 +131,9 @@ TEST_F(SegyExport, FeetAndTheDialogsValuesReachTheFile) {
                    {1076, "Client: Nobody", 1, 1},
                    {1076, "Line thirty", 1, 30}});
     int32_t status = -1;
-    segy_file::segy_write(path("ft.segy"), status);
+    segy_file::segy_write(S, path("ft.segy"), status);
     ASSERT_EQ(status, 0);
-    EXPECT_EQ(sections::S.plt_limits.ILENGTHUNIT, 2);
+    EXPECT_EQ(S.plt_limits.ILENGTHUNIT, 2);
     dump d;
     if (!segyio_dump("ft.segy", d)) GTEST_SKIP() << "segyio's Python module is not installed";
     EXPECT_EQ(d.text[0], pad80("C 1 Client: Nobody"));
@@ -169,14 +171,14 @@ TEST_F(SegyExport, PositionsKeepTheirCentimetres) {
     };
     for (const row& r : rows) {
         for (std::size_t c = 0; c < 4; ++c) {
-            sections::S.mod_data.FXM[c] = r.east + 10.0f * static_cast<float>(c);
-            sections::S.mod_data.FYM[c] = r.north;
-            sections::S.mod_data.FZM[c] = r.elevation;
+            S.mod_data.FXM[c] = r.east + 10.0f * static_cast<float>(c);
+            S.mod_data.FYM[c] = r.north;
+            S.mod_data.FZM[c] = r.elevation;
         }
-        sections::S.mod_data.IYOFFSET = r.north_offset;
+        S.mod_data.IYOFFSET = r.north_offset;
         continue_with();
         int32_t status = -1;
-        segy_file::segy_write(path("cm.segy"), status);
+        segy_file::segy_write(S, path("cm.segy"), status);
         ASSERT_EQ(status, 0);
         dump d;
         if (!segyio_dump("cm.segy", d)) GTEST_SKIP() << "segyio's Python module is not installed";
@@ -188,14 +190,14 @@ TEST_F(SegyExport, PositionsKeepTheirCentimetres) {
 TEST_F(SegyExport, RefusedExportsLeaveNoFile) {
     struct Case {
         const char* what;
-        void (*setup)();
+        std::function<void()> setup;
         const char* message;
     };
     const Case cases[] = {
-        {"one column", [] { sections::S.mod_data.NPM = 1; }, "Too few model columns for SEG-Y traces."},
-        {"one station", [] { sections::S.mod_data.NM = 1; }, "Too few model columns for SEG-Y traces."},
+        {"one column", [&] { S.mod_data.NPM = 1; }, "Too few model columns for SEG-Y traces."},
+        {"one station", [&] { S.mod_data.NM = 1; }, "Too few model columns for SEG-Y traces."},
         // 1.0E6 over 2048 samples doubles the interval to 977 -> 977000 thousandths.
-        {"interval too large", [] { continue_with({{1082, "1000000"}, {1083, "500"}}); },
+        {"interval too large", [&] { continue_with({{1082, "1000000"}, {1083, "500"}}); },
          "too large for the SEG-Y header."},
     };
     for (const auto& c : cases) {
@@ -203,7 +205,7 @@ TEST_F(SegyExport, RefusedExportsLeaveNoFile) {
         SetUp();
         c.setup();
         int32_t status = -1;
-        segy_file::segy_write(path("x.segy"), status);
+        segy_file::segy_write(S, path("x.segy"), status);
         EXPECT_EQ(status, 1);
         EXPECT_FALSE(fs::exists(path("x.segy")));
         EXPECT_TRUE(box_holds(c.message));
@@ -211,55 +213,55 @@ TEST_F(SegyExport, RefusedExportsLeaveNoFile) {
     }
     continue_with();
     int32_t status = -1;
-    segy_file::segy_write(path("no_such_folder/x.segy"), status);
+    segy_file::segy_write(S, path("no_such_folder/x.segy"), status);
     EXPECT_EQ(status, 1);
     EXPECT_TRUE(box_holds("ERROR while writing"));
 }
 
 TEST_F(SegyExport, NumbersBeyondTheirFieldsAreWrittenAsZero) {
-    sections::S.plt_text.SJOBNUMBER = "99999999999";
-    sections::S.plt_text.SLINENAME = "L-5000000000";
+    S.plt_text.SJOBNUMBER = "99999999999";
+    S.plt_text.SLINENAME = "L-5000000000";
     int32_t st = -1;
-    segy_file::segy_default_text_header(st);
+    segy_file::segy_default_text_header(S, st);
     EXPECT_EQ(st, 0);
-    EXPECT_EQ(sections::S.segy_file.ISGYJOB, 0);
-    EXPECT_EQ(sections::S.segy_file.ISGYLINE, 0);
+    EXPECT_EQ(S.segy_file.ISGYJOB, 0);
+    EXPECT_EQ(S.segy_file.ISGYLINE, 0);
 }
 
 TEST_F(SegyExport, CancelOrCloseWritesNothing) {
     kit::script::dialog(112, {{1086, "2"}}, 1054);
     int32_t status = -1;
-    segy_file::segy_write(path("c.segy"), status);
+    segy_file::segy_write(S, path("c.segy"), status);
     EXPECT_EQ(status, 2);
     kit::script::dialog(112, {{1092, "0"}}, kit::script::exit_close);
-    segy_file::segy_write(path("c.segy"), status);
+    segy_file::segy_write(S, path("c.segy"), status);
     EXPECT_EQ(status, 3);
     EXPECT_FALSE(fs::exists(path("c.segy")));
-    EXPECT_EQ(sections::S.plt_limits.ILENGTHUNIT, 1);
-    EXPECT_TRUE(sections::S.segy_file.BSGYLOG10);
+    EXPECT_EQ(S.plt_limits.ILENGTHUNIT, 1);
+    EXPECT_TRUE(S.segy_file.BSGYLOG10);
 }
 
 TEST_F(SegyExport, MissingAndNonPositiveValuesBecomeTheMissingSample) {
-    sections::S.mod_data.FCNTA[3] = 0.0f;  // top pixel of column 2
+    S.mod_data.FCNTA[3] = 0.0f;  // top pixel of column 2
     continue_with();
     int32_t status = -1;
-    segy_file::segy_write(path("m.segy"), status);
+    segy_file::segy_write(S, path("m.segy"), status);
     ASSERT_EQ(status, 0);
     int32_t st = 0;
-    segy_file::segy_grid_trace(110.0f, st);
-    EXPECT_EQ(sections::S.segy_file.FTRACEDATA[0], mod_data::kMissing);
-    EXPECT_FLOAT_EQ(sections::S.segy_file.FTRACEDATA[4], 3.0f);
+    segy_file::segy_grid_trace(S, 110.0f, st);
+    EXPECT_EQ(S.segy_file.FTRACEDATA[0], mod_data::kMissing);
+    EXPECT_FLOAT_EQ(S.segy_file.FTRACEDATA[4], 3.0f);
 }
 
 TEST_F(SegyExport, BelowTheOwningColumnsDeepestPixelTheSampleIsBlank) {
     // Column 3 (station 120) ends 6 below its top, the others 10: samples
     // 2.5 apart reach 7.5 and 10 below the top. The section gives each
     // column the line up to the midpoints (115 and 125); so do the traces.
-    sections::S.mod_data.FZPM[7] = 47.0f;
-    sections::S.mod_data.FZPM[8] = 44.0f;
+    S.mod_data.FZPM[7] = 47.0f;
+    S.mod_data.FZPM[8] = 44.0f;
     continue_with({{1087, "100"}, {1088, "130"}, {1006, "2"}, {1082, "10"}, {1083, "2.5"}});
     int32_t status = -1;
-    segy_file::segy_write(path("b.segy"), status);
+    segy_file::segy_write(S, path("b.segy"), status);
     ASSERT_EQ(status, 0);
     const float B = segy_file::kBlankSample;
     struct Case {
@@ -268,10 +270,10 @@ TEST_F(SegyExport, BelowTheOwningColumnsDeepestPixelTheSampleIsBlank) {
     } cases[] = {{110, 0}, {114, 0}, {116, 2}, {120, 2}, {124, 2}, {126, 0}, {130, 0}};
     for (const auto& c : cases) {
         int32_t st = 0;
-        segy_file::segy_grid_trace(c.station, st);
+        segy_file::segy_grid_trace(S, c.station, st);
         for (int i = 0; i < 5; ++i) {
             const bool blank = i >= 5 - c.blanks;
-            EXPECT_EQ(sections::S.segy_file.FTRACEDATA[static_cast<std::size_t>(i)] == B, blank) << c.station << " sample " << i;
+            EXPECT_EQ(S.segy_file.FTRACEDATA[static_cast<std::size_t>(i)] == B, blank) << c.station << " sample " << i;
         }
     }
     // In the file, read by segyio: the blank value of text line 36.
@@ -289,21 +291,21 @@ TEST_F(SegyExport, CappedTracesAndSamplesAreLoggedWithTheirResolution) {
     // 40001 traces at every station: the increment doubles to 2.
     continue_with({{1087, "0"}, {1088, "40000"}, {1006, "1"}});
     int32_t status = -1;
-    segy_file::segy_write(path("t.segy"), status);
+    segy_file::segy_write(S, path("t.segy"), status);
     ASSERT_EQ(status, 0);
-    EXPECT_EQ(sections::S.segy_file.NSGYTRACE, 20001);
+    EXPECT_EQ(S.segy_file.NSGYTRACE, 20001);
     EXPECT_TRUE(logged("Traces every 2.00 stations, not every 1.00: that would be 40001 traces, more than the 32776 "
                        "a SEG-Y export holds."));
     // A section 6000 deep sampled every 2.5 would need 2401 samples: the
     // export proposes the tenth above 6000 / 2047 instead, which the
     // dialog's field shows and gives back as it is.
     SetUp();
-    sections::S.grd_data.NYG = 2400;
+    S.grd_data.NYG = 2400;
     continue_with();
-    segy_file::segy_write(path("z.segy"), status);
+    segy_file::segy_write(S, path("z.segy"), status);
     ASSERT_EQ(status, 0);
-    EXPECT_EQ(sections::S.segy_file.NSGYPTS, 2001);
-    EXPECT_FLOAT_EQ(sections::S.segy_file.FSGYDZ, 3.0f);
+    EXPECT_EQ(S.segy_file.NSGYPTS, 2001);
+    EXPECT_FLOAT_EQ(S.segy_file.FSGYDZ, 3.0f);
     EXPECT_TRUE(logged("Samples every 3.00 m, not every 2.50 m: that would be 2401 samples, more than the 2048 a "
                        "trace holds."));
     EXPECT_FALSE(logged("Traces every 2.00 stations, not every 1.00: that would be 40001 traces, more than the 32776 "
@@ -313,29 +315,29 @@ TEST_F(SegyExport, CappedTracesAndSamplesAreLoggedWithTheirResolution) {
 TEST_F(SegyExport, DefaultSamplingFromTheTopPixels) {
     // Columns whose top pixels are 5 thick: interval 2.5; 600 over 2.5 gives
     // 241 samples. A one-pixel column does not count in the mean.
-    sections::S.grd_data.NYG = 240;
-    sections::S.mod_data.IJEND[3] = sections::S.mod_data.IJBEG[3];
+    S.grd_data.NYG = 240;
+    S.mod_data.IJEND[3] = S.mod_data.IJBEG[3];
     continue_with();
     int32_t status = -1;
-    segy_file::segy_write(path("d.segy"), status);
+    segy_file::segy_write(S, path("d.segy"), status);
     ASSERT_EQ(status, 0);
-    EXPECT_FLOAT_EQ(sections::S.segy_file.FSGYDZ, 2.5f);
-    EXPECT_EQ(sections::S.segy_file.NSGYPTS, 241);
+    EXPECT_FLOAT_EQ(S.segy_file.FSGYDZ, 2.5f);
+    EXPECT_EQ(S.segy_file.NSGYPTS, 241);
     EXPECT_EQ(read("d.segy").size(), 3600u + 4u * (240u + 4u * 241u));
 }
 
 TEST_F(SegyExport, ParabolaBlendForSectionModels) {
     // A 2-D section model blends four columns; at a column it is that column.
-    sections::S.cnt_data.IMODTYPE = 2;
+    S.cnt_data.IMODTYPE = 2;
     continue_with();
     int32_t status = -1;
-    segy_file::segy_write(path("p.segy"), status);
+    segy_file::segy_write(S, path("p.segy"), status);
     ASSERT_EQ(status, 0);
     int32_t st = 0;
-    segy_file::segy_grid_trace(120.0f, st);
-    EXPECT_NEAR(sections::S.segy_file.FTRACEDATA[0], 3.0f, 1e-5f);
-    segy_file::segy_grid_trace(115.0f, st);
-    EXPECT_NEAR(sections::S.segy_file.FTRACEDATA[0], 2.5f, 1e-5f);
+    segy_file::segy_grid_trace(S, 120.0f, st);
+    EXPECT_NEAR(S.segy_file.FTRACEDATA[0], 3.0f, 1e-5f);
+    segy_file::segy_grid_trace(S, 115.0f, st);
+    EXPECT_NEAR(S.segy_file.FTRACEDATA[0], 2.5f, 1e-5f);
 }
 
 TEST(SegyEbcdic, MatchesCodePage037BothWays) {
@@ -370,10 +372,10 @@ TEST_F(SegyExport, BundledExampleSection) {
     fs::copy_file(data("line10_fixedloop.m1d"), path("ex.m1d"));
     write("ex.mde", "$PANTERO: Auto = yes\n");
     int32_t st = 0;
-    sections::get_plot_data(path("ex.m1d"), st);
+    sections::get_plot_data(S, path("ex.m1d"), st);
     ASSERT_EQ(st, 0);
-    scrn_plot::plt_initialize_section(st);
-    ASSERT_EQ(sections::S.cnt_data.IMODTYPE, 1);
+    scrn_plot::plt_initialize_section(S, st);
+    ASSERT_EQ(S.cnt_data.IMODTYPE, 1);
     // The proposed sampling, and a fine one whose file (over 1 MiB) goes to
     // the disk in several pieces.
     for (const bool fine : {false, true}) {
@@ -383,9 +385,9 @@ TEST_F(SegyExport, BundledExampleSection) {
         } else {
             continue_with();
         }
-        segy_file::segy_write(path("ex.segy"), st);
+        segy_file::segy_write(S, path("ex.segy"), st);
         ASSERT_EQ(st, 0);
-        const int32_t ntr = sections::S.segy_file.NSGYTRACE, npts = sections::S.segy_file.NSGYPTS;
+        const int32_t ntr = S.segy_file.NSGYTRACE, npts = S.segy_file.NSGYPTS;
         ASSERT_GT(ntr, 2);
         const std::size_t size = read("ex.segy").size();
         EXPECT_EQ(size, 3600u + static_cast<std::size_t>(ntr) * (240u + 4u * npts));
@@ -398,9 +400,9 @@ TEST_F(SegyExport, BundledExampleSection) {
         ASSERT_EQ(d.traces.size(), static_cast<std::size_t>(ntr));
 
         using namespace mod_data;
-        auto& mod_data = sections::S.mod_data;
+        auto& mod_data = S.mod_data;
         // Linear interpolation in the station table, extended beyond its ends.
-        auto at = [](const std::vector<float>& v, double s) {
+        auto at = [&](const std::vector<float>& v, double s) {
             std::size_t j = 1;
             const bool up = mod_data.FSM[static_cast<std::size_t>(mod_data.NM - 1)] > mod_data.FSM[0];
             while (j + 1 < static_cast<std::size_t>(mod_data.NM) && (up ? mod_data.FSM[j] < s : mod_data.FSM[j] > s)) ++j;
@@ -409,7 +411,7 @@ TEST_F(SegyExport, BundledExampleSection) {
         };
         int checkedColumn = 0;
         for (int32_t k = 0; k < ntr; ++k) {
-            const double s = sections::S.segy_file.FSGYSTNMIN + static_cast<double>(sections::S.segy_file.FSGYSTNINC) * k;
+            const double s = S.segy_file.FSGYSTNMIN + static_cast<double>(S.segy_file.FSGYSTNINC) * k;
             std::istringstream in(d.traces[static_cast<std::size_t>(k)]);
             long seq, seq2, stn, ns;
             double sx, sy, gx, gy, elev;

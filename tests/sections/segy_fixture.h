@@ -33,7 +33,7 @@ protected:
     void SetUp() override {
         SectionTest::SetUp();
         using namespace mod_data;
-        auto& mod_data = sections::S.mod_data;
+        auto& mod_data = S.mod_data;
         mod_data.NM = mod_data.NPM = 4;
         mod_data.NPXL = 12;
         mod_data.ISTNOFFSET = mod_data.IYOFFSET = 0;
@@ -57,16 +57,16 @@ protected:
                 mod_data.FCNTA[3 * c + p] = std::pow(10.0f, static_cast<float>(c + 1) + 0.5f * static_cast<float>(p));
             }
         }
-        sections::S.grd_data.NYG = 4;
-        sections::S.grd_data.DYG = 2.5f;
-        sections::S.plt_limits.FSTNLEFT = 100.0f;
-        sections::S.plt_limits.FSTNRIGHT = 130.0f;
-        sections::S.plt_limits.FSTNINC = 10.0f;
-        sections::S.plt_limits.ILENGTHUNIT = 1;
-        sections::S.plt_text.SJOBFOR = "Acme Mining";
-        sections::S.plt_text.SLINENAME = "L12";
-        sections::S.plt_text.SJOBNUMBER = "77";
-        sections::S.cnt_data.IMODTYPE = 1;
+        S.grd_data.NYG = 4;
+        S.grd_data.DYG = 2.5f;
+        S.plt_limits.FSTNLEFT = 100.0f;
+        S.plt_limits.FSTNRIGHT = 130.0f;
+        S.plt_limits.FSTNINC = 10.0f;
+        S.plt_limits.ILENGTHUNIT = 1;
+        S.plt_text.SJOBFOR = "Acme Mining";
+        S.plt_text.SLINENAME = "L12";
+        S.plt_text.SJOBNUMBER = "77";
+        S.cnt_data.IMODTYPE = 1;
     }
     // The parameter dialog answered with Continue and the given entries.
     static void continue_with(const std::vector<kit::script::field>& fields = {}) {

@@ -4,6 +4,8 @@
 // listing of a file's headers.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <cmath>
 #include <sstream>
 #include <string>
@@ -33,16 +35,16 @@ protected:
         return out;
     }
     // The imported table set directly: station, east, north (absolute).
-    static void imported(const std::vector<std::array<float, 3>>& t) {
-        sections::S.segy_file.NSGY = static_cast<int32_t>(t.size());
-        for (auto* v : {&sections::S.segy_file.FXSGY, &sections::S.segy_file.FYSGY, &sections::S.segy_file.FZSGY, &sections::S.segy_file.FHSGY, &sections::S.segy_file.FSSGY}) v->assign(t.size(), 0.0f);
+    void imported(const std::vector<std::array<float, 3>>& t) {
+        S.segy_file.NSGY = static_cast<int32_t>(t.size());
+        for (auto* v : {&S.segy_file.FXSGY, &S.segy_file.FYSGY, &S.segy_file.FZSGY, &S.segy_file.FHSGY, &S.segy_file.FSSGY}) v->assign(t.size(), 0.0f);
         for (std::size_t i = 0; i < t.size(); ++i) {
-            sections::S.segy_file.FSSGY[i] = t[i][0];
-            sections::S.segy_file.FXSGY[i] = t[i][1] - static_cast<float>(sections::S.mod_data.IXOFFSET);
-            sections::S.segy_file.FYSGY[i] = t[i][2];
-            sections::S.segy_file.FZSGY[i] = 50;
+            S.segy_file.FSSGY[i] = t[i][0];
+            S.segy_file.FXSGY[i] = t[i][1] - static_cast<float>(S.mod_data.IXOFFSET);
+            S.segy_file.FYSGY[i] = t[i][2];
+            S.segy_file.FZSGY[i] = 50;
         }
-        sections::S.segy_file.SSGYINNAME = "in.sgy";
+        S.segy_file.SSGYINNAME = "in.sgy";
     }
 };
 
@@ -58,25 +60,25 @@ TEST_F(SegyImport, OutsideWritersFileThroughTheDialogToSegyio) {
     kit::script::idle();
     continue_with();
     int32_t status = -1;
-    segy_write(path("line.segy"), status);
+    segy_write(S, path("line.segy"), status);
     ASSERT_EQ(status, 0);
 
     // Five traces of 3000 samples, the last cut short; scalars -100, +10, -100,
     // 1 for the coordinates and 10, 10, 1, -10 for the elevations.
-    ASSERT_EQ(sections::S.segy_file.NSGY, 4);
+    ASSERT_EQ(S.segy_file.NSGY, 4);
     const float wantX[] = {1110, 1120, 1100, 1140}, wantY[] = {5003, 5000, 4996, 5000};
     const float wantS[] = {110, 120, 100, 140};
     for (std::size_t i = 0; i < 4; ++i) {
-        EXPECT_FLOAT_EQ(sections::S.segy_file.FXSGY[i], wantX[i]) << i;
-        EXPECT_FLOAT_EQ(sections::S.segy_file.FYSGY[i], wantY[i]) << i;
-        EXPECT_FLOAT_EQ(sections::S.segy_file.FZSGY[i], 50) << i;
-        EXPECT_FLOAT_EQ(sections::S.segy_file.FSSGY[i], wantS[i]) << i;
+        EXPECT_FLOAT_EQ(S.segy_file.FXSGY[i], wantX[i]) << i;
+        EXPECT_FLOAT_EQ(S.segy_file.FYSGY[i], wantY[i]) << i;
+        EXPECT_FLOAT_EQ(S.segy_file.FZSGY[i], 50) << i;
+        EXPECT_FLOAT_EQ(S.segy_file.FSSGY[i], wantS[i]) << i;
     }
     // The trace beyond the line's end is measured to the end station.
-    EXPECT_FLOAT_EQ(sections::S.segy_file.FSGYSEPMIN, 0);
-    EXPECT_FLOAT_EQ(sections::S.segy_file.FSGYSEPMAX, 10);
-    EXPECT_FLOAT_EQ(sections::S.segy_file.FSGYSEPAVG, 4.25f);
-    EXPECT_EQ(sections::S.segy_file.NSGYINRANGE, 3);
+    EXPECT_FLOAT_EQ(S.segy_file.FSGYSEPMIN, 0);
+    EXPECT_FLOAT_EQ(S.segy_file.FSGYSEPMAX, 10);
+    EXPECT_FLOAT_EQ(S.segy_file.FSGYSEPAVG, 4.25f);
+    EXPECT_EQ(S.segy_file.NSGYINRANGE, 3);
     const auto d = kit::script::records_of("dialog");
     ASSERT_FALSE(d.empty());
     std::map<int, std::string> shown;
@@ -121,27 +123,27 @@ TEST_F(SegyImport, OutsideWritersFileThroughTheDialogToSegyio) {
 TEST_F(SegyImport, OwnFileReadsBackItsPositionsAndHeader) {
     continue_with();
     int32_t status = -1;
-    segy_write(path("own.segy"), status);
+    segy_write(S, path("own.segy"), status);
     ASSERT_EQ(status, 0);
-    segy_read_tracexy(path("own.segy"), status);
+    segy_read_tracexy(S, path("own.segy"), status);
     EXPECT_EQ(status, 0);
-    ASSERT_EQ(sections::S.segy_file.NSGY, 4);
-    segy_project_tracexy(status);
+    ASSERT_EQ(S.segy_file.NSGY, 4);
+    segy_project_tracexy(S, status);
     EXPECT_EQ(status, 0);
     for (std::size_t i = 0; i < 4; ++i) {
-        EXPECT_FLOAT_EQ(sections::S.segy_file.FXSGY[i], 1100.0f + 10.0f * static_cast<float>(i));
-        EXPECT_FLOAT_EQ(sections::S.segy_file.FSSGY[i], 100.0f + 10.0f * static_cast<float>(i));
+        EXPECT_FLOAT_EQ(S.segy_file.FXSGY[i], 1100.0f + 10.0f * static_cast<float>(i));
+        EXPECT_FLOAT_EQ(S.segy_file.FSSGY[i], 100.0f + 10.0f * static_cast<float>(i));
     }
-    EXPECT_FLOAT_EQ(sections::S.segy_file.FSGYSEPMAX, 0);
-    EXPECT_EQ(sections::S.segy_file.SSEGYH[0], pad80("C 1 Client: Acme Mining"));
-    EXPECT_EQ(sections::S.segy_file.SSGYINNAME, "own.segy");
+    EXPECT_FLOAT_EQ(S.segy_file.FSGYSEPMAX, 0);
+    EXPECT_EQ(S.segy_file.SSEGYH[0], pad80("C 1 Client: Acme Mining"));
+    EXPECT_EQ(S.segy_file.SSGYINNAME, "own.segy");
     EXPECT_TRUE(logged("Have read coordinates for 4 traces from own.segy"));
 }
 
 TEST_F(SegyImport, ProjectionFollowsTheSectionsDirection) {
     struct Case {
         const char* what;
-        void (*setup)();
+        std::function<void()> setup;
         float east, north, wantH, wantS, wantSep;
         int32_t inRange;
     };
@@ -149,14 +151,14 @@ TEST_F(SegyImport, ProjectionFollowsTheSectionsDirection) {
         {"toward increasing stations", [] {}, 11112, 5004, 12, 112, 4, 1},
         // Plotted toward lower stations: positions run negative, not mirrored.
         {"toward decreasing stations",
-         [] {
-             for (std::size_t c = 0; c < 4; ++c) sections::S.mod_data.FHM[c] = -sections::S.mod_data.FHM[c];
+         [&] {
+             for (std::size_t c = 0; c < 4; ++c) S.mod_data.FHM[c] = -S.mod_data.FHM[c];
          },
          11112, 5004, -12, 112, 4, 1},
         // First and last stations 0.1 apart or closer: along east.
         {"a line of no length",
-         [] {
-             for (std::size_t c = 0; c < 4; ++c) sections::S.mod_data.FXM[c] = 1100, sections::S.mod_data.FYM[c] = 5000 + 0.025f * c;
+         [&] {
+             for (std::size_t c = 0; c < 4; ++c) S.mod_data.FXM[c] = 1100, S.mod_data.FYM[c] = 5000 + 0.025f * c;
          },
          11112, 5000, 12, 112, 12, 1},
         {"before the first station", [] {}, 11090, 5000, -10, 90, 10, 0},
@@ -167,30 +169,30 @@ TEST_F(SegyImport, ProjectionFollowsTheSectionsDirection) {
         c.setup();
         imported({{0, c.east, c.north}});
         int32_t st = -1;
-        segy_project_tracexy(st);
+        segy_project_tracexy(S, st);
         EXPECT_EQ(st, 0);
-        EXPECT_NEAR(sections::S.segy_file.FHSGY[0], c.wantH, 1e-3);
-        EXPECT_NEAR(sections::S.segy_file.FSSGY[0], c.wantS, 1e-3);
-        EXPECT_NEAR(sections::S.segy_file.FSGYSEPMIN, c.wantSep, 1e-3);
-        EXPECT_FLOAT_EQ(sections::S.segy_file.FSGYSEPMIN, sections::S.segy_file.FSGYSEPMAX);
-        EXPECT_FLOAT_EQ(sections::S.segy_file.FSGYSEPAVG, sections::S.segy_file.FSGYSEPMAX);
-        EXPECT_EQ(sections::S.segy_file.NSGYINRANGE, c.inRange);
+        EXPECT_NEAR(S.segy_file.FHSGY[0], c.wantH, 1e-3);
+        EXPECT_NEAR(S.segy_file.FSSGY[0], c.wantS, 1e-3);
+        EXPECT_NEAR(S.segy_file.FSGYSEPMIN, c.wantSep, 1e-3);
+        EXPECT_FLOAT_EQ(S.segy_file.FSGYSEPMIN, S.segy_file.FSGYSEPMAX);
+        EXPECT_FLOAT_EQ(S.segy_file.FSGYSEPAVG, S.segy_file.FSGYSEPMAX);
+        EXPECT_EQ(S.segy_file.NSGYINRANGE, c.inRange);
         TearDown();
     }
     SetUp();  // a fresh store: nothing imported
     int32_t st = -1;
-    segy_project_tracexy(st);
+    segy_project_tracexy(S, st);
     EXPECT_EQ(st, 1);
-    segy_tracexy_csv(path("none.csv"), st);
+    segy_tracexy_csv(S, path("none.csv"), st);
     EXPECT_EQ(st, 1);
     EXPECT_FALSE(fs::exists(path("none.csv")));
 }
 
 TEST_F(SegyImport, GriddedValuesDownTheImportedTraces) {
-    sections::S.segy_file.FSGYSTNMIN = 100, sections::S.segy_file.FSGYSTNMAX = 130, sections::S.segy_file.FSGYDZ = 2.5f, sections::S.segy_file.NSGYPTS = 2;
+    S.segy_file.FSGYSTNMIN = 100, S.segy_file.FSGYSTNMAX = 130, S.segy_file.FSGYDZ = 2.5f, S.segy_file.NSGYPTS = 2;
     imported({{110, 11110, 5003}, {140, 11140, 5000}});
     int32_t st = -1;
-    segy_gridxyz_csv(path("grid.csv"), st);
+    segy_gridxyz_csv(S, path("grid.csv"), st);
     EXPECT_EQ(st, 0);
     EXPECT_EQ(read("grid.csv"),
               "Station,Elevation,log10(Resistivity),Resistivity,East,North\n"
@@ -199,18 +201,18 @@ TEST_F(SegyImport, GriddedValuesDownTheImportedTraces) {
     EXPECT_TRUE(logged("grid.csv output complete."));
 
     // Plain IP values: the logarithm of a zero sample is "*".
-    sections::S.cnt_data.SCNTVAR = "IP";
-    sections::S.segy_file.BSGYLOG10 = false;
-    sections::S.mod_data.FCNTA[3] = 0;
-    segy_gridxyz_csv(path("ip.csv"), st);
+    S.cnt_data.SCNTVAR = "IP";
+    S.segy_file.BSGYLOG10 = false;
+    S.mod_data.FCNTA[3] = 0;
+    segy_gridxyz_csv(S, path("ip.csv"), st);
     const auto l = lines_of(read("ip.csv"));
     ASSERT_EQ(l.size(), 3u);
     EXPECT_EQ(l[0], "Station,Elevation,log10(IP),IP,East,North");
     EXPECT_EQ(l[1], "110,50,*,0,11110,5003");
 
     // No trace in the range: the label line alone.
-    sections::S.segy_file.FSGYSTNMIN = 200, sections::S.segy_file.FSGYSTNMAX = 300;
-    segy_gridxyz_csv(path("empty.csv"), st);
+    S.segy_file.FSGYSTNMIN = 200, S.segy_file.FSGYSTNMAX = 300;
+    segy_gridxyz_csv(S, path("empty.csv"), st);
     EXPECT_EQ(st, 0);
     EXPECT_EQ(read("empty.csv"), "Station,Elevation,log10(IP),IP,East,North\n");
 }
@@ -218,13 +220,13 @@ TEST_F(SegyImport, GriddedValuesDownTheImportedTraces) {
 TEST_F(SegyImport, ListingOfHeadersAndFirstTrace) {
     // One trace at station 110 whose elevation, 1000000, does not fit the
     // listing's six characters.
-    sections::S.plt_limits.FSTNLEFT = sections::S.plt_limits.FSTNRIGHT = 110;
-    for (auto& z : sections::S.mod_data.FZM) z = 1000000;
+    S.plt_limits.FSTNLEFT = S.plt_limits.FSTNRIGHT = 110;
+    for (auto& z : S.mod_data.FZM) z = 1000000;
     continue_with();
     int32_t status = -1;
-    segy_write(path("one.segy"), status);
+    segy_write(S, path("one.segy"), status);
     ASSERT_EQ(status, 0);
-    segy_read0(path("one.segy"), status);
+    segy_read0(S, path("one.segy"), status);
     EXPECT_EQ(status, 0);
     const auto l = lines_of(read("segytest.log"));
     ASSERT_EQ(l.size(), 2u + 40u + 2u + 3u + 194u + 2u + 93u + 2u + 5u);
@@ -250,7 +252,7 @@ TEST_F(SegyImport, ListingOfHeadersAndFirstTrace) {
     EXPECT_EQ(l[337], " I,  Trace");
     EXPECT_EQ(l[338], "     1,       2.000");
     EXPECT_EQ(l[342], "     5,       3.000");
-    segy_read0(path("missing.segy"), status);
+    segy_read0(S, path("missing.segy"), status);
     EXPECT_EQ(status, 1);
     EXPECT_EQ(lines_of(read("segytest.log")).size(), 2u);
 }

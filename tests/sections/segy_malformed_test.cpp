@@ -88,19 +88,19 @@ TEST_F(SegyMalformed, ImportKeepsWhatItCanReadAndNeverCrashes) {
         kit::script::clear_records();
         const std::string p = c.file ? write("in.sgy", c.file()) : path("absent.sgy");
         int32_t st = -1;
-        segy_read_tracexy(p, st);
+        segy_read_tracexy(S, p, st);
         EXPECT_EQ(st, c.status);
-        EXPECT_EQ(sections::S.segy_file.NSGY, c.traces);
-        EXPECT_EQ(sections::S.segy_file.FXSGY.size(), static_cast<std::size_t>(c.traces));
+        EXPECT_EQ(S.segy_file.NSGY, c.traces);
+        EXPECT_EQ(S.segy_file.FXSGY.size(), static_cast<std::size_t>(c.traces));
         if (c.message) EXPECT_TRUE(box_holds(c.message));
         else EXPECT_TRUE(boxes().empty());
         if (c.traces > 0) {
             // The last trace read keeps its own position.
-            EXPECT_FLOAT_EQ(sections::S.segy_file.FXSGY.back(), static_cast<float>(2 * c.traces - 1) - 10000.0f);
-            EXPECT_FLOAT_EQ(sections::S.segy_file.FYSGY.back(), static_cast<float>(2 * c.traces));
+            EXPECT_FLOAT_EQ(S.segy_file.FXSGY.back(), static_cast<float>(2 * c.traces - 1) - 10000.0f);
+            EXPECT_FLOAT_EQ(S.segy_file.FYSGY.back(), static_cast<float>(2 * c.traces));
         }
         // The listing reads the same file without reading past its end.
-        segy_read0(p, st);
+        segy_read0(S, p, st);
         EXPECT_EQ(st, c.status == 1 ? 1 : (c.traces > 0 ? 0 : st));
         EXPECT_TRUE(fs::exists("segytest.log"));
     }
@@ -109,11 +109,11 @@ TEST_F(SegyMalformed, ImportKeepsWhatItCanReadAndNeverCrashes) {
     f.trace(11150, 5002, 1, 4);
     f.put(3601 + 70, 0, 2);
     int32_t st = -1;
-    segy_read_tracexy(write("a.sgy", f.b), st);
-    ASSERT_EQ(sections::S.segy_file.NSGY, 1);
-    EXPECT_EQ(sections::S.segy_file.SSEGYH[0].substr(0, 12), "C 1 ASCII hd");
-    EXPECT_FLOAT_EQ(sections::S.segy_file.FXSGY[0], 1150);
-    EXPECT_FLOAT_EQ(sections::S.segy_file.FYSGY[0], 5002);
+    segy_read_tracexy(S, write("a.sgy", f.b), st);
+    ASSERT_EQ(S.segy_file.NSGY, 1);
+    EXPECT_EQ(S.segy_file.SSEGYH[0].substr(0, 12), "C 1 ASCII hd");
+    EXPECT_FLOAT_EQ(S.segy_file.FXSGY[0], 1150);
+    EXPECT_FLOAT_EQ(S.segy_file.FYSGY[0], 5002);
 }
 
 TEST_F(SegyMalformed, ListingOfAnOddFirstTrace) {
@@ -122,7 +122,7 @@ TEST_F(SegyMalformed, ListingOfAnOddFirstTrace) {
     sgy_bytes neg;
     neg.trace(1, 2, -3, 0);
     int32_t st = -1;
-    segy_read0(write("neg.sgy", neg.b), st);
+    segy_read0(S, write("neg.sgy", neg.b), st);
     EXPECT_EQ(st, 0);
     std::string log = read("segytest.log");
     EXPECT_EQ(log.substr(log.size() - 12), "\n I,  Trace\n");
@@ -130,14 +130,14 @@ TEST_F(SegyMalformed, ListingOfAnOddFirstTrace) {
     sgy_bytes ibm(1);
     ibm.trace(1, 2, 1, 0);
     ibm.b += std::string("\xC1\x18\x00\x00", 4);  // -1.5 as an IBM float
-    segy_read0(write("ibm.sgy", ibm.b), st);
+    segy_read0(S, write("ibm.sgy", ibm.b), st);
     EXPECT_EQ(st, 0);
     log = read("segytest.log");
     EXPECT_EQ(log.substr(log.size() - 20), "     1,      -1.500\n");
 
     sgy_bytes cut;
     cut.trace(1, 2, 5, 8);
-    segy_read0(write("cut.sgy", cut.b), st);
+    segy_read0(S, write("cut.sgy", cut.b), st);
     EXPECT_EQ(st, 2);
     EXPECT_TRUE(box_holds("File ends inside its headers or first trace:"));
     EXPECT_NE(read("segytest.log").find(" Offset    Block, I,  iTH"), std::string::npos);

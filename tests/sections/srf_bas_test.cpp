@@ -22,13 +22,13 @@ using namespace srf_test;
 // Settings of the script fixture on the small section: 1:1000 across (a
 // 10 cm section with a scale bar of 2 cycles), 1:2000 down, titles with a
 // blank entry, a double quote and a gloss with a blank middle line.
-void script_settings() {
-    auto& plt_limits = sections::S.plt_limits;
+void script_settings(sections::store& S) {
+    auto& plt_limits = S.plt_limits;
     using namespace plt_text;
-    auto& plt_text = sections::S.plt_text;
+    auto& plt_text = S.plt_text;
     plt_limits.FHINC = 5.0f, plt_limits.FELVINC = 50.0f, plt_limits.FXSCALE = 1000.0f, plt_limits.FYSCALE = 2000.0f, plt_limits.FYSIZE = 14.0f;
-    sections::S.cnt_data.ICLRDEC = 1;
-    sections::S.mod_data.ISTNDEC = 0;
+    S.cnt_data.ICLRDEC = 1;
+    S.mod_data.ISTNDEC = 0;
     plt_text.SBRGLEFT = "S45W", plt_text.SBRGRIGHT = "";
     plt_text.SLNTITLE = {std::string(kUnset), "Line 100 \"east\" part"};
     plt_text.SJOBNAME = "Demo survey", plt_text.SLINENAME = "100";
@@ -40,7 +40,7 @@ void script_settings() {
 }
 
 // The lines of the script of the current settings.
-std::vector<std::string> script() { return lines_of(srf_plot::srf_bas8_text("s", 0)); }
+std::vector<std::string> script(sections::store& S) { return lines_of(srf_plot::srf_bas8_text(S, "s", 0)); }
 
 bool has(const std::vector<std::string>& l, const std::string& line) {
     return std::find(l.begin(), l.end(), line) != l.end();
@@ -53,10 +53,10 @@ std::string after(const std::vector<std::string>& l, const std::string& line, st
 }
 
 TEST_F(SurferExport, ScriptOfTheFixtureSection) {
-    small_section(true);
-    script_settings();
+    small_section(S, true);
+    script_settings(S);
     int32_t st = -1;
-    srf_plot::srf_write_bas8("", "fixR", sections::S.mod_data.ISTNDEC, st);
+    srf_plot::srf_write_bas8(S, "", "fixR", S.mod_data.ISTNDEC, st);
     EXPECT_EQ(st, 0);
     expect_golden("fixR.bas", "fixR.bas");
     const std::vector<std::string> l = lines_of(read("fixR.bas"));
@@ -64,8 +64,8 @@ TEST_F(SurferExport, ScriptOfTheFixtureSection) {
     EXPECT_EQ(l.back(), " End Sub");
     EXPECT_NE(read("pantero.log").find(" Writing SURFER v8 script file fixR.bas"), std::string::npos);
     // The line title's entry moved to the front; the second is blank now.
-    EXPECT_EQ(sections::S.plt_text.SLNTITLE[0], "Line 100 \"east\" part");
-    EXPECT_TRUE(str_util::is_blank(sections::S.plt_text.SLNTITLE[1]));
+    EXPECT_EQ(S.plt_text.SLNTITLE[0], "Line 100 \"east\" part");
+    EXPECT_TRUE(str_util::is_blank(S.plt_text.SLNTITLE[1]));
 }
 
 // Page size and orientation from the plot size: the page is the plot plus
@@ -86,14 +86,14 @@ TEST_F(SurferExport, ScriptPageSizeAndUnits) {
         {1, 60.0f, 14.0f, " xpagemax#=24.50 ' (inch)", " ypagemax#=8.50 ' (inch)", " PageOrientation%=srfLandscape"},
     };
     for (const page_case& c : cases) {
-        small_section(true);
-        script_settings();
-        auto& plt_limits = sections::S.plt_limits;
-        sections::S.surfer_cfg.IPAGEUNIT = c.unit;
+        small_section(S, true);
+        script_settings(S);
+        auto& plt_limits = S.plt_limits;
+        S.surfer_cfg.IPAGEUNIT = c.unit;
         // A 1 cm section; the right margin and the minimum height make the rest.
         plt_limits.FHLEFT = 0.0f, plt_limits.FHRIGHT = 100.0f, plt_limits.FXSCALE = 10000.0f, plt_limits.FXMARGINL = 0.0f, plt_limits.FXMARGINR = c.width - 1.0f;
         plt_limits.FYMARGINB = plt_limits.FYMARGINT = 0.0f, plt_limits.FYSIZE = c.height;
-        const auto l = script();
+        const auto l = script(S);
         EXPECT_TRUE(has(l, c.xpage)) << c.xpage;
         EXPECT_TRUE(has(l, c.ypage)) << c.ypage;
         EXPECT_TRUE(has(l, c.orientation)) << c.width << " x " << c.height;
@@ -101,10 +101,10 @@ TEST_F(SurferExport, ScriptPageSizeAndUnits) {
         EXPECT_TRUE(has(l, c.unit == 1 ? "' Plot margins (inch)" : "' Plot margins (cm)"));
     }
     // Feet at 1:6000 on an inch page: 500 map feet per inch.
-    small_section(true);
-    script_settings();
-    sections::S.plt_limits.ILENGTHUNIT = 2, sections::S.plt_limits.FXSCALE = 6000.0f;
-    const auto l = script();
+    small_section(S, true);
+    script_settings(S);
+    S.plt_limits.ILENGTHUNIT = 2, S.plt_limits.FXSCALE = 6000.0f;
+    const auto l = script(S);
     EXPECT_TRUE(has(l, " xscale#=      500.00 ' (ft/inch)"));
     EXPECT_TRUE(has(l, " LengthUnits$= \"ft\""));
     EXPECT_TRUE(has(l, " xmin#=          0.00"));
@@ -112,54 +112,54 @@ TEST_F(SurferExport, ScriptPageSizeAndUnits) {
 }
 
 TEST_F(SurferExport, ScriptTitlesAndNames) {
-    small_section(true);
-    script_settings();
+    small_section(S, true);
+    script_settings(S);
     using namespace plt_text;
-    auto& plt_text = sections::S.plt_text;
+    auto& plt_text = S.plt_text;
     // Both line-title entries blank: one blank line.
     plt_text.SLNTITLE = {" ", std::string(kUnset)};
-    auto l = script();
+    auto l = script(S);
     EXPECT_EQ(after(l, " sLnTitle$ = _"), "   \" \"");
     EXPECT_EQ(after(l, " sLnTitle$ = _", 2), " sJobName$ = \"Demo survey\"");
     // Both set: two lines, the first continued.
     plt_text.SLNTITLE = {"Top", "Bottom"};
-    l = script();
+    l = script(S);
     EXPECT_EQ(after(l, " sLnTitle$ = _"), "   \"Top\" & vbCrLf & _");
     EXPECT_EQ(after(l, " sLnTitle$ = _", 2), "   \"Bottom\"");
     // The gloss: three lines with a blank middle one; no gloss: one blank.
     EXPECT_EQ(after(l, " sTbGloss$ = _", 2), "   \" \" & vbCrLf & _");
     EXPECT_EQ(after(l, " sTbGloss$ = _", 3), "   \"Smooth inversion\"");
     plt_text.NTBGLOSS = 0;
-    EXPECT_TRUE(has(script(), " sTbGloss$ = \" \""));
+    EXPECT_TRUE(has(script(S), " sTbGloss$ = \" \""));
     // Blank job and line names: blank strings, and no text objects for them.
     plt_text.SJOBNAME = "   ", plt_text.SLINENAME = "";
-    l = script();
+    l = script(S);
     EXPECT_TRUE(has(l, " sJobName$ = \" \""));
     EXPECT_TRUE(has(l, " sLineName$ = \" \""));
     EXPECT_EQ(after(l, "' Draw line-title text in title block"), " ");
     EXPECT_FALSE(has(l, "   .Name = \"sJobName\""));
     // Only the line name: its eight lines alone.
     plt_text.SLINENAME = "7";
-    l = script();
+    l = script(S);
     EXPECT_TRUE(has(l, " sLineName$ = \"Line 7\""));
     EXPECT_EQ(after(l, "' Draw line-title text in title block", 2), " yc#= fYPgMax# - 2.2/puscale#");
     EXPECT_EQ(after(l, "' Draw line-title text in title block", 9), " ");
     // A double quote stays inside its string; a line break becomes a blank.
     plt_text.SBRGRIGHT = "N\"E", plt_text.STBTEXT[7] = "a\r\nb";
-    l = script();
+    l = script(S);
     EXPECT_TRUE(has(l, " sBrgRight$=\"N\"\"E\""));
     EXPECT_TRUE(has(l, " sTbText$(8)=\"a  b\""));
     // Decimals beyond one digit are brought into 0..9.
-    sections::S.cnt_data.ICLRDEC = 12;
-    l = lines_of(srf_plot::srf_bas8_text("s", -1));
+    S.cnt_data.ICLRDEC = 12;
+    l = lines_of(srf_plot::srf_bas8_text(S, "s", -1));
     EXPECT_TRUE(has(l, " NCntDec%=9"));
     EXPECT_TRUE(has(l, " NSDec%=0"));
 }
 
 TEST_F(SurferExport, ScriptOfAnIpSection) {
-    small_section(false);
-    script_settings();
-    const auto l = script();
+    small_section(S, false);
+    script_settings(S);
+    const auto l = script(S);
     EXPECT_TRUE(has(l, "' Surfer script for contouring and posting smooth-model IP."));
     EXPECT_FALSE(has(l, "' Surfer script for contouring and posting smooth-model resistivity."));
     EXPECT_TRUE(has(l, " With Shapes.AddText(x:=xc#+cswidth#*0.3, y:=yc#+csheight#+0.1/puscale#, "
@@ -184,10 +184,10 @@ TEST_F(SurferExport, ScriptScaleBar) {
         {5000.0f, 10.0f, 350.0f, "4"},      // 7 cm
     };
     for (const bar_case& c : cases) {
-        small_section(true);
-        script_settings();
-        sections::S.plt_limits.FXSCALE = c.scale, sections::S.plt_limits.FHINC = c.inc, sections::S.plt_limits.FHRIGHT = c.right;
-        const auto l = script();
+        small_section(S, true);
+        script_settings(S);
+        S.plt_limits.FXSCALE = c.scale, S.plt_limits.FHINC = c.inc, S.plt_limits.FHRIGHT = c.right;
+        const auto l = script(S);
         if (c.cycles == nullptr) {
             EXPECT_FALSE(has(l, "' Draw length scale bar")) << c.right;
             EXPECT_EQ(after(l, "' Turn left-axis ticks and tick labels on.", 6), "' Draw color scale bar");
@@ -195,7 +195,7 @@ TEST_F(SurferExport, ScriptScaleBar) {
             EXPECT_TRUE(has(l, "   .CycleSpacing = " + std::string(c.cycles) + "*xinc#")) << c.inc;
             EXPECT_TRUE(has(l, "   .LabelIncrement = " + std::string(c.cycles) + "*xinc#")) << c.inc;
         }
-        EXPECT_NEAR(sections::S.plt_limits.FXSECTION, c.right / 50.0f, 1e-4f);
+        EXPECT_NEAR(S.plt_limits.FXSECTION, c.right / 50.0f, 1e-4f);
     }
 }
 
@@ -218,10 +218,10 @@ TEST_F(SurferExport, ScriptTextQuoting) {
 }
 
 TEST_F(SurferExport, ScriptThatCannotBeWritten) {
-    small_section(true);
-    script_settings();
+    small_section(S, true);
+    script_settings(S);
     int32_t st = 0;
-    srf_plot::srf_write_bas8(path("missing") + "/", "s", 0, st);
+    srf_plot::srf_write_bas8(S, path("missing") + "/", "s", 0, st);
     EXPECT_NE(st, 0);
     EXPECT_TRUE(box_holds("ERROR in opening"));
     EXPECT_TRUE(box_holds(path("missing") + "/s.bas"));

@@ -26,9 +26,9 @@ namespace srf_test {
 namespace fs = std::filesystem;
 
 // A 3 x 2 grid: origin (100, 200), spacings 10 and 5, cells 1 2 3 / 4 blank 6.
-inline void small_grid() {
+inline void small_grid(sections::store& S) {
     using namespace grd_data;
-    auto& grd_data = sections::S.grd_data;
+    auto& grd_data = S.grd_data;
     grd_data.NXG = 3, grd_data.NYG = 2, grd_data.XG0 = 100.0f, grd_data.DXG = 10.0f, grd_data.YG0 = 200.0f, grd_data.DYG = 5.0f;
     grd_data.FZG = {1.0f, 2.0f, 3.0f, 4.0f, kBlank, 6.0f};
 }
@@ -36,10 +36,10 @@ inline void small_grid() {
 // Four stations at plot positions -10, 20, 60, 110 with ground at 480, 490,
 // 470, 460; plot window 0..100 by 300..500; each column three pixels, the
 // deepest below the window. Offsets 10000 (stations), 480000, 7360000.
-inline void small_section(bool resistivity) {
+inline void small_section(sections::store& S, bool resistivity) {
     using namespace mod_data;
-    auto& mod_data = sections::S.mod_data;
-    auto& plt_limits = sections::S.plt_limits;
+    auto& mod_data = S.mod_data;
+    auto& plt_limits = S.plt_limits;
     mod_data.NM = mod_data.NPM = mod_data.NPSTN = 4;
     mod_data.ISTNOFFSET = 10000, mod_data.IXOFFSET = 480000, mod_data.IYOFFSET = 7360000;
     const float s[] = {100.0f, 110.0f, 120.0f, 130.0f}, h[] = {-10.0f, 20.0f, 60.0f, 110.0f},
@@ -63,12 +63,12 @@ inline void small_section(bool resistivity) {
     plt_limits.FHLEFT = 0.0f, plt_limits.FHRIGHT = 100.0f, plt_limits.FELVMIN = 300.0f, plt_limits.FELVMAX = 500.0f;
     plt_limits.FSTNLEFT = 10100.0f, plt_limits.FSTNRIGHT = 10130.0f;
     plt_limits.IPOSTSTEP = 1;
-    sections::S.cnt_data.BCNTRES = resistivity;
-    sections::S.cnt_data.SCNTVAR = resistivity ? "Resistivity" : "IP";
-    sections::S.cnt_data.SCNTUNIT = resistivity ? "ohm-m" : "mrad";
-    sections::S.cnt_data.FCNTMIN = 0.5f, sections::S.cnt_data.FCNTMAX = 3.1f;
-    sections::S.cnt_data.FCLRMIN = 0.5f, sections::S.cnt_data.FCLRMAX = 3.5f, sections::S.cnt_data.FCLRINC = 0.25f;
-    small_grid();
+    S.cnt_data.BCNTRES = resistivity;
+    S.cnt_data.SCNTVAR = resistivity ? "Resistivity" : "IP";
+    S.cnt_data.SCNTUNIT = resistivity ? "ohm-m" : "mrad";
+    S.cnt_data.FCNTMIN = 0.5f, S.cnt_data.FCNTMAX = 3.1f;
+    S.cnt_data.FCLRMIN = 0.5f, S.cnt_data.FCLRMAX = 3.5f, S.cnt_data.FCLRINC = 0.25f;
+    small_grid(S);
 }
 
 inline std::vector<std::string> lines_of(const std::string& text) {
@@ -97,7 +97,7 @@ class SurferExport : public section_test::SectionTest {
 protected:
     void SetUp() override {
         SectionTest::SetUp();
-        cft_data::cft_initialize(sections::S.cft_data, "no such table.clr", log_file::shown);  // the built-in table
+        cft_data::cft_initialize(S.cft_data, "no such table.clr", log_file::shown);  // the built-in table
     }
     // Checks a written file against its golden copy (UPDATE_GOLDEN=1 writes it).
     void expect_golden(const std::string& file, const std::string& gold) {

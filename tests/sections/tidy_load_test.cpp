@@ -15,10 +15,10 @@ namespace {
 
 using namespace sections;
 using namespace mod_data;
-auto& mod_data = sections::S.mod_data;
 
 class Tidy : public SectionTest {
 protected:
+    ::mod_data::data& mod_data = S.mod_data;
     // Columns of the given distances; each column's pixels at the given elevations.
     void model(const std::vector<float>& h, const std::vector<std::vector<float>>& z) {
         mod_data.NPM = mod_data.NM = static_cast<int32_t>(h.size());
@@ -42,7 +42,7 @@ protected:
 TEST_F(Tidy, DuplicateColumnsAndPixels) {
     model({0, 0, 5, 0}, {{10, 5}, {10, 5, 1}, {10, 10, 5}, {3}});
     int32_t st = 1;
-    drop_duplicate_plot_data(st);
+    drop_duplicate_plot_data(S, st);
     EXPECT_EQ(st, 0);
     // The second column repeats the first; the third's second pixel its upper neighbour.
     EXPECT_EQ(mod_data.NPM, 3);
@@ -60,7 +60,7 @@ TEST_F(Tidy, EmptyColumnKeepsThePreviousDistance) {
     mod_data.IJEND[1] = mod_data.IJBEG[1] - 1;
     mod_data.NYP[1] = 0;
     int32_t st = 0;
-    drop_duplicate_plot_data(st);
+    drop_duplicate_plot_data(S, st);
     EXPECT_EQ(mod_data.NPM, 2);
     EXPECT_FLOAT_EQ(mod_data.FZPM[1], 8.0f);
 }
@@ -70,15 +70,15 @@ TEST_F(Tidy, SensitivityCutoff) {
     mod_data.FRSM[3] = 5;  // column 1, 4th pixel
     mod_data.FRSM[4] = 0.001f;
     for (std::size_t p = 7; p < 11; ++p) mod_data.FRSM[p] = 0.001f;
-    sections::S.plt_limits.BSCUTOFF = true;
-    sections::S.plt_limits.FRSCUTOFF = 1;
+    S.plt_limits.BSCUTOFF = true;
+    S.plt_limits.FRSCUTOFF = 1;
     int32_t st = 0;
-    trim_model_data(st);
+    trim_model_data(S, st);
     EXPECT_EQ(mod_data.IJEND[0], 4);
     EXPECT_EQ(mod_data.IJEND[1], 7);   // two pixels keep both
     EXPECT_EQ(mod_data.IJEND[2], 10);  // the top three stay
-    sections::S.plt_limits.BSCUTOFF = false;
-    trim_model_data(st);
+    S.plt_limits.BSCUTOFF = false;
+    trim_model_data(S, st);
     EXPECT_EQ(mod_data.IJEND[0], 5);
     EXPECT_EQ(mod_data.IJEND[2], 11);
 }
@@ -88,21 +88,21 @@ TEST_F(Tidy, OrientationIsSetOnce) {
     mod_data.NPSTN = 3;
     for (std::size_t i = 0; i < 3; ++i) mod_data.FXPSTN[i] = mod_data.FHM[i];
     mod_data.FSM[0] = 100, mod_data.FSM[1] = 200, mod_data.FSM[2] = 300;
-    sections::S.plt_limits.FSTNLEFT = 500;
-    sections::S.plt_limits.FSTNRIGHT = 100;
-    sections::S.plt_limits.FHINC = 100;
+    S.plt_limits.FSTNLEFT = 500;
+    S.plt_limits.FSTNRIGHT = 100;
+    S.plt_limits.FHINC = 100;
     int32_t st = 0;
-    check_plot_data(st);
+    check_plot_data(S, st);
     EXPECT_EQ(st, 0);
     EXPECT_FLOAT_EQ(mod_data.FHM[0], -100);
     EXPECT_FLOAT_EQ(mod_data.FHPM[2], -300);
     EXPECT_FLOAT_EQ(mod_data.FXPSTN[1], -200);
-    EXPECT_FLOAT_EQ(sections::S.plt_limits.FHLEFT, -525);
-    EXPECT_FLOAT_EQ(sections::S.plt_limits.FHRIGHT, -75);
-    check_plot_data(st);
+    EXPECT_FLOAT_EQ(S.plt_limits.FHLEFT, -525);
+    EXPECT_FLOAT_EQ(S.plt_limits.FHRIGHT, -75);
+    check_plot_data(S, st);
     EXPECT_FLOAT_EQ(mod_data.FHM[0], -100);
     mod_data.NPXL = 0;
-    check_plot_data(st);
+    check_plot_data(S, st);
     EXPECT_EQ(st, 1);
     EXPECT_TRUE(box_holds("ERROR: No data are present within plot window\rCheck plot's station and elevation limits."));
 }
@@ -124,6 +124,7 @@ TEST_F(Tidy, Margins) {
 
 class Load : public SectionTest {
 protected:
+    ::mod_data::data& mod_data = S.mod_data;
     std::string m1d(const std::vector<std::array<double, 3>>& cols) {
         std::string t = "Station East North Zinv ResInv\n";
         for (const auto& c : cols)
@@ -138,16 +139,16 @@ TEST_F(Load, LineGeometryAndTypicalIntervals) {
     // East-running line 100 units per station, one column folding back.
     const std::string f = m1d({{100, 1000, 0}, {110, 1100, 0}, {120, 1090, 20}, {130, 1300, 0}});
     int32_t st = 0;
-    get_model_data(f, st);
+    get_model_data(S, f, st, log_file::shown, log_file::shown);
     ASSERT_EQ(st, 0);
-    EXPECT_FLOAT_EQ(sections::S.plt_limits.FAZIMUTH, 90.0f);
+    EXPECT_FLOAT_EQ(S.plt_limits.FAZIMUTH, 90.0f);
     EXPECT_FLOAT_EQ(mod_data.FHM[0], 100.0f);
     EXPECT_FLOAT_EQ(mod_data.FHM[1], 200.0f);
     // Back by 10 along the line over a map distance of about 22.4: a quarter of it.
     EXPECT_NEAR(mod_data.FHM[2], 200.0f + 0.25f * std::sqrt(500.0f), 1e-3);
-    EXPECT_FLOAT_EQ(sections::S.plt_limits.FSTNDELTA, 10.0f);
-    EXPECT_FLOAT_EQ(sections::S.plt_limits.FHDELTA, 100.0f);
-    EXPECT_FLOAT_EQ(sections::S.plt_limits.FZDELTA, 100.0f);
+    EXPECT_FLOAT_EQ(S.plt_limits.FSTNDELTA, 10.0f);
+    EXPECT_FLOAT_EQ(S.plt_limits.FHDELTA, 100.0f);
+    EXPECT_FLOAT_EQ(S.plt_limits.FZDELTA, 100.0f);
 }
 
 TEST_F(Load, AzimuthSnapsNearTheAxes) {
@@ -155,43 +156,43 @@ TEST_F(Load, AzimuthSnapsNearTheAxes) {
     const double a = survey_geometry::radians(3.13);
     const std::string f = m1d({{0, 0, 0}, {100, 1000 * std::sin(a), 1000 * std::cos(a)}});
     int32_t st = 0;
-    get_model_data(f, st);
+    get_model_data(S, f, st, log_file::shown, log_file::shown);
     ASSERT_EQ(st, 0);
-    EXPECT_NEAR(sections::S.plt_limits.FAZIMUTH, 3.2f, 1e-5);
+    EXPECT_NEAR(S.plt_limits.FAZIMUTH, 3.2f, 1e-5);
     EXPECT_FLOAT_EQ(mod_data.FHM[1], 1000.0f);
 }
 
 TEST_F(Load, IdenticalCoordinatesFallBackToStations) {
     const std::string f = m1d({{100, 5, 5}, {120, 5, 5}, {140, 5, 5}});
     int32_t st = 0;
-    get_model_data(f, st);
+    get_model_data(S, f, st, log_file::shown, log_file::shown);
     ASSERT_EQ(st, 0);
     EXPECT_EQ(mod_data.NPM, 3);
     EXPECT_FLOAT_EQ(mod_data.FHM[2], 140.0f);
-    EXPECT_FLOAT_EQ(sections::S.plt_limits.FHDELTA, 20.0f);
+    EXPECT_FLOAT_EQ(S.plt_limits.FHDELTA, 20.0f);
 }
 
 TEST_F(Load, AutomaticLoadOfTheExample) {
     fs::copy_file(data("line10_fixedloop.m1d"), path("ex.m1d"));
     write("ex.mde", "$PANTERO: Auto = yes\n$PANTERO: XScale = 0\n$PANTERO: ElvMax = -5000\n"
                     "$PANTERO: ElvMin = -6000\n$Job.Name = It's a job\n");
-    sections::S.run_options.SMODFILE = path("ex.m1d");
+    S.run_options.SMODFILE = path("ex.m1d");
     int32_t st = 0;
-    get_plot_data(path("ex.m1d"), st);
+    get_plot_data(S, path("ex.m1d"), st);
     // A scale of 0 is limited as in the dialog, to 1:1: 125 m of line would
     // take a page more than 32 m wide, which no picture holds.
     EXPECT_EQ(st, 1);
     EXPECT_TRUE(box_holds("(at most 3276.7 cm a side). The line is 125 m long at XScale (horizontal scale) = 1;"));
-    EXPECT_TRUE(sections::S.run_options.BAUTO);
+    EXPECT_TRUE(S.run_options.BAUTO);
     // No dialog, no question, nothing written.
     EXPECT_TRUE(kit::script::records_of("dialog").empty());
     EXPECT_TRUE(kit::script::records_of("modeless").empty());
     EXPECT_EQ(read("ex.mde").find("Version"), std::string::npos);
     // A window below the data is replaced.
-    EXPECT_FLOAT_EQ(sections::S.plt_limits.FXSCALE, 1.0f);
-    EXPECT_GT(sections::S.plt_limits.FELVMAX, 200.0f);
-    EXPECT_EQ(sections::S.plt_text.SLNTITLE[0], "Its a job");
-    EXPECT_GT(sections::S.plt_limits.FHRIGHT, sections::S.plt_limits.FHLEFT);
+    EXPECT_FLOAT_EQ(S.plt_limits.FXSCALE, 1.0f);
+    EXPECT_GT(S.plt_limits.FELVMAX, 200.0f);
+    EXPECT_EQ(S.plt_text.SLNTITLE[0], "Its a job");
+    EXPECT_GT(S.plt_limits.FHRIGHT, S.plt_limits.FHLEFT);
 }
 
 TEST_F(Load, CsvExportInsideTheWindow) {
@@ -199,9 +200,9 @@ TEST_F(Load, CsvExportInsideTheWindow) {
     write("ex.mde", "$PANTERO: Auto = yes\n$PANTERO: ElvMin = 0\n$PANTERO: StnLeft = 5000\n$PANTERO: StnRight = 5050\n"
                     "$Line.Name = L10\n");
     int32_t st = 0;
-    get_plot_data(path("ex.m1d"), st);
+    get_plot_data(S, path("ex.m1d"), st);
     ASSERT_EQ(st, 0);
-    csv_export(path("ex.m1d"), st);
+    csv_export(S, path("ex.m1d"), st);
     EXPECT_EQ(st, 0);
     std::istringstream in(read("ex_m1d.csv"));
     std::string line;
@@ -229,33 +230,33 @@ TEST_F(Load, ExportsAndTheOpenCommand) {
     fs::copy_file(data("line10_fixedloop.m1d"), path("ex.m1d"));
     write("ex.mde", "$PANTERO: Auto = yes\n");
     int32_t st = 0;
-    get_plot_data(path("ex.m1d"), st);
+    get_plot_data(S, path("ex.m1d"), st);
     ASSERT_EQ(st, 0);
     auto logged = [](const std::string& text) {
         for (const auto& l : log_file::sTextBuffer)
             if (l == text) return true;
         return false;
     };
-    sections::S.run_options.IEXPORT = 6;
-    export_plot(path("ex.m1d"), st);
+    S.run_options.IEXPORT = 6;
+    export_plot(S, path("ex.m1d"), st);
     EXPECT_EQ(st, 0);
     EXPECT_TRUE(fs::exists(path("ex_m1d.csv")));
     EXPECT_TRUE(logged("Hardcopy plot output is complete."));
-    sections::S.run_options.IEXPORT = 9;
-    export_plot(path("ex.m1d"), st);
+    S.run_options.IEXPORT = 9;
+    export_plot(S, path("ex.m1d"), st);
     EXPECT_NE(st, 0);
     EXPECT_TRUE(box_holds("ERROR: unknown hardcopy plot type in Export_Plot."));
     EXPECT_TRUE(logged("Hardcopy plot output failed."));
-    // A cancelled Open drops the model.
+    // A cancelled Open keeps the model it was asked over.
     std::string file = path("ex.m1d");
-    bool bauto = true;
+    bool bauto = false;
+    const int32_t nm = mod_data.NM, npxl = mod_data.NPXL;
     kit::script::file_cancel();
-    file_menu(40002, file, bauto, st);
+    file_menu(S, 40002, file, bauto, st);
     EXPECT_EQ(st, 1);
-    EXPECT_TRUE(file.empty());
-    EXPECT_FALSE(bauto);
-    EXPECT_EQ(mod_data.NM, 0);
-    EXPECT_EQ(mod_data.NPXL, 0);
+    EXPECT_EQ(file, path("ex.m1d"));
+    EXPECT_EQ(mod_data.NM, nm);
+    EXPECT_EQ(mod_data.NPXL, npxl);
 }
 
 }  // namespace

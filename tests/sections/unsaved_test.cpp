@@ -53,12 +53,12 @@ TEST_F(Unsaved, PicksAreAskedAboutAtTheCloseBoxAndAtExit) {
     kit::script::box(kit::answer_cancel);
     menu_in(40015, 0);  // Exit
     kit::script::box(kit::answer_ok);
-    EXPECT_STOPS(sections::pantero(), 0);
-    ASSERT_GT(sections::S.grd_pick.NPICK, 0);
+    EXPECT_STOPS(sections::pantero(S), 0);
+    ASSERT_GT(S.grd_pick.NPICK, 0);
     const std::string q = "Should the contact picks be saved in exContacts.csv?";
     EXPECT_EQ(questions(), (std::vector<std::string>{q, q}));
     const std::string csv = read("exContacts.csv");
-    EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), sections::S.grd_pick.NPICK + 1);
+    EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), S.grd_pick.NPICK + 1);
     EXPECT_EQ(read("ex.mde"), kMde);  // settings unchanged: not written
 }
 
@@ -71,7 +71,7 @@ TEST_F(Unsaved, EditedSettingsAreAskedAboutAndNoDropsThem) {
     kit::script::idle();
     kit::script::close(0);
     kit::script::box(kit::answer_no);
-    EXPECT_STOPS(sections::pantero(), 0);
+    EXPECT_STOPS(sections::pantero(S), 0);
     EXPECT_EQ(questions(), std::vector<std::string>{"Should the changed settings be saved in ex.mde?"});
     EXPECT_EQ(read("ex.mde"), kMde);
 }
@@ -85,7 +85,7 @@ TEST_F(Unsaved, YesWritesTheEditedSettingsIntoTheSettingsFile) {
     kit::script::idle();
     menu_in(40015, 0);
     kit::script::box(kit::answer_ok);
-    EXPECT_STOPS(sections::pantero(), 0);
+    EXPECT_STOPS(sections::pantero(S), 0);
     const std::string mde = read("ex.mde");
     EXPECT_EQ(mde.rfind("\\ Survey information\n", 0), 0u) << mde;
     EXPECT_EQ(mde.find("CPrev = no"), std::string::npos) << mde;  // replaced by the new block
@@ -98,19 +98,19 @@ TEST_F(Unsaved, YesWritesTheEditedSettingsIntoTheSettingsFile) {
 TEST_F(Unsaved, NothingChangedOrNobodyThereEndsWithoutAQuestion) {
     start();
     kit::script::close(0);
-    EXPECT_STOPS(sections::pantero(), 0);
+    EXPECT_STOPS(sections::pantero(S), 0);
     EXPECT_TRUE(questions().empty());
 
     // Picks made, then the script runs dry: the close made up for it asks
     // nobody (the run ends as a dry run does).
-    ASSERT_EQ(sections::reset_all(), 0);
+    ASSERT_EQ(sections::reset_all(S), 0);
     kit::script::reset();
     section_test::fs::remove(path("ex.m1d"));
     start();
     menu_in(40013, 0);
     kit::script::idle();
     menu_in(40007, 1);
-    EXPECT_STOPS(sections::pantero(), 2);  // a run that ran out of input
+    EXPECT_STOPS(sections::pantero(S), 2);  // a run that ran out of input
     EXPECT_TRUE(questions().empty());
     EXPECT_FALSE(section_test::fs::exists(path("exContacts.csv")));
 }

@@ -60,48 +60,48 @@ TEST_F(WshdReview, CommandsByWindowAndTheWindowsStayOpen) {
     menu_in(40007, 0);
     menu_in(40007, 2);
     int32_t st = -1;
-    wshd_plot::wshd_plot_review(10.0f, 5.0f, 100.0f, -20.0f, 3, 2, labels, values, st);
+    wshd_plot::wshd_plot_review(S, 10.0f, 5.0f, 100.0f, -20.0f, 3, 2, labels, values, st);
     EXPECT_EQ(st, 0);
-    EXPECT_EQ(sections::S.wshd_plot.IWINLABEL, 1);
-    EXPECT_EQ(sections::S.wshd_plot.IWINDIST, 2);
-    EXPECT_FLOAT_EQ(sections::S.wshd_plot.view.FXVIEWMIN, 100.0f);
-    EXPECT_FLOAT_EQ(sections::S.wshd_plot.view.FXVIEWMAX, 120.0f);
-    EXPECT_FLOAT_EQ(sections::S.wshd_plot.view.FYVIEWMAX, -15.0f);
-    EXPECT_EQ(sections::S.wshd_plot.IPXLCLR1[1], wshd_plot::label_colour(-1));
-    EXPECT_EQ(sections::S.wshd_plot.IPXLCLR2[4], wshd_plot::value_colour(8));
+    EXPECT_EQ(S.wshd_plot.IWINLABEL, 1);
+    EXPECT_EQ(S.wshd_plot.IWINDIST, 2);
+    EXPECT_FLOAT_EQ(S.wshd_plot.view.FXVIEWMIN, 100.0f);
+    EXPECT_FLOAT_EQ(S.wshd_plot.view.FXVIEWMAX, 120.0f);
+    EXPECT_FLOAT_EQ(S.wshd_plot.view.FYVIEWMAX, -15.0f);
+    EXPECT_EQ(S.wshd_plot.IPXLCLR1[1], wshd_plot::label_colour(-1));
+    EXPECT_EQ(S.wshd_plot.IPXLCLR2[4], wshd_plot::value_colour(8));
     // The update loop: a close request ends it with 3; the windows stay until closed.
     kit::script::close(1);
-    wshd_plot::wshd_plot_update(3, 2, labels, values, st);
+    wshd_plot::wshd_plot_update(S, 3, 2, labels, values, st);
     EXPECT_EQ(st, 3);
-    EXPECT_EQ(sections::S.wshd_plot.IWINLABEL, 1);
-    wshd_plot::wshd_plot_close();
-    EXPECT_EQ(sections::S.wshd_plot.IWINLABEL, -1);
-    EXPECT_EQ(sections::S.wshd_plot.IWINDIST, -1);
+    EXPECT_EQ(S.wshd_plot.IWINLABEL, 1);
+    wshd_plot::wshd_plot_close(S);
+    EXPECT_EQ(S.wshd_plot.IWINLABEL, -1);
+    EXPECT_EQ(S.wshd_plot.IWINDIST, -1);
 }
 
 TEST_F(WshdReview, SteppedImmersionRunsToItsEnd) {
     // Without a script every loop is closed at once and the run goes on.
     const std::vector<float> g = {0.0f, 1.0f, 0.0f};
     int32_t st = 0;
-    watershed::watershed_allocate(3, 1, g, st);
-    watershed::watershed_immersion0(0.0f, 0.0f, 1.0f, 1.0f, 3, 1, st);
-    EXPECT_EQ(sections::S.watershed.IPXLLABEL[0], 1);
-    EXPECT_EQ(sections::S.watershed.IPXLLABEL[1], 0);
-    EXPECT_EQ(sections::S.watershed.IPXLLABEL[2], 2);
-    EXPECT_EQ(sections::S.watershed.IPXLWRK[1], 2);  // masked in the second step
-    EXPECT_EQ(sections::S.wshd_plot.IWINLABEL, -1);
+    watershed::watershed_allocate(S, 3, 1, g, st);
+    watershed::watershed_immersion0(S, 0.0f, 0.0f, 1.0f, 1.0f, 3, 1, st);
+    EXPECT_EQ(S.watershed.IPXLLABEL[0], 1);
+    EXPECT_EQ(S.watershed.IPXLLABEL[1], 0);
+    EXPECT_EQ(S.watershed.IPXLLABEL[2], 2);
+    EXPECT_EQ(S.watershed.IPXLWRK[1], 2);  // masked in the second step
+    EXPECT_EQ(S.wshd_plot.IWINLABEL, -1);
     // The two cones give the same two basins as the plain immersion.
     const int nx = 21, ny = 9;
     std::vector<float> cones(nx * ny);
     for (int j = 0; j < ny; ++j)
         for (int i = 0; i < nx; ++i) cones[j * nx + i] = std::min(std::hypot(i - 4.0f, j - 4.0f), std::hypot(i - 16.0f, j - 4.0f));
-    watershed::watershed_allocate(nx, ny, cones, st);
-    watershed::watershed_immersion0(0.0f, 0.0f, 1.0f, 1.0f, nx, ny, st);
-    EXPECT_EQ(sections::S.watershed.NBASIN, 2);
-    EXPECT_NE(sections::S.watershed.IPXLLABEL[4 * nx + 4], sections::S.watershed.IPXLLABEL[4 * nx + 16]);
+    watershed::watershed_allocate(S, nx, ny, cones, st);
+    watershed::watershed_immersion0(S, 0.0f, 0.0f, 1.0f, 1.0f, nx, ny, st);
+    EXPECT_EQ(S.watershed.NBASIN, 2);
+    EXPECT_NE(S.watershed.IPXLLABEL[4 * nx + 4], S.watershed.IPXLLABEL[4 * nx + 16]);
     // The self-test ends the program.
-    EXPECT_ANY_THROW(watershed::watershed_test1(st));
-    EXPECT_GT(sections::S.watershed.NBASIN, 1);
+    EXPECT_ANY_THROW(watershed::watershed_test1(S, st));
+    EXPECT_GT(S.watershed.NBASIN, 1);
 }
 
 }  // namespace
