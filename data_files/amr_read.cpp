@@ -88,7 +88,7 @@ int32_t amr_read(const std::string& SAMRFILE, std::string_view sLineKey, const l
     auto col = [&](int v) { return kcol[static_cast<std::size_t>(v - 1)]; };
     std::string prevLine = "0**%%$$@@{{}}", prevArray = "$%*&";
     bool selected = false, full = false, no_current = false, no_area = false;
-    if (!stop) log_file::logtext("Reading numerical data.");
+    if (!stop) say({{"Reading numerical data."}, log_file::channel::log});
     detail::walk_data(h, 3, [&](int32_t iLine, const std::string& rec, const std::vector<std::string>& f, int32_t nf) {
         auto field = [&](int v) -> const std::string* {
             const int32_t c = col(v);
@@ -212,7 +212,8 @@ int32_t amr_read(const std::string& SAMRFILE, std::string_view sLineKey, const l
         return true;
     }, say);
 
-    if (NTrn > 0) log_file::logtext(std::to_string(NTrn) + " soundings have been read from " + name);
+    if (NTrn > 0)
+        say({{std::to_string(NTrn) + " soundings have been read from " + name}, log_file::channel::log});
     else say(lines_of({"ERROR: No valid I- or Z-component data found in " + name}));
     // The combination follows the survey array of the chosen line.
     int32_t code = array_of_key(sLineKey);

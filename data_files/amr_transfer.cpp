@@ -67,7 +67,7 @@ void amr_to_ivx_namelist(int32_t& ierr, const log_file::report_to& say) {
     using namespace ivx_data;
     ierr = 0;
     const amr_state& s = state;
-    log_file::logtext("Set IVX namelist from AMIRA keyword values.");
+    say({{"Set IVX namelist from AMIRA keyword values."}, log_file::channel::log});
     text_if(JobName, s.JOBNAME, 128);
     text_if(JobArea, s.JOBAREA, 128);
     text_if(JobFor, s.JOBFOR, 128);

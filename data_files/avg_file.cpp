@@ -76,10 +76,10 @@ void restore_md() {
     if (S.saved) mdp_data::restore_records(*S.saved);
 }
 
-void drop(std::string_view first, const data_line& d) {
-    const std::array<std::string, 3> lines{std::string(first) + std::to_string(d.record), str_util::cut(d.text, 128),
-                                           "Dropping this data record."};
-    log_file::logerr_file(3, lines);
+// A dropped line is a problem for the error file only.
+void drop(std::string_view first, const data_line& d, const log_file::report_to& report) {
+    report({{std::string(first) + std::to_string(d.record), str_util::cut(d.text, 128), "Dropping this data record."},
+            log_file::channel::error_file});
 }
 
 // A line's values: the columns it has, else the metadata current where it
@@ -142,11 +142,12 @@ void apply_record(const record_line& r, const log_file::report_to& report) {
 
 }  // namespace
 
-int32_t avg_count_data(const data_line& d, count_memory& c, bool& bNewStn, int32_t& iRxCmp) {
+int32_t avg_count_data(const data_line& d, count_memory& c, bool& bNewStn, int32_t& iRxCmp,
+                       const log_file::report_to& report) {
     bNewStn = false;
     const values v = line_values(d, false);
     auto dropped = [&](std::string_view why) {
-        drop(why, d);
+        drop(why, d, report);
         return 1;
     };
     if (unset(v.tx)) return dropped("AVG_File_Input.ERROR: Tx.VkrStn undefined for record ");
@@ -170,7 +171,7 @@ int32_t avg_count_data(const data_line& d, count_memory& c, bool& bNewStn, int32
 int32_t avg_read_data(const data_line& d, const log_file::report_to& report) {
     using namespace ivx_data;
     auto dropped = [&](std::string_view why) {
-        drop(why, d);
+        drop(why, d, report);
         return 1;
     };
     read_state& rs = S.reading;
@@ -273,15 +274,13 @@ int32_t avg_count(const std::string& sFile, const log_file::report_to& report) {
     if (!file_util::file_exists(sFile)) return 1;
     save_md();
     const std::string name(str_util::trim_right(text_file::file_name(sFile)));
-    log_file::logtext(" ");
-    log_file::logtext("Counting TEM data in file");
-    log_file::logtext(sFile);
+    report({{" ", "Counting TEM data in file", sFile}, log_file::channel::log});
     S.path = sFile;
     S.file = read_table(sFile, report);
     bool full_reported = false;
     std::string prevName = "!@&#%^$*()", prevArray = "$%*&";
     int32_t entry = 0, total = 0, cmp = 0;
-    walk(S.file, [&](const record_line& r) { apply_record(r, report); }, [](const comment_line&) {}, [&](const data_line& d, since_last since) {
+    walk(S.file, report, [&](const record_line& r) { apply_record(r, report); }, [](const comment_line&) {}, [&](const data_line& d, since_last since) {
         if (since.records || since.labels) {
             std::string nm, ar;
             const std::string key = line_key(nm, ar);
@@ -306,7 +305,7 @@ int32_t avg_count(const std::string& sFile, const log_file::report_to& report) {
         if (entry == 0) return true;  // a line beyond the list's 32
         bool fresh = false;
         // A dropped line is reported to the error file and begins nothing.
-        if (avg_count_data(d, S.counted, fresh, cmp) == 0 && fresh) {
+        if (avg_count_data(d, S.counted, fresh, cmp, report) == 0 && fresh) {
             ++total;
             ++tmp_data::hLineList[static_cast<std::size_t>(entry - 1)].nhtrn[static_cast<std::size_t>(cmp - 1)];
         }
@@ -317,7 +316,7 @@ int32_t avg_count(const std::string& sFile, const log_file::report_to& report) {
         report({{"ERROR while reading " + name + " near line " + std::to_string(S.file.failed_line)}});
     const std::string found = "Found " + std::to_string(tmp_data::NLineList) + " lines and " + std::to_string(total) + " TEM transients.";
     if (tmp_data::NLineList > 0 && total > 0) {
-        log_file::logtext(found);
+        report({{found}, log_file::channel::log});
     } else {
         report({{"AVG_Count.WARNING: found no TEM data", found}});
         status = 1;
@@ -341,13 +340,11 @@ int32_t avg_read(const std::string& sFile, std::string_view sLineKey, const log_
     }
     // The read meets the same metadata records in the same order as the count.
     restore_md();
-    log_file::logtext(" ");
-    log_file::logtext("Reading TEM data from file");
-    log_file::logtext(sFile);
+    report({{" ", "Reading TEM data from file", sFile}, log_file::channel::log});
     S.work.assign(static_cast<std::size_t>(std::max(MTrn, 0)), {});
     bool selected = false;
     std::string prevName = "0**%%$$@@{{}}", prevArray = "$%*&";
-    walk(S.file, [&](const record_line& r) { apply_record(r, report); }, [](const comment_line&) {}, [&](const data_line& d, since_last since) {
+    walk(S.file, report, [&](const record_line& r) { apply_record(r, report); }, [](const comment_line&) {}, [&](const data_line& d, since_last since) {
         const bool was_new = since.records || since.labels;
         if (was_new) {
             std::string nm, ar;
@@ -364,7 +361,7 @@ int32_t avg_read(const std::string& sFile, std::string_view sLineKey, const log_
     });
     iTemUnit = 2;
     TemUnits = STEMUNIT[1];
-    log_file::logtext(std::to_string(NTrn) + " data transients have been read from avg file");
+    report({{std::to_string(NTrn) + " data transients have been read from avg file"}, log_file::channel::log});
 
     const bool vector = tmp_data::iSurveyArray == 1 || tmp_data::iSurveyArray == 2;
     // A window that no line gave a value: missing and skipped, with the

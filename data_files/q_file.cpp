@@ -33,12 +33,12 @@ log_file::message error(std::initializer_list<std::string> lines) {
 // The first block's data records, after the header echoed to the log; null
 // when the header ends without data or names no dB/dt data.
 const block* first_block(const table& t, const std::string& name, const log_file::report_to& say) {
-    log_file::logtext("Scanning for beginning of numerical data.");
+    say({{"Scanning for beginning of numerical data."}, log_file::channel::log});
     if (t.blocks.empty()) return nullptr;
     const block& b = t.blocks.front();
     bool typed = false;
     for (const numbered& h : b.header) {
-        log_file::logtext(" >" + std::string(str_util::trim_right(h.text)));
+        say({{" >" + std::string(str_util::trim_right(h.text))}, log_file::channel::log});
         const std::string up = str_util::str_upcase(h.text);
         if (up.find("MAGNITUDE") != std::string::npos || up.find("DBZ/DT") != std::string::npos) typed = true;
     }
@@ -63,9 +63,7 @@ int32_t q_count(const std::string& SQFILE, const log_file::report_to& say) {
         return 1;
     }
     const std::string name(str_util::trim_right(text_file::file_name(SQFILE)));
-    log_file::logtext(" ");
-    log_file::logtext("Counting TEM data in file");
-    log_file::logtext(SQFILE);
+    say({{" ", "Counting TEM data in file", SQFILE}, log_file::channel::log});
     kept.path = SQFILE;
     kept.file = read_table(SQFILE);
 
@@ -83,7 +81,7 @@ int32_t q_count(const std::string& SQFILE, const log_file::report_to& say) {
     int32_t count = 0;
     const block* b = kept.file.status == 1 ? nullptr : first_block(kept.file, name, say);
     if (b) {
-        log_file::logtext("Counting numerical data.");
+        say({{"Counting numerical data."}, log_file::channel::log});
         double last = missing_value::DMISSING;
         for (const data_line& d : b->data) {
             // Reported here once: the read goes over the same lines again.
@@ -103,7 +101,7 @@ int32_t q_count(const std::string& SQFILE, const log_file::report_to& say) {
         say(error({"ERROR while reading " + name, "Found no valid data"}));
         return 1;
     }
-    log_file::logtext("Found 1 line and " + std::to_string(count) + " transients in " + name);
+    say({{"Found 1 line and " + std::to_string(count) + " transients in " + name}, log_file::channel::log});
     return 0;
 }
 
@@ -120,9 +118,7 @@ int32_t q_read(const std::string& SQFILE, const log_file::report_to& say) {
     iTemUnit = 2;
     TemUnits = STEMUNIT[1];
     const std::string name(str_util::trim_right(text_file::file_name(SQFILE)));
-    log_file::logtext(" ");
-    log_file::logtext("Reading TEM data from file");
-    log_file::logtext(SQFILE);
+    say({{" ", "Reading TEM data from file", SQFILE}, log_file::channel::log});
     const bool counted = kept.path == SQFILE;
     if (!counted) {
         kept.path = SQFILE;
@@ -133,7 +129,7 @@ int32_t q_read(const std::string& SQFILE, const log_file::report_to& say) {
     int32_t windows = 0;
     bool area_reported = false;
     if (b) {
-        log_file::logtext("Reading numerical data.");
+        say({{"Reading numerical data."}, log_file::channel::log});
         for (const data_line& line : b->data) {
             if (!line.value) {
                 if (!counted) say(error({"ERROR while reading data from:", line.text}));
@@ -174,7 +170,8 @@ int32_t q_read(const std::string& SQFILE, const log_file::report_to& say) {
         return 1;
     }
     const std::string n = std::to_string(NTrn);
-    log_file::logtext(std::string(n.size() < 5 ? 5 - n.size() : 0, ' ') + n + " soundings have been read from " + name);
+    say({{std::string(n.size() < 5 ? 5 - n.size() : 0, ' ') + n + " soundings have been read from " + name},
+         log_file::channel::log});
     return 0;
 }
 

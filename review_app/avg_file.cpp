@@ -221,7 +221,7 @@ int32_t avg_read(review_plots::review_store& rs, const std::string& sAvgFile, co
     ::avg_file::table file;
     const bool ok = read_file(sAvgFile, file, report);
     ::avg_file::walk(
-        file,
+        file, report,
         // Every other program's record goes back into the file.
         [&](const ::avg_file::record_line& r) {
             if (apply_record(r, report) == 2) lines.sAvgMde.push_back(r.text);
@@ -271,7 +271,8 @@ int32_t avg_count_tem(const std::string& sAvgFile, int32_t& NLine, std::span<std
     ::avg_file::count_memory last;
     int32_t total = 0, ipos = 0;
     ::avg_file::walk(
-        file, [](const ::avg_file::record_line& r) { (void)apply_record(r, log_file::shown); },  // a count keeps no records
+        file, log_file::shown,
+        [](const ::avg_file::record_line& r) { (void)apply_record(r, log_file::shown); },  // a count keeps no records
         [](const ::avg_file::comment_line&) {},
         [&](const ::avg_file::data_line& d, ::avg_file::since_last since) {
             if (since.records) {
@@ -288,7 +289,7 @@ int32_t avg_count_tem(const std::string& sAvgFile, int32_t& NLine, std::span<std
             bool fresh = false;
             int32_t cmp = 0;
             // A dropped line is reported by the count itself and begins nothing.
-            if (::avg_file::avg_count_data(d, last, fresh, cmp) == 0 && fresh) {
+            if (::avg_file::avg_count_data(d, last, fresh, cmp, log_file::shown) == 0 && fresh) {
                 ++total;
                 if (ipos >= 1 && ipos <= static_cast<int32_t>(nLineTrns.size()))
                     ++nLineTrns[static_cast<std::size_t>(ipos - 1)];

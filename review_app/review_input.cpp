@@ -28,6 +28,24 @@ std::string name_part(const std::string& path) {
 
 }  // namespace
 
+log_file::report_to one_box(file_report::collector& problems, bool bBlankControls) {
+    return [&problems, bBlankControls](const log_file::message& m) {
+        if (m.to != log_file::channel::box) {
+            log_file::shown(m);
+            return;
+        }
+        if (!bBlankControls) {
+            problems.add(m);
+            return;
+        }
+        log_file::message blanked = m;
+        for (std::string& line : blanked.lines)
+            for (char& c : line)
+                if (static_cast<unsigned char>(c) < 32 || c == 127) c = ' ';
+        problems.add(blanked);
+    };
+}
+
 std::string veltris_title(const std::string& sFileName) {
     const prg::profile& p = prg::current();
     std::string t = "VELTRIS v" + p.sVersn + " updated " + p.sUpdate;

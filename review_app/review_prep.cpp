@@ -18,6 +18,7 @@
 #include "common/sort_util.h"
 #include "common/str_util.h"
 #include "metadata/mdp_data.h"
+#include "review_app/review_input.h"
 #include "review_plots/review_store.h"
 #include "review_plots/stn_file.h"
 #include "review_plots/txw_file.h"
@@ -364,7 +365,7 @@ std::vector<receiver_place> receiver_places(review_plots::review_store& rs, cons
     std::string name = sStnFile;
     file_report::collector problems(sStnFile);
     const int32_t ierr = review_plots::stn_file::stn_read(rs.stn_file, rs.cft_data, name, sv.dLineNumber, sv.fRxHPR,
-                                                          mdp_data::MdLine.lAzimuth, true, problems.to());
+                                                          mdp_data::MdLine.lAzimuth, true, one_box(problems));
     problems.report("Receivers of the lines left out are placed between their neighbours; the data are not changed.");
     if (ierr != 0) return places;
     for (int32_t i = 1; i <= tmd.NTrn; ++i) {
@@ -450,7 +451,7 @@ void tem_rxstn_xyzhpr(review_plots::review_store& rs, const std::string& sStnFil
     const tmd_data::TemSurvey& sv = tmd.hTemSurvey;
     file_report::collector problems(sStnFile);
     istatus = review_plots::stn_file::stn_read(rs.stn_file, rs.cft_data, name, sv.dLineNumber, sv.fRxHPR,
-                                               mdp_data::MdLine.lAzimuth, false, problems.to());
+                                               mdp_data::MdLine.lAzimuth, false, one_box(problems));
     problems.report(istatus == 0 ? "The stations of the lines left out are placed between their neighbours."
                                  : "No station positions were read; the data keep theirs.");
     if (istatus != 0) return;

@@ -79,15 +79,7 @@ bool read_data(review_plots::review_store& rs, review_session& run, std::string&
     std::optional<loaded_data> before;
     if (bLoaded) before = keep_loaded(rs, run.kept);
     file_report::collector problems(sName);
-    // A line of a file that is not text can hold any byte: a message shows
-    // the control bytes of the lines it quotes as blanks.
-    const log_file::report_to to = [&problems](const log_file::message& m) {
-        log_file::message shown = m;
-        for (std::string& line : shown.lines)
-            for (char& c : line)
-                if (static_cast<unsigned char>(c) < 32 || c == 127) c = ' ';
-        problems.add(shown);
-    };
+    const log_file::report_to to = one_box(problems, true);
     // The title names the file while it is read (its survey configuration
     // is shown), and goes back to the data loaded if it gives none.
     kit::WindowTitle(veltris_title(sName));

@@ -57,8 +57,7 @@ bool read_point(std::string_view line, std::array<float, 4>& v) {
 }  // namespace
 
 void cft_initialize(data& S, std::string_view sClrFile, const log_file::report_to& say) {
-    log_file::logtext("");
-    log_file::logtext("Initializing color fill tables");
+    say({{"", "Initializing color fill tables"}, log_file::channel::log});
     load_builtin(S);
     int32_t iError = 0;
     cft_read(S, sClrFile, iError, say);
@@ -76,8 +75,7 @@ void cft_read(data& S, std::string_view sClrFile, int32_t& iError, const log_fil
         if (iError != 0) return;
         sPath = found;
     }
-    log_file::logtext("Reading color-fill RGB values from");
-    log_file::logtext(sPath);
+    say({{"Reading color-fill RGB values from", sPath}, log_file::channel::log});
 
     std::ifstream in(sPath, std::ios::binary);
     if (!in) {
@@ -110,9 +108,8 @@ void cft_read(data& S, std::string_view sClrFile, int32_t& iError, const log_fil
     }
 
     if (K == 0) {
-        log_file::sError[0] = "CFT_Read.ERROR: Did not find any valid color-fill values in";
-        log_file::sError[1] = std::string(sClrFile);
-        log_file::logerr_file(2);
+        say({{"CFT_Read.ERROR: Did not find any valid color-fill values in", std::string(sClrFile)},
+             log_file::channel::error_file});
         iError = 1;
         return;
     }

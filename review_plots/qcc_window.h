@@ -88,13 +88,13 @@ struct page_fit {
 page_fit fit_page(float fPageWidthPt, float fPageHeightPt);
 
 // Draws sounding iStn once more into a hardcopy: printer (1), WMF file (2)
-// or HP-GL file (3). Status 0 after a hardcopy, 1 when none was made; an
-// unknown driver's message goes to say.
+// or HP-GL file (3). Status 0 after a hardcopy, 1 when none was made; the
+// notes for the log and an unknown driver's message go to say.
 int32_t qcc_plot_hardcopy(const data& win, int32_t iPlt, int32_t iStn, std::string_view sFile, std::string_view sDate,
                           std::string_view sTime, const log_file::report_to& say);
 // Selects the hardcopy driver, fixes page size and offsets and opens the
 // hardcopy. Status 0, or 1 (printer set-up cancelled, unknown driver: its
-// message handed to say).
+// message handed to say, as are the notes for the log of what is made).
 int32_t initialize_hardcopy_plot(int32_t iPlt, std::string_view sPltFile, const log_file::report_to& say);
 
 // ---- skip editing ------------------------------------------------------------------

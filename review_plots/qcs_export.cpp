@@ -117,9 +117,7 @@ void qcs_section_write_csv(review_plots::review_store& rs, const std::string& sC
     if (iError != 0) return;
     const Section& h = S.hSection[static_cast<std::size_t>(iSection - 1)];
     const int32_t NTW = std::clamp(trn(tmd, h.iTrnBeg).NTW, 0, tmd_data::MXTW);
-    log_file::logtext("");
-    log_file::logtext("Exporting TEM profile-plot data to");
-    log_file::logtext(sCsvFile);
+    say({{"", "Exporting TEM profile-plot data to", sCsvFile}, log_file::channel::log});
     std::vector<std::string> sLabel{"Station", "East", "North", "Elevation"};
     const tmd_data::Trn& first = trn(tmd, h.iTrnBeg);
     for (int32_t w = 1; w <= NTW; ++w) {
@@ -139,7 +137,7 @@ void qcs_section_write_csv(review_plots::review_store& rs, const std::string& sC
     }
     iError = write_text(sCsvFile, text, say);
     if (iError != 0) return;
-    log_file::logtext(std::string(str_util::trim(sCsvName)) + " data export is complete.");
+    say({{std::string(str_util::trim(sCsvName)) + " data export is complete."}, log_file::channel::log});
 }
 
 void qcs_section_write_mde(review_plots::review_store& rs, const std::string& sMdeFile, int32_t iSection,
@@ -149,9 +147,7 @@ void qcs_section_write_mde(review_plots::review_store& rs, const std::string& sM
     auto& S = rs.qcs_plot;
     iError = 0;
     const std::string sMdeName = file_name(sMdeFile, false);
-    log_file::logtext("");
-    log_file::logtext("Exporting TEM profile-plot annotation and plot-control to");
-    log_file::logtext(sMdeFile);
+    say({{"", "Exporting TEM profile-plot annotation and plot-control to", sMdeFile}, log_file::channel::log});
     const Section& h = S.hSection[static_cast<std::size_t>(iSection - 1)];
     const int32_t NTW = std::clamp(trn(tmd, h.iTrnBeg).NTW, 0, tmd_data::MXTW);
     constexpr int32_t iTWInc = 7, MPanel = 6;
@@ -194,7 +190,7 @@ void qcs_section_write_mde(review_plots::review_store& rs, const std::string& sM
     for (const auto& l : L) text += l + "\n";
     iError = write_text(sMdeFile, text, say);
     if (iError != 0) return;
-    log_file::logtext(trim(sMdeName) + " plot-control export is complete.");
+    say({{trim(sMdeName) + " plot-control export is complete."}, log_file::channel::log});
 }
 
 }  // namespace qcs_plot

@@ -80,6 +80,7 @@ void qcs_section_plot_png(review_plots::review_store& rs, const std::string& sPl
                           float fYPmax, int32_t& iError, const log_file::report_to& say);
 // The section's data as CSV, after its .mde plot-control file beside it.
 // iError 2 (reported, no file replaced) when a file could not be written.
+// What they write, as notes for the log, and their errors go to say.
 void qcs_section_write_csv(review_plots::review_store& rs, const std::string& sCsvFile, int32_t iSection,
                            int32_t iPlotType, const std::string& sPlotType, int32_t& iError,
                            const log_file::report_to& say);

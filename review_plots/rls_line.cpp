@@ -248,9 +248,7 @@ void linefit_get(int32_t NS, std::span<const float> fXS, std::span<const float> 
         if (bTrace) {
             std::string why;
             if (file_rewrite::rewrite_file("LineFit.csv", trace, why) != 0) {
-                log_file::sError[0] = "LineFit.ERROR: could not write LineFit.csv";
-                log_file::sError[1] = why;
-                log_file::logerr_file(2);
+                say({{"LineFit.ERROR: could not write LineFit.csv", why}, log_file::channel::error_file});
             }
         }
     }

@@ -27,8 +27,9 @@ struct data {
 // azimuth (degrees east of north, 0..360), the along-line extent from that
 // point, the mean across-line distance and the across-line noise-to-signal
 // ratio (percent). iError 1 fewer than two distinct positions, 2 NS <= 0.
-// When the robust passes run they trace to "LineFit.csv" in the current folder;
-// the damped steps' debug reports go to say.
+// When the robust passes run they trace to "LineFit.csv" in the current folder
+// (a failed write of it handed to say for the error file); the damped
+// steps' debug reports go to say.
 void linefit_get(int32_t NS, std::span<const float> fXS, std::span<const float> fYS, float& fXS0, float& fYS0,
                  float& fUazm, float& fUmin, float& fUmax, float& fVdev, float& fVnsr, int32_t& iError,
                  const log_file::report_to& say);

@@ -97,21 +97,23 @@ void stn_get_xyoffset(const data& S, int32_t& iSoffset, int32_t& iLoffset, int32
 // ---- reading ----
 // Reads a station file (asking for one unless bAuto), sorts the points,
 // builds the line table, drops repeated and coincident points, computes the
-// line statistics and (interactive) shows the plan map in the colours given. iError 0 done, 1
-// nothing read, else the plan map's kit error. Its messages go to say, an
-// automatic read's to the error file only (the first out-of-range value's
-// to say all the same).
+// line statistics and (interactive) shows the plan map in the colours
+// given. iError 0 done, 1 nothing read, else the plan map's kit error.
+// Every message goes to say: notes for the log, and problems for the box
+// (for the error file only in an automatic read, but for its first
+// out-of-range value; later such values for the error file in any read).
 [[nodiscard]] int32_t stn_read(data& S, const cft_data::data& colours, std::string& sStnFile, double dLineNumber,
                                const std::array<float, 3>& fLineHPR, int32_t lLineAzm, bool bAuto,
                                const log_file::report_to& say);
 
 // ---- plan map ----
+// The annotation's lines go to say as notes for the log file.
 void stn_plot_map(const data& S, const cft_data::data& colours, std::string_view sFileName, double dLineNumber,
-                  int32_t& iError);
+                  int32_t& iError, const log_file::report_to& say);
 void stn_plot_map_color_bar(const cft_data::data& colours, std::string_view sCSTitle, float fXCS0, float fYCS0,
                             float fXCSWidth, float fYCSHeight, float fChrXS, float fChrYS, float fCFmin, float fCFmax,
                             float fCFinc, int32_t& iError);
-void stn_plot_annotation(const data& S, double dLineNumber, int32_t& iError);
+void stn_plot_annotation(const data& S, double dLineNumber, int32_t& iError, const log_file::report_to& say);
 void stn_cf_increment(int32_t MCFinc, float& fCFmin, float& fCFmax, float& fCFinc, int32_t& NCFinc);
 
 }  // namespace review_plots::stn_file

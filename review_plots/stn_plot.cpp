@@ -103,7 +103,7 @@ void stn_plot_map_color_bar(const cft_data::data& colours, std::string_view sCST
     log_file::inqwinterror("Stn_Plot_Map_Color_Bar 2063");
 }
 
-void stn_plot_annotation(const data& S, double dLineNumber, int32_t& iError) {
+void stn_plot_annotation(const data& S, double dLineNumber, int32_t& iError, const log_file::report_to& say) {
     iError = 0;
     int32_t L = 0;
     stn_line_match(S, dLineNumber, L);
@@ -136,13 +136,13 @@ void stn_plot_annotation(const data& S, double dLineNumber, int32_t& iError) {
     for (const std::string& s : lines) {
         const std::string t = str_util::cut(s, 128);
         kit::WGrTextString(gx, gy, t);
-        log_file::logtext_file(t);
+        say({{t}, log_file::channel::log_file});
         gy += chh;
     }
 }
 
 void stn_plot_map(const data& S, const cft_data::data& colours, std::string_view sFileName, double dLineNumber,
-                  int32_t& iError) {
+                  int32_t& iError, const log_file::report_to& say) {
     iError = 0;
     if (S.NStn < 1) return;
     const int32_t oldType = kit::WInfoDrawable(kit::DrawableType), oldId = kit::WInfoDrawable(kit::DrawableID);
@@ -238,7 +238,7 @@ void stn_plot_map(const data& S, const cft_data::data& colours, std::string_view
     stn_plot_map_color_bar(colours, "Elevation", (XCMT - 2.0f) + 0.25f, 1.5f, 0.5f, (ay2 - ay1) * YCMT, t10.w, t10.h,
                            fCFmin, fCFmax, fCFinc, ierr);
     kit::WGrTextFont(102, 0, t10.w, t10.h);
-    stn_plot_annotation(S, dLineNumber, ierr);
+    stn_plot_annotation(S, dLineNumber, ierr, say);
     log_file::inqwinterror("Stn_Plot_Map 1897");
 
     kit::WGrTextFont(102, 0, t12.w, t12.h);

@@ -24,8 +24,7 @@ constexpr int32_t kFields = 16;
 
 // An automatic read keeps its messages to the error file.
 void report(const log_file::message& m, bool bAuto, const log_file::report_to& say) {
-    if (bAuto) log_file::logerr_file(static_cast<int32_t>(m.lines.size()), m.lines);
-    else say(m);
+    say({m.lines, bAuto ? log_file::channel::error_file : log_file::channel::box});
 }
 
 std::string fixed(double v, const char* fmt) { return fortran_format::write(fmt, {v}).value_or("*"); }
@@ -48,20 +47,17 @@ int32_t stn_read(data& S, const cft_data::data& colours, std::string& sStnFile, 
         return path.substr(static_cast<std::size_t>(file_util::index_fname(path)) - 1, 64);
     };
     std::string sName = name_of(sStnFile);
-    log_file::logtext("");
-    log_file::logtext("Searching for file");
-    log_file::logtext(sStnFile);
+    say({{"", "Searching for file", sStnFile}, log_file::channel::log});
     if (!file_util::file_exists(sStnFile)) {
         if (bAuto) {
-            log_file::logtext("Did not find stn file " + sName);
-            log_file::logtext("Stn file import canceled.");
+            say({{"Did not find stn file " + sName, "Stn file import canceled."}, log_file::channel::log});
             return 1;
         }
         sStnFile.clear();
         kit::WSelectFile2("Select optional station location file or select Cancel|*.stn|", 130, sStnFile,
                           "Select optional .stn file");
         if (kit::WInfoDialog(kit::ExitButtonCommon) != 1) {
-            log_file::logtext("Stn file import canceled.");
+            say({{"Stn file import canceled."}, log_file::channel::log});
             return 1;
         }
         sName = name_of(sStnFile);
@@ -74,11 +70,10 @@ int32_t stn_read(data& S, const cft_data::data& colours, std::string& sStnFile, 
     how.max_fields = kFields;
     const sf::table t = sf::read_table(sStnFile, how, say);
     if (t.status == 1) {
-        log_file::logtext("Stn file import canceled.");
+        say({{"Stn file import canceled."}, log_file::channel::log});
         return 1;
     }
-    log_file::logtext("Reading station location data from");
-    log_file::logtext(sStnFile);
+    say({{"Reading station location data from", sStnFile}, log_file::channel::log});
 
     int32_t nErr = 0;
     bool heading_mapped = false;
@@ -93,7 +88,7 @@ int32_t stn_read(data& S, const cft_data::data& colours, std::string& sStnFile, 
                          l->text}},
                        bAuto, say);
             } else {
-                log_file::logtext("Have found correct column labels, now reading numerical data.");
+                say({{"Have found correct column labels, now reading numerical data."}, log_file::channel::log});
             }
             if (l->mapped[sf::cHeading]) heading_mapped = true;
             continue;
@@ -120,7 +115,8 @@ int32_t stn_read(data& S, const cft_data::data& colours, std::string& sStnFile, 
             log_file::message m{{sf::range_message(r, k, "(ES12.5)", sName)}};
             if (k == sf::cElev) m.lines.push_back("Spurious data will be dropped.");
             if (nErr == 1) say(m);
-            else log_file::logerr_file(1, m.lines);
+            else
+                say({{m.lines[0]}, log_file::channel::error_file});
             continue;
         }
         points.push_back(p);
@@ -232,7 +228,7 @@ int32_t stn_read(data& S, const cft_data::data& colours, std::string& sStnFile, 
                              f11(static_cast<double>(S.fStnX[u(J - 1)]) + S.iStnX0) + " E," +
                              f11(static_cast<double>(S.fStnY[u(J - 1)]) + S.iStnY0) + " N, will drop this data."}},
                        bAuto, say);
-                log_file::logtext("Dropping (stn,x,y,z) data due to near 0 stn separation.");
+                say({{"Dropping (stn,x,y,z) data due to near 0 stn separation."}, log_file::channel::log});
             }
         }
         S.iStnEnd[u(L)] = kept;
@@ -247,8 +243,8 @@ int32_t stn_read(data& S, const cft_data::data& colours, std::string& sStnFile, 
 
     stn_line_stats(S, iError, say);
     if (S.lStnAzm < 1) stn_heading_update(S, iError);
-    if (!bAuto) stn_plot_map(S, colours, sName, dLineNumber, iError);
-    log_file::logtext(std::to_string(S.NStn) + " distinct points read from " + sName);
+    if (!bAuto) stn_plot_map(S, colours, sName, dLineNumber, iError, say);
+    say({{std::to_string(S.NStn) + " distinct points read from " + sName}, log_file::channel::log});
     return S.NStn < 1 ? 1 : iError;
 }
 

@@ -96,15 +96,17 @@ std::string stn(double d) { return str_util::str_write_r8(d, "(F14.3)"); }
 // A pair recorded at two base frequencies (or with two turn-off ramps) is
 // merged, the merged transient taking the larger frequency and the early
 // recording's ramp; the log says what each had.
-void log_settings(const tmd_data::Trn& t1, const tmd_data::Trn& t2) {
+void log_settings(const tmd_data::Trn& t1, const tmd_data::Trn& t2, const log_file::report_to& say) {
     auto num = [](float v) { return str_util::str_write_r4(v, "(1P,G14.6)"); };
     if (t1.fTxFreq != t2.fTxFreq)
-        log_file::logtext("Rx.Stn " + stn(t1.dRxStn) + " and " + stn(t2.dRxStn) + " merged from base frequencies " +
-                          num(t1.fTxFreq) + " and " + num(t2.fTxFreq) + " Hz: " +
-                          num(std::max(t1.fTxFreq, t2.fTxFreq)) + " Hz kept");
+        say({{"Rx.Stn " + stn(t1.dRxStn) + " and " + stn(t2.dRxStn) + " merged from base frequencies " +
+              num(t1.fTxFreq) + " and " + num(t2.fTxFreq) + " Hz: " + num(std::max(t1.fTxFreq, t2.fTxFreq)) +
+              " Hz kept"},
+             log_file::channel::log});
     if (t1.fTxRamp != t2.fTxRamp)
-        log_file::logtext("Rx.Stn " + stn(t1.dRxStn) + " and " + stn(t2.dRxStn) + " merged from turn-off ramps " +
-                          num(t1.fTxRamp) + " and " + num(t2.fTxRamp) + " us: " + num(t1.fTxRamp) + " us kept");
+        say({{"Rx.Stn " + stn(t1.dRxStn) + " and " + stn(t2.dRxStn) + " merged from turn-off ramps " + num(t1.fTxRamp) +
+              " and " + num(t2.fTxRamp) + " us: " + num(t1.fTxRamp) + " us kept"},
+             log_file::channel::log});
 }
 
 void merge_pair(const data& S, tmd_data::Trn& t1, const tmd_data::Trn& t2in) {
@@ -149,8 +151,7 @@ void mergechn(review_plots::review_store& rs, int32_t& iError, const log_file::r
     if (tmd.NTrn < 2) return;
     mergechnedit(S, tmd, iError);
     if (iError != 0) return;
-    log_file::logtext("");
-    log_file::logtext("Merging transients from related stations.");
+    say({{"", "Merging transients from related stations."}, log_file::channel::log});
     const int32_t nbefore = tmd.NTrn;
     std::vector<bool> dropped(static_cast<std::size_t>(tmd.NTrn), false);
     for (int32_t ic = 0; ic < std::clamp(S.NMergeCmp, 0, 9); ++ic) {
@@ -165,11 +166,12 @@ void mergechn(review_plots::review_store& rs, int32_t& iError, const log_file::r
                 if (j2 == j1 || dropped[static_cast<std::size_t>(j2)] || !has_cmp(t2, icmp)) continue;
                 if (std::fabs(t2.dRxStn - partner) > 0.001) continue;
                 if (const std::string why = mismatch(t1, t2); !why.empty()) {
-                    log_file::logtext("Not merged, both kept: Rx.Stn " + stn(t1.dRxStn) + " and " + stn(t2.dRxStn) +
-                                      " differ in " + why);
+                    say({{"Not merged, both kept: Rx.Stn " + stn(t1.dRxStn) + " and " + stn(t2.dRxStn) + " differ in " +
+                          why},
+                         log_file::channel::log});
                     continue;
                 }
-                log_settings(t1, t2);
+                log_settings(t1, t2, say);
                 merge_pair(S, t1, t2);
                 dropped[static_cast<std::size_t>(j2)] = true;
                 break;
@@ -193,9 +195,9 @@ void mergechn(review_plots::review_store& rs, int32_t& iError, const log_file::r
             return;
         }
     }
-    log_file::logtext("Merging of VKR32 channel dB/dt is finished.");
-    log_file::logtext("Have merged " + std::to_string(nbefore) + " transients to " + std::to_string(tmd.NTrn) +
-                      " transients.");
+    say({{"Merging of VKR32 channel dB/dt is finished.",
+          "Have merged " + std::to_string(nbefore) + " transients to " + std::to_string(tmd.NTrn) + " transients."},
+         log_file::channel::log});
 }
 
 void mergechnedit(data& S, const tmd_data::data& tmd, int32_t& iError) {

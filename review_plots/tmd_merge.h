@@ -28,9 +28,10 @@ struct data {
 };
 
 // The "Merge Data" command on the store's transients, with its settings
-// and sections. iError 0 merged (or nothing to merge), 1 empty store (its
-// message handed to say), 2 cancelled, 3 dialog closed, 4 the section table
-// could not follow (the run cannot go on).
+// and sections; what it merged, as notes for the log, and its messages go
+// to say. iError 0 merged (or nothing to merge), 1 empty store, 2
+// cancelled, 3 dialog closed, 4 the section table could not follow (the
+// run cannot go on).
 void mergechn(review_plots::review_store& rs, int32_t& iError, const log_file::report_to& say);
 // Dialog 102 over the settings S, offering the components of tmd: iError 0
 // Continue, 2 Cancel, 3 closed.

@@ -35,10 +35,9 @@ constexpr std::array<str_util::alias_row, 6> CAlias{{{"ELEV", "ELEVATION"},
                                                      {"TX.VKRSTN", "TX.ID"},
                                                      {"TXID", "TX.ID"}}};
 
-// A message for the box goes to say, any other to the error file only.
+// A message for the box, or one for the error file only.
 void report(const log_file::message& m, bool to_box, const log_file::report_to& say) {
-    if (to_box) say(m);
-    else log_file::logerr_file(static_cast<int32_t>(m.lines.size()), m.lines);
+    say({m.lines, to_box ? log_file::channel::box : log_file::channel::error_file});
 }
 
 std::string es12_5(double v) { return fortran_format::write("(ES12.5)", {v}).value_or("************"); }
@@ -109,14 +108,10 @@ void txw_read_labels(int32_t iRecord, std::string_view sRecord, bool bAuto, int3
 void txw_read(data& S, std::string& sTxwFile, bool bAuto, int32_t& iError, const log_file::report_to& say) {
     iError = 0;
     S.NTxw = 0;
-    log_file::logtext("");
-    log_file::logtext("Searching for file");
-    log_file::logtext(sTxwFile);
+    say({{"", "Searching for file", sTxwFile}, log_file::channel::log});
     if (!file_util::file_exists(sTxwFile)) {
         if (bAuto) {
-            log_file::logtext("Did not find txw file");
-            log_file::logtext(sTxwFile);
-            log_file::logtext("Txw file import canceled.");
+            say({{"Did not find txw file", sTxwFile, "Txw file import canceled."}, log_file::channel::log});
             iError = 1;
             return;
         }
@@ -124,7 +119,7 @@ void txw_read(data& S, std::string& sTxwFile, bool bAuto, int32_t& iError, const
         kit::WSelectFile2("Select optional txw file or select Cancel|*.txw|", kit::sel_prompt | kit::sel_must_exist,
                           chosen, "Select optional Tx wire endpoints file");
         if (kit::WInfoDialog(kit::ExitButtonCommon) != 1) {
-            log_file::logtext("Txw file import canceled.");
+            say({{"Txw file import canceled."}, log_file::channel::log});
             iError = 1;
             return;
         }
@@ -132,13 +127,12 @@ void txw_read(data& S, std::string& sTxwFile, bool bAuto, int32_t& iError, const
     }
     std::ifstream in(sTxwFile, std::ios::binary);
     if (!in) {
-        log_file::logtext("Txw file import canceled.");
+        say({{"Txw file import canceled."}, log_file::channel::log});
         iError = 1;
         return;
     }
     const std::string sName = sTxwFile.substr(static_cast<std::size_t>(file_util::index_fname(sTxwFile)) - 1);
-    log_file::logtext("Counting Tx wire endpoint data in");
-    log_file::logtext(sTxwFile);
+    say({{"Counting Tx wire endpoint data in", sTxwFile}, log_file::channel::log});
 
     // Loops are gathered in file order; the store takes them at the end.
     std::vector<Txw> loops;
@@ -158,7 +152,7 @@ void txw_read(data& S, std::string& sTxwFile, bool bAuto, int32_t& iError, const
             int32_t istat = 0;
             txw_read_labels(iRecord, str_util::trim(line), bAuto, MCID, KCol, MFC, JCol, sLabel, istat, say);
             if (istat == 0) {
-                log_file::logtext("Have found correct column labels, now reading numerical data.");
+                say({{"Have found correct column labels, now reading numerical data."}, log_file::channel::log});
                 accept = true;
             } else if (istat == 1) {
                 accept = false;
@@ -238,7 +232,8 @@ void txw_read(data& S, std::string& sTxwFile, bool bAuto, int32_t& iError, const
         usable = usable || ierr == 0;
     }
     iError = usable ? 0 : 1;
-    log_file::logtext("Tx wire endpoint coordinates for " + std::to_string(S.NTxw) + " loops read from " + sName);
+    say({{"Tx wire endpoint coordinates for " + std::to_string(S.NTxw) + " loops read from " + sName},
+         log_file::channel::log});
 }
 
 void txw_sort(data& S, int32_t& iError) {

@@ -43,15 +43,16 @@ struct data {
 // Reads the file (asking for it unless bAuto), sorts the loops, computes
 // their centres and areas. iError 0 done (at least one usable loop); 1 not
 // found, cancelled, no valid loop or no loop with 3 vertices; above 1 the
-// label step's status. Messages for the box go to say, an automatic read's
-// to the error file only.
+// label step's status. Every message goes to say: notes for the log, and
+// problems for the box (for the error file only in an automatic read).
 void txw_read(data& S, std::string& sTxwFile, bool bAuto, int32_t& iError, const log_file::report_to& say);
 void txw_read_labels(int32_t iRecord, std::string_view sRecord, bool bAuto, int32_t mcid, std::vector<int32_t>& KCol,
                      int32_t mfc, std::vector<int32_t>& JCol, std::vector<std::string>& sLabel, int32_t& iError,
                      const log_file::report_to& say);
 void txw_allocate(data& S, int32_t& iError);
 void txw_sort(data& S, int32_t& iError);
-// The first failure of each goes to say, later ones to the error file only.
+// The first failure of each goes to say for the box, later ones for the
+// error file only.
 void txw_get_area(data& S, Txw& hTxwJ, int32_t& iError, const log_file::report_to& say);
 void txw_get_length(data& S, const Txw& hTxwJ, float fXazm, std::array<float, 2>& fTxLength, int32_t& iError,
                     const log_file::report_to& say);

@@ -65,7 +65,7 @@ TEST_F(Avg, LabelLinesNameTheirColumns) {
     for (const labelled& c : cases) {
         SCOPED_TRACE(c.line);
         column_spec::reader rd(columns());
-        EXPECT_TRUE(avg_read_labels(c.line, rd, 1).ok());
+        EXPECT_TRUE(avg_read_labels(c.line, rd, 1, log_file::shown).ok());
         for (const auto& [v, f] : c.field) EXPECT_EQ(rd.field_of(v), f) << columns().columns[v].name;
     }
 
@@ -79,13 +79,13 @@ TEST_F(Avg, LabelLinesNameTheirColumns) {
     for (const auto& [line, lines] : refused) {
         SCOPED_TRACE(line);
         column_spec::reader rd(columns());
-        const column_spec::status st = avg_read_labels(line, rd, 1);
+        const column_spec::status st = avg_read_labels(line, rd, 1, log_file::shown);
         EXPECT_EQ(st.code, 1);
         EXPECT_EQ(st.lines, lines);
         EXPECT_FALSE(rd.ready());
     }
     column_spec::reader rd(columns());
-    log_file::logerr(avg_read_labels("Station Value", rd, 1).message());
+    log_file::logerr(avg_read_labels("Station Value", rd, 1, log_file::shown).message());
     EXPECT_EQ(last_box(), "AVG_Read_Labels.WARNING: Could not find required column TWIN.CENTER\n"
                           "AVG_Read_Labels.WARNING: Could not find required column DBDT.MAG\n"
                           "In: Station Value");

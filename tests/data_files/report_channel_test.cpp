@@ -1,0 +1,135 @@
+// The data-file readers log, file and show nothing themselves: every note
+// of what they did and every problem they met reaches the caller's
+// report_to, marked with where it would go, so that the program decides
+// what becomes of it; passed on by the program (log_file::shown) each lands
+// where it always did.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/log_file.h"
+#include "data_files/amr_file.h"
+#include "data_files/avg_file.h"
+#include "data_files/q_file.h"
+#include "data_files/stn_file.h"
+#include "inversion_files/ivx_data.h"
+#include "readers_test_support.h"
+
+namespace {
+
+using readers_test::fixture;
+using channel = log_file::channel;
+
+std::string text_of(const std::string& path) {
+    if (path.empty() || !std::filesystem::exists(path)) return {};
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+class ReportChannel : public readers_test::ReadersTest {
+protected:
+    void SetUp() override {
+        ReadersTest::SetUp();
+        ASSERT_EQ(log_file::log_initialize("channel"), 0);
+        // A dropped line (no receiver station) and a line read; a station
+        // file with a repeated point.
+        std::ofstream("drop.avg") << "$Tx.VkrStn = 1\n$Tx.Freq = 25\n$Rx.Area = 100\n$Rx.Cmp = Hz\n"
+                                     "TIME MAGNITUDE RX.VKRSTN\n0.1 5 *\n0.1 5 20\n";
+        std::ofstream("twice.stn") << "STATION EAST NORTH ELEV\n100 1000 5000 10\n100 1000 5000 10\n"
+                                      "200 1100 5000 11\n";
+    }
+    struct heard {
+        channel to;
+        std::string line;
+    };
+    // Every line the read handed over, with its channel.
+    static std::vector<heard> read_with(const std::function<void(const log_file::report_to&)>& read) {
+        std::vector<heard> got;
+        read([&got](const log_file::message& m) {
+            for (const std::string& l : m.lines) got.push_back({m.to, l});
+        });
+        return got;
+    }
+    static bool has(const std::vector<heard>& got, channel to, const std::string& start) {
+        for (const heard& h : got)
+            if (h.to == to && h.line.rfind(start, 0) == 0) return true;
+        return false;
+    }
+};
+
+TEST_F(ReportChannel, ReadersHandTheirNotesAndProblemsToTheCaller) {
+    struct Case {
+        const char* what;
+        std::function<void(const log_file::report_to&)> read;
+        std::vector<heard> expect;  // channel and the start of a line handed over
+    };
+    const std::vector<Case> cases{
+        {"avg count",
+         [](const log_file::report_to& to) { (void)avg_file::avg_count("drop.avg", to); },
+         {{channel::log, "Counting TEM data in file"},
+          {channel::error_file, "AVG_File_Input.ERROR: Rx.VkrStn undefined for record 6"},
+          {channel::error_file, "Dropping this data record."},
+          {channel::log, "Found 1 lines and 1 TEM transients."}}},
+        {"q count",
+         [](const log_file::report_to& to) { (void)q_file::q_count(fixture("line100.q"), to); },
+         {{channel::log, "Counting TEM data in file"},
+          {channel::log, "Scanning for beginning of numerical data."},
+          {channel::box, "ERROR while reading data from:"},
+          {channel::log, "Found 1 line and 3 transients in line100.q"}}},
+        {"amr count",
+         [](const log_file::report_to& to) { (void)amr_file::amr_count(fixture("two_lines.tem"), to); },
+         {{channel::log, "Counting data in AMIRA TEM file"},
+          {channel::log, "Reading header lines."},
+          {channel::log, "Counting numerical data."},
+          {channel::log, "Found 2 lines and "}}},
+        {"stn read",
+         [](const log_file::report_to& to) {
+             std::string f = "twice.stn";
+             std::vector<double> s, x, y, z;
+             int32_t n = 0;
+             float azm = 0, scale = 0;
+             (void)stn_file::stn_read(f, n, s, x, y, z, azm, scale, to);
+         },
+         {{channel::log, "Searching for file twice.stn"},
+          {channel::log, "Reading station location data from"},
+          {channel::box, "WARNING: Near zero station separation between"},
+          {channel::log, "Dropping (stn,x,y,z) data from twice.stn"},
+          {channel::log, "2 points read from twice.stn"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int32_t e = 0;
+        mdp_data::mdp_initialize(e);
+        tmp_data::reset();
+        const std::string log_before = text_of(log_file::sLogFile), err_before = text_of(log_file::sErrFile);
+        const std::vector<heard> got = read_with(c.read);
+        for (const heard& e : c.expect) EXPECT_TRUE(has(got, e.to, e.line)) << e.line;
+        // The reader itself wrote nothing to the log or the error file and
+        // showed no box.
+        EXPECT_EQ(text_of(log_file::sLogFile), log_before);
+        EXPECT_EQ(text_of(log_file::sErrFile), err_before);
+        EXPECT_TRUE(boxes().empty());
+        kit::script::clear_records();
+    }
+}
+
+// Passed on as the program does, the notes are in the log and a dropped
+// line is in the error file only, with no box.
+TEST_F(ReportChannel, ShownPutsEachWhereItWent) {
+    ASSERT_EQ(avg_file::avg_count("drop.avg", log_file::shown), 0);
+    const std::string log = text_of(log_file::sLogFile), err = error_file();
+    EXPECT_NE(log.find("Counting TEM data in file"), std::string::npos) << log;
+    EXPECT_NE(log.find("Found 1 lines and 1 TEM transients."), std::string::npos) << log;
+    EXPECT_EQ(log.find("Dropping this data record."), std::string::npos) << log;
+    EXPECT_NE(err.find("AVG_File_Input.ERROR: Rx.VkrStn undefined for record 6"), std::string::npos) << err;
+    EXPECT_TRUE(boxes().empty());
+}
+
+}  // namespace
