@@ -5,10 +5,8 @@
 // where it always did.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,19 +17,12 @@
 #include "data_files/stn_file.h"
 #include "inversion_files/ivx_data.h"
 #include "readers_test_support.h"
+#include "report_channel_support.h"
 
 namespace {
 
 using readers_test::fixture;
 using channel = log_file::channel;
-
-std::string text_of(const std::string& path) {
-    if (path.empty() || !std::filesystem::exists(path)) return {};
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 class ReportChannel : public readers_test::ReadersTest {
 protected:
@@ -45,32 +36,10 @@ protected:
         std::ofstream("twice.stn") << "STATION EAST NORTH ELEV\n100 1000 5000 10\n100 1000 5000 10\n"
                                       "200 1100 5000 11\n";
     }
-    struct heard {
-        channel to;
-        std::string line;
-    };
-    // Every line the read handed over, with its channel.
-    static std::vector<heard> read_with(const std::function<void(const log_file::report_to&)>& read) {
-        std::vector<heard> got;
-        read([&got](const log_file::message& m) {
-            for (const std::string& l : m.lines) got.push_back({m.to, l});
-        });
-        return got;
-    }
-    static bool has(const std::vector<heard>& got, channel to, const std::string& start) {
-        for (const heard& h : got)
-            if (h.to == to && h.line.rfind(start, 0) == 0) return true;
-        return false;
-    }
 };
 
 TEST_F(ReportChannel, ReadersHandTheirNotesAndProblemsToTheCaller) {
-    struct Case {
-        const char* what;
-        std::function<void(const log_file::report_to&)> read;
-        std::vector<heard> expect;  // channel and the start of a line handed over
-    };
-    const std::vector<Case> cases{
+    const std::vector<report_channel::handed_over> cases{
         {"avg count",
          [](const log_file::report_to& to) { (void)avg_file::avg_count("drop.avg", to); },
          {{channel::log, "Counting TEM data in file"},
@@ -103,20 +72,11 @@ TEST_F(ReportChannel, ReadersHandTheirNotesAndProblemsToTheCaller) {
           {channel::log, "Dropping (stn,x,y,z) data from twice.stn"},
           {channel::log, "2 points read from twice.stn"}}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+    for (const auto& c : cases) {
         int32_t e = 0;
         mdp_data::mdp_initialize(e);
         tmp_data::reset();
-        const std::string log_before = text_of(log_file::sLogFile), err_before = text_of(log_file::sErrFile);
-        const std::vector<heard> got = read_with(c.read);
-        for (const heard& e : c.expect) EXPECT_TRUE(has(got, e.to, e.line)) << e.line;
-        // The reader itself wrote nothing to the log or the error file and
-        // showed no box.
-        EXPECT_EQ(text_of(log_file::sLogFile), log_before);
-        EXPECT_EQ(text_of(log_file::sErrFile), err_before);
-        EXPECT_TRUE(boxes().empty());
-        kit::script::clear_records();
+        report_channel::expect_handed_over(c);
     }
 }
 
@@ -124,7 +84,7 @@ TEST_F(ReportChannel, ReadersHandTheirNotesAndProblemsToTheCaller) {
 // line is in the error file only, with no box.
 TEST_F(ReportChannel, ShownPutsEachWhereItWent) {
     ASSERT_EQ(avg_file::avg_count("drop.avg", log_file::shown), 0);
-    const std::string log = text_of(log_file::sLogFile), err = error_file();
+    const std::string log = common_test::read_all(log_file::sLogFile), err = error_file();
     EXPECT_NE(log.find("Counting TEM data in file"), std::string::npos) << log;
     EXPECT_NE(log.find("Found 1 lines and 1 TEM transients."), std::string::npos) << log;
     EXPECT_EQ(log.find("Dropping this data record."), std::string::npos) << log;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../common/common_test_support.h"
+#include "../data_files/report_channel_support.h"
 #include "common/log_file.h"
 #include "kit/kit.h"
 #include "review_plots/cft_data.h"
@@ -21,11 +22,6 @@
 namespace {
 
 using channel = log_file::channel;
-
-struct heard {
-    channel to;
-    std::string line;
-};
 
 class ReviewReportChannel : public common_test::CommonTest {
 protected:
@@ -40,29 +36,12 @@ protected:
         // A colour table without one usable point.
         std::ofstream(dir.file("none.clr")) << "ColorMap\n! nothing here\n";
     }
-    static std::vector<heard> read_with(const std::function<void(const log_file::report_to&)>& read) {
-        std::vector<heard> got;
-        read([&got](const log_file::message& m) {
-            for (const std::string& l : m.lines) got.push_back({m.to, l});
-        });
-        return got;
-    }
-    static bool has(const std::vector<heard>& got, channel to, const std::string& start) {
-        for (const heard& h : got)
-            if (h.to == to && h.line.rfind(start, 0) == 0) return true;
-        return false;
-    }
     common_test::ScratchDir dir;
     review_plots::review_store rs = review_plots::fresh_store();
 };
 
 TEST_F(ReviewReportChannel, ReadersHandTheirNotesAndProblemsToTheCaller) {
-    struct Case {
-        const char* what;
-        std::function<void(const log_file::report_to&)> read;
-        std::vector<heard> expect;  // channel and the start of a line handed over
-    };
-    const std::vector<Case> cases{
+    const std::vector<report_channel::handed_over> cases{
         {"automatic station read",
          [&](const log_file::report_to& to) {
              std::string f = dir.file("line.stn");
@@ -94,18 +73,7 @@ TEST_F(ReviewReportChannel, ReadersHandTheirNotesAndProblemsToTheCaller) {
           {channel::log, "Reading color-fill RGB values from"},
           {channel::error_file, "CFT_Read.ERROR: Did not find any valid color-fill values in"}}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const std::string log_before = common_test::read_all(log_file::sLogFile);
-        const std::string err_before = common_test::read_all(log_file::sErrFile);
-        const std::vector<heard> got = read_with(c.read);
-        for (const heard& e : c.expect) EXPECT_TRUE(has(got, e.to, e.line)) << e.line;
-        // The routine itself wrote nothing to the log or the error file and
-        // showed no box.
-        EXPECT_EQ(common_test::read_all(log_file::sLogFile), log_before);
-        EXPECT_EQ(common_test::read_all(log_file::sErrFile), err_before);
-        EXPECT_TRUE(kit::script::records_of("box").empty());
-    }
+    for (const auto& c : cases) report_channel::expect_handed_over(c);
 }
 
 }  // namespace
