@@ -27,12 +27,15 @@ inline constexpr int32_t MYTick = 32;
 // the next.
 struct data {
     int32_t NPobs = 0;
+    // The points: window centre (survey time unit, on a logarithmic axis),
+    // the value on the asinh10 axis, its error in percent.
     std::array<float, MPobs> fXPobs{}, fYPobs{}, fYPerr{};
     std::array<bool, MPobs> bSkip{};
-    std::array<int32_t, MPobs> ITWofIPlt{};
+    std::array<int32_t, MPobs> ITWofIPlt{};  // the window (1-based) of each point
+    // The plot's range: window time, asinh10 value.
     float fXPgMin = 1.0E32f, fXPgMax = missing_value::FSET_ABOVE, fYPgMin = 0.0f, fYPgMax = 4.0f;
     int32_t NYTick = 0;
-    std::array<float, MYTick> fYTick{};
+    std::array<float, MYTick> fYTick{};  // asinh10 values of the value ticks
     std::array<std::string, MYTick> sYTick;
     std::string sTitle, sXLabel = "Window Time (msec)", sYLabel;
     int32_t iPlotType = 1;

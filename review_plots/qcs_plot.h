@@ -20,15 +20,19 @@ namespace qcs_plot {
 
 inline constexpr int32_t MPltType = 3;  // 1 dB/dt, 2 B, 3 apparent resistivity
 
+// One section: its transients and the ranges of their values, in the
+// units the transients hold them (tmd_data::Trn).
 struct Section {
-    int32_t iTrnBeg = 0;
+    int32_t iTrnBeg = 0;  // first and last transient, 1-based
     int32_t iTrnEnd = 0;
-    float fStnMin = 1.0E32f;  // station of iTrnBeg
-    float fStnMax = missing_value::FSET_ABOVE;  // station of iTrnEnd
-    float fTWCmin = 1.0E32f, fTWCmax = missing_value::FSET_ABOVE;
-    float fuVmin = 1.0E32f, fuVmax = missing_value::FSET_ABOVE;
-    float fBmin = 1.0E32f, fBmax = missing_value::FSET_ABOVE;
-    float fARmin = 1.0E32f, fARmax = missing_value::FSET_ABOVE;
+    float fStnMin = 1.0E32f;                                       // receiver station of iTrnBeg
+    float fStnMax = missing_value::FSET_ABOVE;                     // receiver station of iTrnEnd
+    float fTWCmin = 1.0E32f, fTWCmax = missing_value::FSET_ABOVE;  // window centres, survey time unit
+    float fuVmin = 1.0E32f, fuVmax = missing_value::FSET_ABOVE;    // dB/dt, survey dB/dt unit per ampere
+    float fBmin = 1.0E32f, fBmax = missing_value::FSET_ABOVE;      // B, survey B unit per ampere
+    float fARmin = 1.0E32f, fARmax = missing_value::FSET_ABOVE;    // apparent resistivity, ohm-m
+    // Noise floor of each plot type, in that type's unit: the asinh10
+    // axis is linear below it.
     std::array<float, MPltType> fYPNoise{1.0f, 1.0f, 1.0f};
 };
 
@@ -40,8 +44,8 @@ struct data {
     int32_t NSection = 0;
     // hSection[j - 1] is section j; its size is MSection.
     std::vector<Section> hSection;
-    float fYPScale = 10.0f;
-    std::array<float, MPltType> fYPNoise{1.0f, 1.0f, 1.0f};
+    float fYPScale = 10.0f;  // the asinh10 axis's scale, ten noise floors, in the shown type's unit
+    std::array<float, MPltType> fYPNoise{1.0f, 1.0f, 1.0f};  // the floors of the section shown, as Section's
 };
 
 // Groups transients 1..NTrn into sections and gathers their ranges. Run

@@ -21,15 +21,21 @@
 
 namespace review_plots::stn_file {
 
+// The statistics of one survey line. Lengths are in the station file's
+// length unit, positions relative to the store's origins, stations in the
+// file's station numbering.
 struct LineStat {
-    float fStnS0 = missing_value::FMISSING;
-    float fStnX0 = missing_value::FMISSING, fStnY0 = missing_value::FMISSING;
-    float fStnUazm = 90.0f;
-    float fUmin = 0.0f, fUmax = 0.0f;
-    float fVdev = 0.0f, fVnsr = 0.0f;
+    float fStnS0 = missing_value::FMISSING;  // station at the fitted line's reference point
+    float fStnX0 = missing_value::FMISSING, fStnY0 = missing_value::FMISSING;  // that point, east and north
+    float fStnUazm = 90.0f;            // the line's azimuth, degrees east of north
+    float fUmin = 0.0f, fUmax = 0.0f;  // the stations' extent along the line from that point
+    float fVdev = 0.0f;                // mean distance of the stations across the line
+    float fVnsr = 0.0f;                // across-line noise-to-signal ratio, percent
+    // The line's ranges: station, east, north, elevation, depth.
     float fSSmin = 0, fSSmax = 0, fSXmin = 0, fSXmax = 0, fSYmin = 0, fSYmax = 0;
     float fSZmin = 0, fSZmax = 0, fSDmin = 0, fSDmax = 0;
-    float fDSmed = 1.0f, fdUdSmed = 1.0f, fdUdSdev = 0.0f;
+    float fDSmed = 1.0f;                     // median station interval, station units
+    float fdUdSmed = 1.0f, fdUdSdev = 0.0f;  // median length per station unit and its mean deviation
     int32_t iLineType = 1;  // 1 straight, 2 scattered across, 3 irregular intervals
 };
 
@@ -37,19 +43,26 @@ struct LineStat {
 // the count of each wiring report shown. It is the stn_file part of the
 // review store (review_plots/review_store.h); the routines below are handed
 // it, and an empty store of program start is one constructed anew.
+// Arrays are indexed from 0 (point i at [i - 1]). Station, line, east and
+// north are held off their origins (whole multiples of 10000, in the same
+// units), lengths in the file's length unit.
 struct data {
     int32_t NStn = 0, MStn = 0, NStnLine = 0, MStnLine = 0;
-    int32_t iStnS0 = 0, iStnL0 = 0, iStnX0 = 0, iStnY0 = 0;
-    std::vector<float> fStnS, fStnL, fStnX, fStnY, fStnZ, fStnH, fStnP, fStnR, fStnD;
-    std::vector<int32_t> iMuxBox, iMuxChn;
-    std::vector<double> dStnLine;
-    std::vector<int32_t> iStnBeg, iStnEnd;
+    int32_t iStnS0 = 0, iStnL0 = 0, iStnX0 = 0, iStnY0 = 0;  // origins of station, line, east, north
+    std::vector<float> fStnS, fStnL;                         // station and line numbers off their origins
+    std::vector<float> fStnX, fStnY;                         // east and north off their origins
+    std::vector<float> fStnZ;                                // elevation
+    std::vector<float> fStnH, fStnP, fStnR;                  // heading, pitch, roll; degrees
+    std::vector<float> fStnD;                                // depth below the surface, 0 or negative
+    std::vector<int32_t> iMuxBox, iMuxChn;                   // multiplexer box and electrode, 0..32
+    std::vector<double> dStnLine;                            // line numbers, whole
+    std::vector<int32_t> iStnBeg, iStnEnd;                   // each line's first and last point, 1-based
     std::vector<LineStat> hLineStat;
     // Whole-file ranges (relative station, line, easting, northing;
     // elevation; depth as read).
     float fSSmin = 1.0E32f, fSLmin = 1.0E32f, fSXmin = 1.0E32f, fSYmin = 1.0E32f, fSZmin = 1.0E32f, fSDmin = 1.0E32f;
-    float fSSmax = missing_value::FSET_ABOVE, fSLmax = missing_value::FSET_ABOVE, fSXmax = missing_value::FSET_ABOVE, fSYmax = missing_value::FSET_ABOVE, fSZmax = missing_value::FSET_ABOVE,
-          fSDmax = missing_value::FSET_ABOVE;
+    float fSSmax = missing_value::FSET_ABOVE, fSLmax = missing_value::FSET_ABOVE, fSXmax = missing_value::FSET_ABOVE,
+          fSYmax = missing_value::FSET_ABOVE, fSZmax = missing_value::FSET_ABOVE, fSDmax = missing_value::FSET_ABOVE;
     int32_t lStnAzm = 0;  // 2 when the file maps a HEADING column
     // Reports of the wiring lookups, each shown for its first three
     // occurrences in the run.

@@ -20,12 +20,15 @@ inline constexpr int32_t MTxXYZ = tem_limits::MTxXYZVeltris;  // vertices kept p
 inline constexpr int32_t MCID = 5;                            // column identifiers
 inline constexpr int32_t MFC = 16;                            // fields read per line
 
+// One loop. Coordinates and depths are in the loop file's length unit (the
+// survey's), the area in its square.
 struct Txw {
-    double dTxStn = missing_value::DMISSING;
-    float fTxArea = missing_value::FMISSING;
-    std::array<double, 3> dTxUTMC{missing_value::DMISSING, missing_value::DMISSING, missing_value::DMISSING};
+    double dTxStn = missing_value::DMISSING;  // transmitter station, no unit
+    float fTxArea = missing_value::FMISSING;  // area enclosed by the wire
+    std::array<double, 3> dTxUTMC{missing_value::DMISSING, missing_value::DMISSING,
+                                  missing_value::DMISSING};  // vertex mean: east, north, elevation
     int32_t NTxUTMV = 0;
-    std::array<std::array<double, 3>, MTxXYZ> dTxUTMV;  // east, north, elevation
+    std::array<std::array<double, 3>, MTxXYZ> dTxUTMV;  // vertices: east, north, elevation
     std::array<float, MTxXYZ> fTxDepth{};               // below the surface, negative
     Txw();
 };
