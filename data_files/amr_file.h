@@ -5,6 +5,9 @@
 // The keyword side: one state of header keyword values with their defaults,
 // the table of old keyword spellings, the configuration, component and
 // TEM-unit enumerations, and the transmitter loop derived from its vertices.
+// Like every reader here it logs, files and shows nothing itself: its
+// notes for the log and its problems go to the caller's report_to, each
+// marked with where it goes.
 #pragma once
 
 #include <array>

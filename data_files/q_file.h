@@ -4,6 +4,9 @@
 // line. One reader takes the file in one pass into its blocks; the front end
 // (below) reads the first block's vertical component, the review program
 // (review_app) every block the user confirms.
+// Like every reader here it logs, files and shows nothing itself: its
+// notes for the log and its problems go to the caller's report_to, each
+// marked with where it goes.
 #pragma once
 
 #include <cstdint>
