@@ -64,13 +64,14 @@ using sounding_cells = std::array<std::array<cell, 3>, kWindows>;
 // count, what the values need), the sounding found or added, and each
 // channel's value added to its window's mean.
 struct line_read {
+    ivx_data::control_file& cf;
     const std::vector<int32_t>& kcol;
     std::string_view sLineKey;
     const std::string& name;
     const log_file::report_to& say;
     std::vector<sounding_cells>& acc;
-    const std::array<float, 3> area = tmp_data::fRxArea;
-    const double vb = tmp_data::dStnVkrBeg, vi = tmp_data::dStnVkrInc, b = tmp_data::dStnBeg, inc = tmp_data::dStnInc;
+    const std::array<float, 3> area;
+    const double vb, vi, b, inc;
     std::string prevLine = "0**%%$$@@{{}}", prevArray = "$%*&";
     bool selected = false, full = false, no_current = false, no_area = false;
 
@@ -182,20 +183,19 @@ struct line_read {
     // The sounding record of the line's stations (found or added, its
     // place and transmitter set); 0 when the table is full.
     int32_t sounding(const fields& l) {
-        using namespace ivx_data;
         const int32_t array = std::clamp(state.ITEMCFG, 1, 6);
         const double r = (state.DSTATION - vb) * inc / vi + b;
         const double t = array > 1 ? (state.DLOOP - vb) * inc / vi + b : state.DLOOP;
         int32_t jrx = 0;
-        if (ivx_search_txrx(t, state.TXFREQ, r, jrx) == 2) {
+        if (ivx_data::ivx_search_txrx(cf, t, state.TXFREQ, r, jrx) == 2) {
             if (!full)
                 say(lines_of({"AMR_Read_Data.ERROR",
-                              "WARNING: More than " + std::to_string(MTrn) + " soundings in " + name,
+                              "WARNING: More than " + std::to_string(cf.MTrn) + " soundings in " + name,
                               "Data will be skipped after line " + std::to_string(l.iLine)}));
             full = true;
             return 0;
         }
-        auto& h = hTrn[static_cast<std::size_t>(jrx - 1)];
+        auto& h = cf.hTrn[static_cast<std::size_t>(jrx - 1)];
         h.DSRX = r;
         h.DXRX = state.EAST;
         h.DYRX = state.NORTH;
@@ -208,7 +208,7 @@ struct line_read {
 
     // Value i belongs to window i whatever other channels of the line hold.
     void add_values(const fields& l, int32_t jrx, std::size_t k, int32_t nch, float shift) {
-        auto& h = ivx_data::hTrn[static_cast<std::size_t>(jrx - 1)];
+        auto& h = cf.hTrn[static_cast<std::size_t>(jrx - 1)];
         const int32_t offset = col(CH1) - 1;
         for (int32_t i = 1; i <= nch; ++i) {
             const auto wi = static_cast<std::size_t>(i - 1);
@@ -250,11 +250,10 @@ struct line_read {
 // The components of every window combined by the survey array of the line
 // chosen (code): the vector sum of those there are for a fixed or moving
 // loop, z alone else; a window without a value in any component goes.
-void combine_components(const std::vector<sounding_cells>& acc, int32_t code) {
-    using namespace ivx_data;
+void combine_components(ivx_data::control_file& cf, const std::vector<sounding_cells>& acc, int32_t code) {
     const bool vector = code <= 2;
-    for (int32_t n = 0; n < NTrn; ++n) {
-        auto& h = hTrn[static_cast<std::size_t>(n)];
+    for (int32_t n = 0; n < cf.NTrn; ++n) {
+        auto& h = cf.hTrn[static_cast<std::size_t>(n)];
         const auto& windows = acc[static_cast<std::size_t>(n)];
         int32_t kept = 0;
         for (int32_t i = 0; i < h.NTW; ++i) {
@@ -291,16 +290,16 @@ void combine_components(const std::vector<sounding_cells>& acc, int32_t code) {
 
 }  // namespace
 
-int32_t amr_read(const std::string& SAMRFILE, std::string_view sLineKey, const log_file::report_to& say) {
-    using namespace ivx_data;
-    NTrn = 0;
+int32_t amr_read(ivx_data::control_file& cf, tmp_data::first_pass& fp, const std::string& SAMRFILE, std::string_view sLineKey,
+                 const log_file::report_to& say) {
+    cf.NTrn = 0;
     const std::string name = file_name(SAMRFILE);
     if (!detail::open_data(SAMRFILE, "Reading data from", false, say)) return 1;
     state = detail::kept.start;
     state.CHANNELFILE = file_util::sibling_name(SAMRFILE, ".chn");
-    std::vector<sounding_cells> acc(static_cast<std::size_t>(std::max(MTrn, 0)));
+    std::vector<sounding_cells> acc(static_cast<std::size_t>(std::max(cf.MTrn, 0)));
     auto fail = [&](int32_t st) {
-        NTrn = 0;
+        cf.NTrn = 0;
         return st;
     };
 
@@ -317,24 +316,24 @@ int32_t amr_read(const std::string& SAMRFILE, std::string_view sLineKey, const l
 
     // The data lines of the chosen line.
     if (!stop) say({{"Reading numerical data."}, log_file::channel::log});
-    line_read lines{h.kcol, sLineKey, name, say, acc};
+    line_read lines{cf, h.kcol, sLineKey, name, say, acc, fp.fRxArea, fp.dStnVkrBeg, fp.dStnVkrInc, fp.dStnBeg, fp.dStnInc};
     detail::walk_data(
         h, 3,
         [&](int32_t iLine, const std::string& rec, const std::vector<std::string>& f, int32_t nf) {
             return lines.take({iLine, rec, f, nf});
         },
         say);
-    if (NTrn > 0)
-        say({{std::to_string(NTrn) + " soundings have been read from " + name}, log_file::channel::log});
+    if (cf.NTrn > 0)
+        say({{std::to_string(cf.NTrn) + " soundings have been read from " + name}, log_file::channel::log});
     else
         say(lines_of({"ERROR: No valid I- or Z-component data found in " + name}));
 
     // The combination follows the survey array of the chosen line.
     int32_t code = array_of_key(sLineKey);
     if (code == 0) code = std::clamp(state.ITEMCFG, 1, 6);
-    combine_components(acc, code);
-    detail::finish_loop(say);
-    return NTrn == 0 ? 1 : 0;
+    combine_components(cf, acc, code);
+    detail::finish_loop(cf, say);
+    return cf.NTrn == 0 ? 1 : 0;
 }
 
 }  // namespace amr_file

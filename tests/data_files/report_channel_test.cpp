@@ -41,19 +41,19 @@ protected:
 TEST_F(ReportChannel, ReadersHandTheirNotesAndProblemsToTheCaller) {
     const std::vector<report_channel::handed_over> cases{
         {"avg count",
-         [](const log_file::report_to& to) { (void)avg_file::avg_count("drop.avg", to); },
+         [this](const log_file::report_to& to) { (void)avg_file::avg_count(fp, "drop.avg", to); },
          {{channel::log, "Counting TEM data in file"},
           {channel::error_file, "AVG_File_Input.ERROR: Rx.VkrStn undefined for record 6"},
           {channel::error_file, "Dropping this data record."},
           {channel::log, "Found 1 lines and 1 TEM transients."}}},
         {"q count",
-         [](const log_file::report_to& to) { (void)q_file::q_count(fixture("line100.q"), to); },
+         [this](const log_file::report_to& to) { (void)q_file::q_count(fp, fixture("line100.q"), to); },
          {{channel::log, "Counting TEM data in file"},
           {channel::log, "Scanning for beginning of numerical data."},
           {channel::box, "ERROR while reading data from:"},
           {channel::log, "Found 1 line and 3 transients in line100.q"}}},
         {"amr count",
-         [](const log_file::report_to& to) { (void)amr_file::amr_count(fixture("two_lines.tem"), to); },
+         [this](const log_file::report_to& to) { (void)amr_file::amr_count(cf, fp, fixture("two_lines.tem"), to); },
          {{channel::log, "Counting data in AMIRA TEM file"},
           {channel::log, "Reading header lines."},
           {channel::log, "Counting numerical data."},
@@ -75,7 +75,7 @@ TEST_F(ReportChannel, ReadersHandTheirNotesAndProblemsToTheCaller) {
     for (const auto& c : cases) {
         int32_t e = 0;
         mdp_data::mdp_initialize(e);
-        tmp_data::reset();
+        fp = tmp_data::first_pass{};
         report_channel::expect_handed_over(c);
     }
 }
@@ -83,7 +83,7 @@ TEST_F(ReportChannel, ReadersHandTheirNotesAndProblemsToTheCaller) {
 // Passed on as the program does, the notes are in the log and a dropped
 // line is in the error file only, with no box.
 TEST_F(ReportChannel, ShownPutsEachWhereItWent) {
-    ASSERT_EQ(avg_file::avg_count("drop.avg", log_file::shown), 0);
+    ASSERT_EQ(avg_file::avg_count(fp, "drop.avg", log_file::shown), 0);
     const std::string log = common_test::read_all(log_file::sLogFile), err = error_file();
     EXPECT_NE(log.find("Counting TEM data in file"), std::string::npos) << log;
     EXPECT_NE(log.find("Found 1 lines and 1 TEM transients."), std::string::npos) << log;
