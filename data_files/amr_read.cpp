@@ -70,7 +70,9 @@ struct line_read {
     const std::string& name;
     const log_file::report_to& say;
     std::vector<sounding_cells>& acc;
-    const std::array<float, 3> area;
+    const std::array<float, 3> area;  // receiver coil area by component, m^2
+    // The recorded station numbering (begin, step) and the line's (begin,
+    // step) it is mapped onto.
     const double vb, vi, b, inc;
     std::string prevLine = "0**%%$$@@{{}}", prevArray = "$%*&";
     bool selected = false, full = false, no_current = false, no_area = false;
