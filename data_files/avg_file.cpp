@@ -24,7 +24,9 @@ namespace {
 
 constexpr float fMiss = missing_value::FMISSING;
 constexpr double dMiss = missing_value::DMISSING;
-constexpr std::size_t kMXTW = 128;
+
+using cell = kept_file::cell;
+using read_state = kept_file::read_state;
 
 bool unset(double v) { return !missing_value::is_set(v); }
 
@@ -45,34 +47,8 @@ struct values {
           wgt = 1.0f;
 };
 
-// The remembered values of the read; each read starts them afresh, so it
-// never continues the last file's transient.
-struct read_state {
-    double tx = dMiss, rx = dMiss;
-    float centre = fMiss;
-    int32_t record = 0;
-};
-
-// Work arrays of the read: [record][window][component].
-struct cell {
-    float cmp = fMiss, var = fMiss, wgt = fMiss;
-    bool skip = false;
-    bool named = false;  // a line gave the window without a value
-};
-
-// The module's state from a count to the read that follows it.
-struct module_state {
-    std::string path;  // the file the count read
-    table file;
-    count_memory counted;
-    read_state reading;
-    std::vector<std::array<std::array<cell, 3>, kMXTW>> work;
-    std::optional<mdp_data::records> saved;  // the metadata records as the count met them
-    void reset() { *this = module_state{}; }
-} S;
-
-void save_md() { S.saved = mdp_data::current_records(); }
-void restore_md() {
+void save_md(kept_file& S) { S.saved = mdp_data::current_records(); }
+void restore_md(const kept_file& S) {
     if (S.saved) mdp_data::restore_records(*S.saved);
 }
 
@@ -168,7 +144,8 @@ int32_t avg_count_data(const data_line& d, count_memory& c, bool& bNewStn, int32
     return 0;
 }
 
-int32_t avg_read_data(ivx_data::control_file& cf, tmp_data::first_pass& fp, const data_line& d, const log_file::report_to& report) {
+int32_t avg_read_data(ivx_data::control_file& cf, tmp_data::first_pass& fp, kept_file& S, const data_line& d,
+                      const log_file::report_to& report) {
     auto dropped = [&](std::string_view why) {
         drop(why, d, report);
         return 1;
@@ -266,13 +243,13 @@ int32_t avg_read_data(ivx_data::control_file& cf, tmp_data::first_pass& fp, cons
     return 0;
 }
 
-int32_t avg_count(tmp_data::first_pass& fp, const std::string& sFile, const log_file::report_to& report) {
+int32_t avg_count(tmp_data::first_pass& fp, kept_file& S, const std::string& sFile, const log_file::report_to& report) {
     int32_t ierr = 0;
     tmp_data::linelist_initialize(fp, ierr);
-    S.reset();
+    S = kept_file{};
     if (!file_util::file_exists(sFile)) return 1;
     S.counted.fRxArea = fp.fRxArea;
-    save_md();
+    save_md(S);
     const std::string name(str_util::trim_right(text_file::file_name(sFile)));
     report({{" ", "Counting TEM data in file", sFile}, log_file::channel::log});
     S.path = sFile;
@@ -330,7 +307,8 @@ int32_t avg_count(tmp_data::first_pass& fp, const std::string& sFile, const log_
     return status;
 }
 
-int32_t avg_read(ivx_data::control_file& cf, tmp_data::first_pass& fp, const std::string& sFile, std::string_view sLineKey, const log_file::report_to& report) {
+int32_t avg_read(ivx_data::control_file& cf, tmp_data::first_pass& fp, kept_file& S, const std::string& sFile,
+                 std::string_view sLineKey, const log_file::report_to& report) {
     cf.NTrn = 0;
     S.reading = read_state{};
     if (!file_util::file_exists(sFile)) return 1;
@@ -339,7 +317,7 @@ int32_t avg_read(ivx_data::control_file& cf, tmp_data::first_pass& fp, const std
         S.file = read_table(sFile, report);
     }
     // The read meets the same metadata records in the same order as the count.
-    restore_md();
+    restore_md(S);
     report({{" ", "Reading TEM data from file", sFile}, log_file::channel::log});
     S.work.assign(static_cast<std::size_t>(std::max(cf.MTrn, 0)), {});
     bool selected = false;
@@ -357,7 +335,7 @@ int32_t avg_read(ivx_data::control_file& cf, tmp_data::first_pass& fp, const std
         }
         if (!selected) return true;
         if (was_new) ivx_data::ivx_from_md(cf);
-        return avg_read_data(cf, fp, d, report) >= 0;
+        return avg_read_data(cf, fp, S, d, report) >= 0;
     });
     cf.iTemUnit = 2;
     cf.TemUnits = ivx_data::STEMUNIT[1];
@@ -416,6 +394,5 @@ int32_t avg_read(ivx_data::control_file& cf, tmp_data::first_pass& fp, const std
     return cf.NTrn == 0 ? 1 : 0;
 }
 
-void reset() { S.reset(); }
 
 }  // namespace avg_file

@@ -11,6 +11,7 @@
 #include "metadata/tmp_data.h"
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -19,6 +20,7 @@
 #include "common/column_spec.h"
 #include "common/missing_value.h"
 #include "common/str_util.h"
+#include "metadata/mdp_data.h"
 
 namespace avg_file {
 
@@ -117,12 +119,43 @@ struct count_memory {
 };
 [[nodiscard]] int32_t avg_count_data(const data_line& d, count_memory& last, bool& bNewStn, int32_t& iRxCmp,
                                      const log_file::report_to& report);
+
+// What a count keeps of its file for the read of the same file that follows
+// it, and the read's work: the caller holds one from the count to the read
+// (a fresh one makes the read take the file itself, from the metadata the
+// records give).
+struct kept_file {
+    // The remembered values of the read; each read starts them afresh, so it
+    // never continues the last file's transient (stations and centre as in
+    // count_memory, the line's record number in the sounding table).
+    struct read_state {
+        double tx = missing_value::DMISSING, rx = missing_value::DMISSING;
+        float centre = missing_value::FMISSING;
+        int32_t record = 0;
+    };
+    // One window of one component in the read's work arrays: the weighted
+    // mean of its values (nV/(A m^2)), the weighted mean of their squared
+    // errors, the sum of the weights, and its marks.
+    struct cell {
+        float cmp = missing_value::FMISSING, var = missing_value::FMISSING, wgt = missing_value::FMISSING;
+        bool skip = false;
+        bool named = false;  // a line gave the window without a value
+    };
+    static constexpr std::size_t kMXTW = 128;  // windows a sounding holds
+
+    std::string path;  // the file the count read
+    table file;
+    count_memory counted;
+    read_state reading;
+    std::vector<std::array<std::array<cell, 3>, kMXTW>> work;  // [record][window][component]
+    std::optional<mdp_data::records> saved;                    // the metadata records as the count met them
+};
 // One data line of the front end's read into its work arrays (the line
 // chosen; the sounding records' windows). Status 1 when dropped (its
 // message to `report`, for the error file), -1 when the sounding table is
 // full (reading stops, after the report to `report`).
-[[nodiscard]] int32_t avg_read_data(ivx_data::control_file& cf, tmp_data::first_pass& fp, const data_line& d,
-                                    const log_file::report_to& report);
+[[nodiscard]] int32_t avg_read_data(ivx_data::control_file& cf, tmp_data::first_pass& fp, kept_file& kept,
+                                    const data_line& d, const log_file::report_to& report);
 
 // The count reads the file and lists its survey lines with their transients
 // per component; status 0 when a line key and a transient were found. The
@@ -130,13 +163,10 @@ struct count_memory {
 // and fills the sounding records of the chosen line; status 0 when one was
 // filled. Their notes for the log, warnings and errors go to `report` as
 // they arise.
-[[nodiscard]] int32_t avg_count(tmp_data::first_pass& fp, const std::string& sFile, const log_file::report_to& report);
-[[nodiscard]] int32_t avg_read(ivx_data::control_file& cf, tmp_data::first_pass& fp, const std::string& sFile, std::string_view sLineKey,
-                               const log_file::report_to& report);
-
-// Forgets the file the count kept, the work arrays and the metadata kept for
-// the read.
-void reset();
+[[nodiscard]] int32_t avg_count(tmp_data::first_pass& fp, kept_file& kept, const std::string& sFile,
+                                const log_file::report_to& report);
+[[nodiscard]] int32_t avg_read(ivx_data::control_file& cf, tmp_data::first_pass& fp, kept_file& kept,
+                               const std::string& sFile, std::string_view sLineKey, const log_file::report_to& report);
 
 // ---- walk ----
 

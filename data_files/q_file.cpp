@@ -17,13 +17,6 @@ namespace q_file {
 
 namespace {
 
-// The file the count read, kept for the read that follows it.
-struct kept_file {
-    std::string path;
-    table file;
-    void reset() { *this = kept_file{}; }
-} kept;
-
 log_file::message error(std::initializer_list<std::string> lines) {
     log_file::message m;
     for (const auto& l : lines) m.lines.push_back(str_util::cut(l, 128));
@@ -52,12 +45,10 @@ const block* first_block(const table& t, const std::string& name, const log_file
 
 }  // namespace
 
-void reset() { kept.reset(); }
-
-int32_t q_count(tmp_data::first_pass& fp, const std::string& SQFILE, const log_file::report_to& say) {
+int32_t q_count(tmp_data::first_pass& fp, kept_file& kept, const std::string& SQFILE, const log_file::report_to& say) {
     int32_t ierr = 0;
     tmp_data::linelist_initialize(fp, ierr);
-    kept.reset();
+    kept = kept_file{};
     if (!file_util::file_exists(SQFILE)) {
         say(error({"ERROR: Could not find " + std::string(str_util::trim_right(SQFILE))}));
         return 1;
@@ -105,7 +96,8 @@ int32_t q_count(tmp_data::first_pass& fp, const std::string& SQFILE, const log_f
     return 0;
 }
 
-int32_t q_read(ivx_data::control_file& cf, tmp_data::first_pass& fp, const std::string& SQFILE, const log_file::report_to& say) {
+int32_t q_read(ivx_data::control_file& cf, tmp_data::first_pass& fp, kept_file& kept, const std::string& SQFILE,
+               const log_file::report_to& say) {
     cf.NTrn = 0;
     const float area = fp.fRxArea[2];
     const double vb = fp.dStnVkrBeg, vi = fp.dStnVkrInc, b0 = fp.dStnBeg,

@@ -24,12 +24,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_harness::fresh_state(prg::id::kaspero);
     mdp_data::mdp_initialize(st);
     tmp_data::first_pass fp;
-    avg_file::reset();
+    avg_file::kept_file avg_kept;  // what the count keeps for the read
     fuzz_harness::run([&] {
-        if (avg_file::avg_count(fp, path, log_file::shown) != 0 || fp.NLineList < 1) return;
+        if (avg_file::avg_count(fp, avg_kept, path, log_file::shown) != 0 || fp.NLineList < 1) return;
         const auto& c = fp.hLineList[0].nhtrn;
         if (ivx_data::ivx_allocate_htrn(cf, std::max({1, c[0], c[1], c[2]})) != 0) return;
-        if (avg_file::avg_read(cf, fp, path, fp.CLineList[0], log_file::shown) == 0 && cf.NTrn < 1) __builtin_trap();
+        if (avg_file::avg_read(cf, fp, avg_kept, path, fp.CLineList[0], log_file::shown) == 0 && cf.NTrn < 1) __builtin_trap();
         if (cf.NTrn > cf.MTrn) __builtin_trap();
     });
 

@@ -18,12 +18,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_harness::fresh_state(prg::id::kaspero);
     mdp_data::mdp_initialize(e);
     tmp_data::first_pass fp;
-    q_file::reset();
+    q_file::kept_file q_kept;  // what the count keeps for the read
     const std::string path = file.write(data, size);
     fuzz_harness::run([&] {
-        if (q_file::q_count(fp, path, log_file::shown) != 0) return;
+        if (q_file::q_count(fp, q_kept, path, log_file::shown) != 0) return;
         if (ivx_data::ivx_allocate_htrn(cf, std::max(1, fp.hLineList[0].nhtrn[2])) != 0) return;
-        if (q_file::q_read(cf, fp, path, log_file::shown) == 0 && cf.NTrn < 1) __builtin_trap();
+        if (q_file::q_read(cf, fp, q_kept, path, log_file::shown) == 0 && cf.NTrn < 1) __builtin_trap();
     });
     fuzz_harness::fresh_state(prg::id::veltris);
     mdp_data::mdp_initialize(e);

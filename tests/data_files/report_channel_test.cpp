@@ -41,13 +41,13 @@ protected:
 TEST_F(ReportChannel, ReadersHandTheirNotesAndProblemsToTheCaller) {
     const std::vector<report_channel::handed_over> cases{
         {"avg count",
-         [this](const log_file::report_to& to) { (void)avg_file::avg_count(fp, "drop.avg", to); },
+         [this](const log_file::report_to& to) { (void)avg_file::avg_count(fp, avg_kept, "drop.avg", to); },
          {{channel::log, "Counting TEM data in file"},
           {channel::error_file, "AVG_File_Input.ERROR: Rx.VkrStn undefined for record 6"},
           {channel::error_file, "Dropping this data record."},
           {channel::log, "Found 1 lines and 1 TEM transients."}}},
         {"q count",
-         [this](const log_file::report_to& to) { (void)q_file::q_count(fp, fixture("line100.q"), to); },
+         [this](const log_file::report_to& to) { (void)q_file::q_count(fp, q_kept, fixture("line100.q"), to); },
          {{channel::log, "Counting TEM data in file"},
           {channel::log, "Scanning for beginning of numerical data."},
           {channel::box, "ERROR while reading data from:"},
@@ -83,7 +83,7 @@ TEST_F(ReportChannel, ReadersHandTheirNotesAndProblemsToTheCaller) {
 // Passed on as the program does, the notes are in the log and a dropped
 // line is in the error file only, with no box.
 TEST_F(ReportChannel, ShownPutsEachWhereItWent) {
-    ASSERT_EQ(avg_file::avg_count(fp, "drop.avg", log_file::shown), 0);
+    ASSERT_EQ(avg_file::avg_count(fp, avg_kept, "drop.avg", log_file::shown), 0);
     const std::string log = common_test::read_all(log_file::sLogFile), err = error_file();
     EXPECT_NE(log.find("Counting TEM data in file"), std::string::npos) << log;
     EXPECT_NE(log.find("Found 1 lines and 1 TEM transients."), std::string::npos) << log;

@@ -32,10 +32,11 @@ soundings front_end(const std::string& path) {
     prg::set(prg::id::kaspero);
     front_end::reset_all();
     tmp_data::first_pass fp;
-    if (avg_file::avg_count(fp, path, log_file::shown) != 0) return {};
+    avg_file::kept_file avg_kept;  // what the count keeps for the read
+    if (avg_file::avg_count(fp, avg_kept, path, log_file::shown) != 0) return {};
     ivx_data::control_file cf;
     if (ivx_data::ivx_allocate_htrn(cf, 8) != 0) return {};
-    if (avg_file::avg_read(cf, fp, path, fp.CLineList[0], log_file::shown) != 0) return {};
+    if (avg_file::avg_read(cf, fp, avg_kept, path, fp.CLineList[0], log_file::shown) != 0) return {};
     soundings out = of_sounding_records(cf);
     sort_by_station(out);
     return out;

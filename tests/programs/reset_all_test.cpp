@@ -70,23 +70,25 @@ TEST_F(ResetAll, TheFrontEndStartsAgain) {
     // new one replaces; the rest of the front end starts again here.
     ivx_data::control_file cf;
     tmp_data::first_pass fp;
-    ASSERT_EQ(avg_file::avg_count(fp, path("line.avg"), log_file::shown), 0);
+    avg_file::kept_file avg_kept;
+    ASSERT_EQ(avg_file::avg_count(fp, avg_kept, path("line.avg"), log_file::shown), 0);
     ASSERT_EQ(ivx_data::ivx_allocate_htrn(cf, 4), 0);
-    ASSERT_EQ(avg_file::avg_read(cf, fp, path("line.avg"), fp.CLineList[0], log_file::shown), 0);
+    ASSERT_EQ(avg_file::avg_read(cf, fp, avg_kept, path("line.avg"), fp.CLineList[0], log_file::shown), 0);
     ASSERT_GT(cf.NTrn, 0);
     ASSERT_GT(fp.NLineList, 0);
 
     front_end::reset_all();
     cf = ivx_data::control_file{};
     fp = tmp_data::first_pass{};
+    avg_kept = avg_file::kept_file{};
     EXPECT_TRUE(mdp_data::MdJob.sName.empty());
-    // The count's file is forgotten: a read without a count reads the file
-    // itself, and starts from the metadata the records give.
+    // A read without a count reads the file itself, and starts from the
+    // metadata the records give.
     ASSERT_EQ(ivx_data::ivx_allocate_htrn(cf, 4), 0);
     fp.iSurveyArray = 3;
     fp.fRxArea = {1000.0f, 1000.0f, 1000.0f};
     fp.dStnVkrInc = fp.dStnInc = 1.0;
-    EXPECT_EQ(avg_file::avg_read(cf, fp, path("line.avg"), "L1 INL", log_file::shown), 0);
+    EXPECT_EQ(avg_file::avg_read(cf, fp, avg_kept, path("line.avg"), "L1 INL", log_file::shown), 0);
     EXPECT_EQ(cf.NTrn, 2);
 }
 

@@ -196,12 +196,13 @@ std::vector<ivx_data::trn_rec> inversion_read(const fs::path& f, bool amira, tmp
     int32_t st = 0;
     mdp_data::mdp_initialize(st);
     tmp_data::first_pass fp;
+    ::avg_file::kept_file avg_kept;  // what the count keeps for the read
     ::amr_file::reset();
     ivx_data::control_file cf;
     if (amira)
         st = ::amr_file::amr_count(cf, fp, f.string(), log_file::shown);
     else
-        st = ::avg_file::avg_count(fp, f.string(), log_file::shown);
+        st = ::avg_file::avg_count(fp, avg_kept, f.string(), log_file::shown);
     EXPECT_EQ(st, 0) << f;
     EXPECT_EQ(fp.NLineList, 1) << f;
     if (st != 0 || fp.NLineList != 1) return {};
@@ -209,7 +210,7 @@ std::vector<ivx_data::trn_rec> inversion_read(const fs::path& f, bool amira, tmp
     if (amira)
         st = ::amr_file::amr_read(cf, fp, f.string(), fp.CLineList[0], log_file::shown);
     else
-        st = ::avg_file::avg_read(cf, fp, f.string(), fp.CLineList[0], log_file::shown);
+        st = ::avg_file::avg_read(cf, fp, avg_kept, f.string(), fp.CLineList[0], log_file::shown);
     EXPECT_EQ(st, 0) << f;
     if (pass) *pass = fp;
     return {cf.hTrn.begin(), cf.hTrn.begin() + cf.NTrn};

@@ -176,13 +176,13 @@ TEST_F(Writers, AvgReadsBackThroughBothReaders) {
     int32_t e = 0;
     mdp_data::mdp_initialize(e);
     tmp_data::first_pass fp;
-    ::avg_file::reset();
+    ::avg_file::kept_file avg_kept;  // what the count keeps for the read
     ivx_data::control_file cf;
-    st = ::avg_file::avg_count(fp, f, log_file::shown);
+    st = ::avg_file::avg_count(fp, avg_kept, f, log_file::shown);
     ASSERT_EQ(st, 0);
     ASSERT_EQ(fp.NLineList, 1);
     ASSERT_EQ(ivx_data::ivx_allocate_htrn(cf, 4), 0);
-    st = ::avg_file::avg_read(cf, fp, f, fp.CLineList[0], log_file::shown);
+    st = ::avg_file::avg_read(cf, fp, avg_kept, f, fp.CLineList[0], log_file::shown);
     ASSERT_EQ(st, 0);
     ASSERT_EQ(cf.NTrn, 2);
     EXPECT_EQ(cf.hTrn[0].NTW, 3);

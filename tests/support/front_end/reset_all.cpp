@@ -18,8 +18,6 @@ void reset_all() {
     str_util::reset();
     list_util::reset();
     common::pn_intrp::reset();
-    avg_file::reset();
-    q_file::reset();
     amr_file::reset();
 }
 
