@@ -26,7 +26,7 @@ void make_section(sections::store& S) {
     log_file::reset();
     // Nothing to measure without the defaults.
     if (sections::reset_all(S) != 0) std::abort();
-    cft_data::cft_initialize("cftable.clr", log_file::shown);
+    cft_data::cft_initialize(S.cft_data, "cftable.clr", log_file::shown);
     using namespace mod_data;
     auto& mod_data = S.mod_data;
     const int ncol = 4096, npix = 128;

@@ -44,7 +44,7 @@ void make_line(sections::store& S, int nstn) {
     log_file::reset();
     // Nothing to measure without the defaults.
     if (sections::reset_all(S) != 0) std::abort();
-    cft_data::cft_initialize("cftable.clr", log_file::shown);
+    cft_data::cft_initialize(S.cft_data, "cftable.clr", log_file::shown);
     static const float z[] = {250, 237.5, 212.4, 187, 161.4, 135.5, 109.4, 83, 56.4, 29.4, 2.2, -25.3, -53, -81, -109.5};
     static const float r[] = {98.6, 98.6, 122.7, 68.6, 23.4, 9.6, 8.3, 12.9, 19.5, 25.5, 29.3, 31.3, 32.3, 32.6, 32.8};
     using namespace mod_data;

@@ -5,6 +5,9 @@
 // The keyword side: one state of header keyword values with their defaults,
 // the table of old keyword spellings, the configuration, component and
 // TEM-unit enumerations, and the transmitter loop derived from its vertices.
+// Like every reader here it logs, files and shows nothing itself: its
+// notes for the log and its problems go to the caller's report_to, each
+// marked with where it goes.
 #pragma once
 
 #include "inversion_files/ivx_data.h"
@@ -31,6 +34,8 @@ inline constexpr std::size_t kVertices = static_cast<std::size_t>(tem_limits::MA
 inline constexpr std::size_t kWindows = 128;
 
 // The keyword state; member initialisers are the defaults of amr_initialize.
+// Coordinates and lengths are in the file's length unit; window times, the
+// turn-off and the delays in ms.
 struct amr_state {
     std::string JOBNAME, JOBAREA, JOBFOR, JOBBY;  // 128
     std::string SJOBNUMBER;                       // 16
@@ -43,47 +48,54 @@ struct amr_state {
     std::string TEMUNIT;               // 8
     int32_t ITEMUNIT = 0;              // 1 UV/A, 2 NV/AM2, 3 NT/SEC, 0 not given
     std::string LINE;                  // 16
-    double DLINE = missing_value::DMISSING;
+    double DLINE = missing_value::DMISSING;  // line number read from LINE, no unit
     std::string STATION;  // 16
-    double DSTATION = missing_value::DMISSING;
-    float AZIMUTH = missing_value::FMISSING;
-    double EAST = missing_value::DMISSING, NORTH = missing_value::DMISSING, ELEVATION = missing_value::DMISSING;
+    double DSTATION = missing_value::DMISSING;  // station number read from STATION, no unit
+    float AZIMUTH = missing_value::FMISSING;    // line azimuth, degrees
+    double EAST = missing_value::DMISSING, NORTH = missing_value::DMISSING,
+           ELEVATION = missing_value::DMISSING;  // receiver position
+    // Depth reference level, depth, distance along the line or hole.
     float DEPTH0RL = 0.0f, DEPTH = missing_value::FMISSING, DISTANCE = missing_value::FMISSING;
     std::string COMPONENT = "Z";  // 2
     int32_t IRXCMP = 3;
-    float RXAREA = 10000.0f;
-    std::array<float, 3> FRXAREA{10000.0f, 10000.0f, 10000.0f};
-    float XRXOFFSET = 0.0f, YRXOFFSET = 0.0f, ZRXOFFSET = 0.0f;
-    float ANTDELAY = 0.0f;
+    float RXAREA = 10000.0f;                                     // receiver area, m^2
+    std::array<float, 3> FRXAREA{10000.0f, 10000.0f, 10000.0f};  // x, y, z coil areas, m^2
+    float XRXOFFSET = 0.0f, YRXOFFSET = 0.0f, ZRXOFFSET = 0.0f;  // receiver offset from the transmitter
+    float ANTDELAY = 0.0f;                                       // antenna delay, ms
     std::string GAIN = "1";           // 8
     std::string LOOP = "0";           // 16
-    double DLOOP = 0.0;
+    double DLOOP = 0.0;               // loop number read from LOOP, no unit
     std::string LOOPSHAPE = "SQUARE";  // 16
-    float TXAREA = missing_value::FMISSING;
-    std::array<float, 2> FTXLENGTH{0.0f, 0.0f};
+    float TXAREA = missing_value::FMISSING;      // loop area, m^2
+    std::array<float, 2> FTXLENGTH{0.0f, 0.0f};  // loop sides along x and y
     int32_t TXTURN = 1;
-    std::array<double, 3> DTXXYZC{missing_value::DMISSING, missing_value::DMISSING, missing_value::DMISSING};
+    std::array<double, 3> DTXXYZC{missing_value::DMISSING, missing_value::DMISSING,
+                                  missing_value::DMISSING};  // loop centre east, north, elevation
     std::string TXFILE;  // 256
     int32_t NTXV = 0;
+    // Loop vertices east, north, elevation.
     std::array<double, kVertices> DTXVX = filled(missing_value::DMISSING), DTXVY = filled(missing_value::DMISSING),
                                   DTXVZ = filled(missing_value::DMISSING);
-    float TXFREQ = 1.0f;
+    float TXFREQ = 1.0f;  // base frequency, Hz
+    // On and off times, turn-on and turn-off (ms); the current, A.
     float ONTIME = missing_value::FMISSING, OFFTIME = missing_value::FMISSING, TURNON = 0.0f, TURNOFF = 0.0f;
     float CURRENT = missing_value::FMISSING;
-    double XCOLLAR = missing_value::DMISSING, YCOLLAR = missing_value::DMISSING, ZCOLLAR = missing_value::DMISSING;
-    float DIP = 90.0f;
+    double XCOLLAR = missing_value::DMISSING, YCOLLAR = missing_value::DMISSING,
+           ZCOLLAR = missing_value::DMISSING;  // hole collar
+    float DIP = 90.0f;                         // hole dip, degrees
     std::string POLARITY = "+";  // 2
-    float VPRI = 0.0f;
+    float VPRI = 0.0f;           // primary field value, in the data's unit
     std::string CHANNELFILE;  // the whole path
-    float INITDELAY = 0.0f;
+    float INITDELAY = 0.0f;   // initial delay, ms
     int32_t NUMTIMES = 0;
     // Window list: no list yet for a new file; the first time list sets the
-    // count, later ones lower it, a channel-time file sets it.
+    // count, later ones lower it, a channel-time file sets it. Centres
+    // (delays), widths, begins and ends in ms.
     bool bTimeList = false;
     int32_t NTWC = 0;
     std::array<float, kWindows> FTWC = filled_r4(missing_value::FMISSING), FTWW = filled_r4(0.0f),
                                 FTWB = filled_r4(missing_value::FMISSING), FTWE = filled_r4(missing_value::FMISSING);
-    std::array<float, kWindows> FCHVALUE = filled_r4(0.0f);
+    std::array<float, kWindows> FCHVALUE = filled_r4(0.0f);  // channel values of a data line, in TEMUNIT
 
 private:
     static std::array<double, kVertices> filled(double v) {

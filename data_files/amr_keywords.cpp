@@ -188,7 +188,7 @@ void amr_get_fld_edges(std::string& sRecord, int32_t capacity, int32_t& NFLD,
 }
 
 void amr_read_keyword_record(int32_t iRecord, std::string& sRecord, int32_t& ierr, const log_file::report_to& say) {
-    log_file::logtext("Reading amr file keyword record.");
+    say({{"Reading amr file keyword record."}, log_file::channel::log});
     // Blanks just before a separator go; later colons stay in the value
     // (a path "C:\d\x.chn", a time "12:30:00").
     for (std::size_t i = 1; i < sRecord.size();) {
@@ -218,7 +218,7 @@ void amr_read_keyword_value(int32_t iRecord, std::string_view sKeyword, std::str
                             int32_t& ierr, const log_file::report_to& say) {
     ierr = 0;
     const std::string rec = std::string(str_util::trim_right(sKeyword)) + ":" + std::string(sValue);
-    log_file::logtext(rec);
+    say({{rec}, log_file::channel::log});
     std::string kw;
     int32_t st = 0;
     amr_keyword_dealias(sKeyword, kw, st);
@@ -323,8 +323,7 @@ void amr_read_chn(std::string& sChnFile, int32_t& ierr, const log_file::report_t
     }
     const auto p = static_cast<std::size_t>(file_util::index_fname(sChnFile));
     const std::string name = str_util::cut(sChnFile.substr(p > 0 ? p - 1 : 0), 32);
-    log_file::logtext("Reading channel-file times from");
-    log_file::logtext(sChnFile);
+    say({{"Reading channel-file times from", sChnFile}, log_file::channel::log});
     std::ifstream in(sChnFile, std::ios::binary);
     if (!in) {
         say(detail::lines_of({"ERROR while opening", sChnFile}));
@@ -396,7 +395,8 @@ void amr_read_chn(std::string& sChnFile, int32_t& ierr, const log_file::report_t
                               "No valid channel times read from " + std::string(str_util::trim_right(name))}));
         return;
     }
-    log_file::logtext("  " + std::to_string(n) + " times read from " + std::string(str_util::trim_right(name)));
+    say({{"  " + std::to_string(n) + " times read from " + std::string(str_util::trim_right(name))},
+         log_file::channel::log});
 }
 
 }  // namespace amr_file

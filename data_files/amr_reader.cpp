@@ -39,7 +39,7 @@ int32_t amr_count(ivx_data::control_file& cf, tmp_data::first_pass& fp, const st
     int32_t count = 0, entry = 0;
     bool full_reported = false;
     std::string prevName = "!@&#%^$*()", prevArray = "$%*&";
-    if (!stopped) log_file::logtext("Counting numerical data.");
+    if (!stopped) say({{"Counting numerical data."}, log_file::channel::log});
     detail::walk_data(h, 2, [&](int32_t iLine, const std::string&, const std::vector<std::string>& f, int32_t nf) {
         auto field = [&](int l) -> const std::string* {
             const int32_t col = kcol[static_cast<std::size_t>(l - 1)];
@@ -94,7 +94,7 @@ int32_t amr_count(ivx_data::control_file& cf, tmp_data::first_pass& fp, const st
     const std::string found = "Found " + std::to_string(fp.NLineList) + " lines and " +
                               std::to_string(count) + " TEM transients.";
     if (fp.NLineList > 0 && count > 0) {
-        log_file::logtext(found);
+        say({{found}, log_file::channel::log});
     } else {
         say(lines_of({"AMR_Count.WARNING: found no TEM data", found}));
         status = 1;

@@ -69,9 +69,7 @@ bool open_data(const std::string& SAMRFILE, std::string_view sPass, bool bCount,
         say(lines_of({"ERROR: Could not find file ", SAMRFILE}));
         return false;
     }
-    log_file::logtext(" ");
-    log_file::logtext(std::string(sPass) + " AMIRA TEM file");
-    log_file::logtext(SAMRFILE);
+    say({{" ", std::string(sPass) + " AMIRA TEM file", SAMRFILE}, log_file::channel::log});
     if (bCount || kept.path != SAMRFILE) {
         const amr_state start = kept.start;
         kept.reset();
@@ -99,7 +97,7 @@ bool slash_record(int32_t iRecord, const std::string& rec, int32_t& imerr, const
 
 header read_header(const std::string& name, const log_file::report_to& say) {
     header h;
-    log_file::logtext("Reading header lines.");
+    say({{"Reading header lines."}, log_file::channel::log});
     std::vector<int32_t> jcol;
     std::vector<std::string> slabel;
     const std::vector<logical_record>& r = kept.file.text;

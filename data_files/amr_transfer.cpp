@@ -66,7 +66,7 @@ void amr_from_md() {
 void amr_to_ivx_namelist(ivx_data::control_file& cf, int32_t& ierr, const log_file::report_to& say) {
     ierr = 0;
     const amr_state& s = state;
-    log_file::logtext("Set IVX namelist from AMIRA keyword values.");
+    say({{"Set IVX namelist from AMIRA keyword values."}, log_file::channel::log});
     text_if(cf.JobName, s.JOBNAME, 128);
     text_if(cf.JobArea, s.JOBAREA, 128);
     text_if(cf.JobFor, s.JOBFOR, 128);

@@ -24,7 +24,9 @@ namespace {
 
 constexpr float fMiss = missing_value::FMISSING;
 constexpr double dMiss = missing_value::DMISSING;
-constexpr std::size_t kMXTW = 128;
+
+using cell = kept_file::cell;
+using read_state = kept_file::read_state;
 
 bool unset(double v) { return !missing_value::is_set(v); }
 
@@ -45,41 +47,15 @@ struct values {
           wgt = 1.0f;
 };
 
-// The remembered values of the read; each read starts them afresh, so it
-// never continues the last file's transient.
-struct read_state {
-    double tx = dMiss, rx = dMiss;
-    float centre = fMiss;
-    int32_t record = 0;
-};
-
-// Work arrays of the read: [record][window][component].
-struct cell {
-    float cmp = fMiss, var = fMiss, wgt = fMiss;
-    bool skip = false;
-    bool named = false;  // a line gave the window without a value
-};
-
-// The module's state from a count to the read that follows it.
-struct module_state {
-    std::string path;  // the file the count read
-    table file;
-    count_memory counted;
-    read_state reading;
-    std::vector<std::array<std::array<cell, 3>, kMXTW>> work;
-    std::optional<mdp_data::records> saved;  // the metadata records as the count met them
-    void reset() { *this = module_state{}; }
-} S;
-
-void save_md() { S.saved = mdp_data::current_records(); }
-void restore_md() {
+void save_md(kept_file& S) { S.saved = mdp_data::current_records(); }
+void restore_md(const kept_file& S) {
     if (S.saved) mdp_data::restore_records(*S.saved);
 }
 
-void drop(std::string_view first, const data_line& d) {
-    const std::array<std::string, 3> lines{std::string(first) + std::to_string(d.record), str_util::cut(d.text, 128),
-                                           "Dropping this data record."};
-    log_file::logerr_file(3, lines);
+// A dropped line is a problem for the error file only.
+void drop(std::string_view first, const data_line& d, const log_file::report_to& report) {
+    report({{std::string(first) + std::to_string(d.record), str_util::cut(d.text, 128), "Dropping this data record."},
+            log_file::channel::error_file});
 }
 
 // A line's values: the columns it has, else the metadata current where it
@@ -142,11 +118,12 @@ void apply_record(const record_line& r, const log_file::report_to& report) {
 
 }  // namespace
 
-int32_t avg_count_data(const data_line& d, count_memory& c, bool& bNewStn, int32_t& iRxCmp) {
+int32_t avg_count_data(const data_line& d, count_memory& c, bool& bNewStn, int32_t& iRxCmp,
+                       const log_file::report_to& report) {
     bNewStn = false;
     const values v = line_values(d, false);
     auto dropped = [&](std::string_view why) {
-        drop(why, d);
+        drop(why, d, report);
         return 1;
     };
     if (unset(v.tx)) return dropped("AVG_File_Input.ERROR: Tx.VkrStn undefined for record ");
@@ -167,9 +144,10 @@ int32_t avg_count_data(const data_line& d, count_memory& c, bool& bNewStn, int32
     return 0;
 }
 
-int32_t avg_read_data(ivx_data::control_file& cf, tmp_data::first_pass& fp, const data_line& d, const log_file::report_to& report) {
+int32_t avg_read_data(ivx_data::control_file& cf, tmp_data::first_pass& fp, kept_file& S, const data_line& d,
+                      const log_file::report_to& report) {
     auto dropped = [&](std::string_view why) {
-        drop(why, d);
+        drop(why, d, report);
         return 1;
     };
     read_state& rs = S.reading;
@@ -265,23 +243,21 @@ int32_t avg_read_data(ivx_data::control_file& cf, tmp_data::first_pass& fp, cons
     return 0;
 }
 
-int32_t avg_count(tmp_data::first_pass& fp, const std::string& sFile, const log_file::report_to& report) {
+int32_t avg_count(tmp_data::first_pass& fp, kept_file& S, const std::string& sFile, const log_file::report_to& report) {
     int32_t ierr = 0;
     tmp_data::linelist_initialize(fp, ierr);
-    S.reset();
+    S = kept_file{};
     if (!file_util::file_exists(sFile)) return 1;
     S.counted.fRxArea = fp.fRxArea;
-    save_md();
+    save_md(S);
     const std::string name(str_util::trim_right(text_file::file_name(sFile)));
-    log_file::logtext(" ");
-    log_file::logtext("Counting TEM data in file");
-    log_file::logtext(sFile);
+    report({{" ", "Counting TEM data in file", sFile}, log_file::channel::log});
     S.path = sFile;
     S.file = read_table(sFile, report);
     bool full_reported = false;
     std::string prevName = "!@&#%^$*()", prevArray = "$%*&";
     int32_t entry = 0, total = 0, cmp = 0;
-    walk(S.file, [&](const record_line& r) { apply_record(r, report); }, [](const comment_line&) {}, [&](const data_line& d, since_last since) {
+    walk(S.file, report, [&](const record_line& r) { apply_record(r, report); }, [](const comment_line&) {}, [&](const data_line& d, since_last since) {
         if (since.records || since.labels) {
             std::string nm, ar;
             const std::string key = line_key(nm, ar);
@@ -306,7 +282,7 @@ int32_t avg_count(tmp_data::first_pass& fp, const std::string& sFile, const log_
         if (entry == 0) return true;  // a line beyond the list's 32
         bool fresh = false;
         // A dropped line is reported to the error file and begins nothing.
-        if (avg_count_data(d, S.counted, fresh, cmp) == 0 && fresh) {
+        if (avg_count_data(d, S.counted, fresh, cmp, report) == 0 && fresh) {
             ++total;
             ++fp.hLineList[static_cast<std::size_t>(entry - 1)].nhtrn[static_cast<std::size_t>(cmp - 1)];
         }
@@ -318,7 +294,7 @@ int32_t avg_count(tmp_data::first_pass& fp, const std::string& sFile, const log_
         report({{"ERROR while reading " + name + " near line " + std::to_string(S.file.failed_line)}});
     const std::string found = "Found " + std::to_string(fp.NLineList) + " lines and " + std::to_string(total) + " TEM transients.";
     if (fp.NLineList > 0 && total > 0) {
-        log_file::logtext(found);
+        report({{found}, log_file::channel::log});
     } else {
         report({{"AVG_Count.WARNING: found no TEM data", found}});
         status = 1;
@@ -331,7 +307,8 @@ int32_t avg_count(tmp_data::first_pass& fp, const std::string& sFile, const log_
     return status;
 }
 
-int32_t avg_read(ivx_data::control_file& cf, tmp_data::first_pass& fp, const std::string& sFile, std::string_view sLineKey, const log_file::report_to& report) {
+int32_t avg_read(ivx_data::control_file& cf, tmp_data::first_pass& fp, kept_file& S, const std::string& sFile,
+                 std::string_view sLineKey, const log_file::report_to& report) {
     cf.NTrn = 0;
     S.reading = read_state{};
     if (!file_util::file_exists(sFile)) return 1;
@@ -340,14 +317,12 @@ int32_t avg_read(ivx_data::control_file& cf, tmp_data::first_pass& fp, const std
         S.file = read_table(sFile, report);
     }
     // The read meets the same metadata records in the same order as the count.
-    restore_md();
-    log_file::logtext(" ");
-    log_file::logtext("Reading TEM data from file");
-    log_file::logtext(sFile);
+    restore_md(S);
+    report({{" ", "Reading TEM data from file", sFile}, log_file::channel::log});
     S.work.assign(static_cast<std::size_t>(std::max(cf.MTrn, 0)), {});
     bool selected = false;
     std::string prevName = "0**%%$$@@{{}}", prevArray = "$%*&";
-    walk(S.file, [&](const record_line& r) { apply_record(r, report); }, [](const comment_line&) {}, [&](const data_line& d, since_last since) {
+    walk(S.file, report, [&](const record_line& r) { apply_record(r, report); }, [](const comment_line&) {}, [&](const data_line& d, since_last since) {
         const bool was_new = since.records || since.labels;
         if (was_new) {
             std::string nm, ar;
@@ -360,11 +335,11 @@ int32_t avg_read(ivx_data::control_file& cf, tmp_data::first_pass& fp, const std
         }
         if (!selected) return true;
         if (was_new) ivx_data::ivx_from_md(cf);
-        return avg_read_data(cf, fp, d, report) >= 0;
+        return avg_read_data(cf, fp, S, d, report) >= 0;
     });
     cf.iTemUnit = 2;
     cf.TemUnits = ivx_data::STEMUNIT[1];
-    log_file::logtext(std::to_string(cf.NTrn) + " data transients have been read from avg file");
+    report({{std::to_string(cf.NTrn) + " data transients have been read from avg file"}, log_file::channel::log});
 
     const bool vector = fp.iSurveyArray == 1 || fp.iSurveyArray == 2;
     // A window that no line gave a value: missing and skipped, with the
@@ -419,6 +394,5 @@ int32_t avg_read(ivx_data::control_file& cf, tmp_data::first_pass& fp, const std
     return cf.NTrn == 0 ? 1 : 0;
 }
 
-void reset() { S.reset(); }
 
 }  // namespace avg_file

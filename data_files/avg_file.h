@@ -11,6 +11,7 @@
 #include "metadata/tmp_data.h"
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -19,6 +20,7 @@
 #include "common/column_spec.h"
 #include "common/missing_value.h"
 #include "common/str_util.h"
+#include "metadata/mdp_data.h"
 
 namespace avg_file {
 
@@ -40,9 +42,11 @@ enum variable : std::size_t {
 // at most 32 labels); unreadable fields are reported under the file's label.
 const column_spec::kind& columns();
 
-// Maps a label line into rd (its line number iLine). Status 1, with the
-// lines of the warning, when TWIN.CENTER or DBDT.MAG has no column.
-[[nodiscard]] column_spec::status avg_read_labels(std::string_view SRECORD, column_spec::reader& rd, int32_t iLine);
+// Maps a label line into rd (its line number iLine); what the column reader
+// refuses goes to `report`. Status 1, with the lines of the warning, when
+// TWIN.CENTER or DBDT.MAG has no column.
+[[nodiscard]] column_spec::status avg_read_labels(std::string_view SRECORD, column_spec::reader& rd, int32_t iLine,
+                                                  const log_file::report_to& report);
 
 // ---- the one reader ----
 
@@ -84,8 +88,8 @@ struct [[nodiscard]] table {
 // and reading each data line's mapped fields.
 table read_table(const std::string& sPath, const log_file::report_to& report);
 
-// The log lines of a label line missing a required column.
-void note_unusable_labels(const label_line& l);
+// The notes for the log of a label line missing a required column, to `report`.
+void note_unusable_labels(const label_line& l, const log_file::report_to& report);
 
 // What came between two data lines handed on by walk.
 struct since_last {
@@ -95,9 +99,9 @@ struct since_last {
 // Goes over a table in file order: on_record(record_line) for each record,
 // on_comment(comment_line) for each comment, on_data(data_line, since_last)
 // for each data line, until on_data returns false. A label line missing a
-// required column is noted in the log with the section it ends.
+// required column is noted for the log, with the section it ends, to `report`.
 template <class OnRecord, class OnComment, class OnData>
-void walk(const table& t, OnRecord on_record, OnComment on_comment, OnData on_data);
+void walk(const table& t, const log_file::report_to& report, OnRecord on_record, OnComment on_comment, OnData on_data);
 
 // ---- the front end's soundings ----
 
@@ -105,37 +109,69 @@ void walk(const table& t, OnRecord on_record, OnComment on_comment, OnData on_da
 // component, station, or a window centre going back from the one before in
 // last), iRxCmp its receiver component 1..3 (a line naming none keeps the one
 // before, z for the first); the metadata area of a new component goes to
-// fRxArea. Status 1 (reported to the error file) when dropped.
+// fRxArea. Status 1 when dropped (its message to `report`, for the error
+// file).
 struct count_memory {
     int32_t cmp = 0;
     double tx = missing_value::DMISSING, rx = missing_value::DMISSING;
     float centre = missing_value::FMISSING;
     std::array<float, 3> fRxArea{};  // m^2 per component, the last met
 };
-[[nodiscard]] int32_t avg_count_data(const data_line& d, count_memory& last, bool& bNewStn, int32_t& iRxCmp);
+[[nodiscard]] int32_t avg_count_data(const data_line& d, count_memory& last, bool& bNewStn, int32_t& iRxCmp,
+                                     const log_file::report_to& report);
+
+// What a count keeps of its file for the read of the same file that follows
+// it, and the read's work: the caller holds one from the count to the read
+// (a fresh one makes the read take the file itself, from the metadata the
+// records give).
+struct kept_file {
+    // The remembered values of the read; each read starts them afresh, so it
+    // never continues the last file's transient (stations and centre as in
+    // count_memory, the line's record number in the sounding table).
+    struct read_state {
+        double tx = missing_value::DMISSING, rx = missing_value::DMISSING;
+        float centre = missing_value::FMISSING;
+        int32_t record = 0;
+    };
+    // One window of one component in the read's work arrays: the weighted
+    // mean of its values (nV/(A m^2)), the weighted mean of their squared
+    // errors, the sum of the weights, and its marks.
+    struct cell {
+        float cmp = missing_value::FMISSING, var = missing_value::FMISSING, wgt = missing_value::FMISSING;
+        bool skip = false;
+        bool named = false;  // a line gave the window without a value
+    };
+    static constexpr std::size_t kMXTW = 128;  // windows a sounding holds
+
+    std::string path;  // the file the count read
+    table file;
+    count_memory counted;
+    read_state reading;
+    std::vector<std::array<std::array<cell, 3>, kMXTW>> work;  // [record][window][component]
+    std::optional<mdp_data::records> saved;                    // the metadata records as the count met them
+};
 // One data line of the front end's read into its work arrays (the line
-// chosen; the sounding records' windows). Status 1 when dropped (reported to
-// the error file), -1 when the sounding table is full (reading stops, after
-// the report to `report`).
-[[nodiscard]] int32_t avg_read_data(ivx_data::control_file& cf, tmp_data::first_pass& fp, const data_line& d, const log_file::report_to& report);
+// chosen; the sounding records' windows). Status 1 when dropped (its
+// message to `report`, for the error file), -1 when the sounding table is
+// full (reading stops, after the report to `report`).
+[[nodiscard]] int32_t avg_read_data(ivx_data::control_file& cf, tmp_data::first_pass& fp, kept_file& kept,
+                                    const data_line& d, const log_file::report_to& report);
 
 // The count reads the file and lists its survey lines with their transients
 // per component; status 0 when a line key and a transient were found. The
 // read goes over what the count read of the same file (else it reads it)
 // and fills the sounding records of the chosen line; status 0 when one was
-// filled. Their warnings and errors go to `report` as they arise.
-[[nodiscard]] int32_t avg_count(tmp_data::first_pass& fp, const std::string& sFile, const log_file::report_to& report);
-[[nodiscard]] int32_t avg_read(ivx_data::control_file& cf, tmp_data::first_pass& fp, const std::string& sFile, std::string_view sLineKey,
-                               const log_file::report_to& report);
-
-// Forgets the file the count kept, the work arrays and the metadata kept for
-// the read.
-void reset();
+// filled. Their notes for the log, warnings and errors go to `report` as
+// they arise.
+[[nodiscard]] int32_t avg_count(tmp_data::first_pass& fp, kept_file& kept, const std::string& sFile,
+                                const log_file::report_to& report);
+[[nodiscard]] int32_t avg_read(ivx_data::control_file& cf, tmp_data::first_pass& fp, kept_file& kept,
+                               const std::string& sFile, std::string_view sLineKey, const log_file::report_to& report);
 
 // ---- walk ----
 
 template <class OnRecord, class OnComment, class OnData>
-void walk(const table& t, OnRecord on_record, OnComment on_comment, OnData on_data) {
+void walk(const table& t, const log_file::report_to& report, OnRecord on_record, OnComment on_comment, OnData on_data) {
     since_last s;
     for (const entry& e : t.entries) {
         if (const auto* r = std::get_if<record_line>(&e)) {
@@ -147,7 +183,7 @@ void walk(const table& t, OnRecord on_record, OnComment on_comment, OnData on_da
             if (l->usable) {
                 s.labels = true;
             } else {
-                note_unusable_labels(*l);
+                note_unusable_labels(*l, report);
             }
         } else {
             const since_last was = s;

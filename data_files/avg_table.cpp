@@ -92,8 +92,9 @@ const column_spec::kind& columns() {
     return k;
 }
 
-column_spec::status avg_read_labels(std::string_view SRECORD, column_spec::reader& rd, int32_t iLine) {
-    column_spec::status st = rd.take_labels(SRECORD, iLine, log_file::shown);
+column_spec::status avg_read_labels(std::string_view SRECORD, column_spec::reader& rd, int32_t iLine,
+                                    const log_file::report_to& report) {
+    column_spec::status st = rd.take_labels(SRECORD, iLine, report);
     if (st.ok()) return st;
     for (std::size_t v = 0; v < NVAR; ++v)
         if (columns().columns[v].required && !rd.has(v))
@@ -103,9 +104,9 @@ column_spec::status avg_read_labels(std::string_view SRECORD, column_spec::reade
     return st;
 }
 
-void note_unusable_labels(const label_line& l) {
-    log_file::logtext("Missing critical columns, skipping data section beginning at line " + std::to_string(l.record));
-    log_file::logtext(l.text);
+void note_unusable_labels(const label_line& l, const log_file::report_to& report) {
+    report({{"Missing critical columns, skipping data section beginning at line " + std::to_string(l.record), l.text},
+            log_file::channel::log});
 }
 
 table read_table(const std::string& sPath, const log_file::report_to& report) {
@@ -126,7 +127,7 @@ table read_table(const std::string& sPath, const log_file::report_to& report) {
         } else if (c == '\\' || c == '/' || c == '!' || c == '"') {
             t.entries.emplace_back(comment_line{{record, std::move(rec)}});
         } else if (c >= 65 && c <= 122) {
-            const column_spec::status st = avg_read_labels(rec, rd, record);
+            const column_spec::status st = avg_read_labels(rec, rd, record, report);
             if (!st.ok()) report(st.message());
             usable = st.ok();
             order = field_order(rd);

@@ -14,23 +14,31 @@
 
 namespace ivx_header {
 
+// Lengths and coordinates are in LENGTHUNITS; the values' unit is TEMUNITS.
 struct kaspero {
     std::string PROGRAMVERSION, JOBNAME, JOBAREA, JOBFOR, JOBBY, JOBNUMBER, JOBDATE, LINENAME, PROJECT, LINE, CLIENT;
-    float LINENUMBER = 0, LINEAZIMUTH = 0;
+    float LINENUMBER = 0, LINEAZIMUTH = 0;  // line number; azimuth, degrees clockwise from north
     std::array<std::string, 4> HEADER;
     std::string SURVEYTYPE, LENGTHUNITS, TEMUNITS;
-    float STNSCALE = 0;
-    double TXSTN = 0;
+    float STNSCALE = 0;  // length per station number
+    double TXSTN = 0;    // transmitter station, no unit
     int32_t NTXTURN = 0;
-    float XTXLENGTH = 0, YTXLENGTH = 0;
-    double XTXCENTER = 0, YTXCENTER = 0;
+    float XTXLENGTH = 0, YTXLENGTH = 0;   // loop sides along and across the line
+    double XTXCENTER = 0, YTXCENTER = 0;  // loop centre east and north
+    // Loop azimuth (degrees), turn-off ramp (microseconds), base frequency
+    // and repetition rate (Hz).
     float TXAZIMUTH = 0, TXRAMP = 0, TXFREQ = 0, REPRATE = 0;
     int32_t NTXWF = 0;
-    float TXWFT0 = 0;
+    float TXWFT0 = 0;  // the window time origin on the waveform's clock, ms
+    // Waveform times (ms) and currents (fractions of the peak).
     std::array<float, 32> TXWFT{}, TXWFI{};
+    // Receiver area (m^2), offsets along and across the line, error floor and
+    // data cut-off (percent).
     float RXAREA = 0, XRXOFFSET = 0, YRXOFFSET = 0, ERRORFLOOR = 0, DATACUTOFF = 0;
-    float DPWEIGHT = 0, DXWEIGHT = 0, DZWEIGHT = 0, DZZWEIGHT = 0;
+    float DPWEIGHT = 0, DXWEIGHT = 0, DZWEIGHT = 0, DZZWEIGHT = 0;  // smoothing weights, no unit
     int32_t NITERATION = 0, NUMSTN = 0, NUMTW = 0, NUMLAYER = 0;
+    // The starting model: layer resistivities (ohm-m) and thicknesses, and
+    // their prior errors.
     std::array<float, 128> RES0LAYER{}, RES0ERROR{}, THK0LAYER{}, THK0ERROR{};
 };
 // The group's items, K's members.

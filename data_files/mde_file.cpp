@@ -22,8 +22,7 @@ bool unset(double v) { return !missing_value::is_set(v); }
 // Applies the records of an existing file; false when it cannot be opened.
 bool apply_file(const std::string& path, const log_file::report_to& say) {
     const std::string name = text_file::file_name(path);
-    log_file::logtext("");
-    log_file::logtext("Scanning " + name + " for survey information.");
+    say({{"", "Scanning " + name + " for survey information."}, log_file::channel::log});
     const lines file = read_lines(path, layout{});
     if (file.status == 1) {
         say({{"ERROR while opening " + name, str_util::cut(path, 128)}});
@@ -33,7 +32,7 @@ bool apply_file(const std::string& path, const log_file::report_to& say) {
     if (file.status == 2) {
         say({{"ERROR while reading line " + std::to_string(file.failed_line), "The lines after it are not read."}});
     }
-    log_file::logtext("Survey configuration, stn # scaling and annotation read from " + name);
+    say({{"Survey configuration, stn # scaling and annotation read from " + name}, log_file::channel::log});
     return true;
 }
 

@@ -2,6 +2,9 @@
 // free text. One reader takes the file in one pass into its lines; each
 // program applies the records its own way (the front end below, the review
 // program in review_app, the section program's settings in sections).
+// Like every reader here it logs, files and shows nothing itself: its
+// notes for the log and its problems go to the caller's report_to, each
+// marked with where it goes.
 #pragma once
 
 #include "inversion_files/ivx_data.h"

@@ -17,13 +17,6 @@ namespace q_file {
 
 namespace {
 
-// The file the count read, kept for the read that follows it.
-struct kept_file {
-    std::string path;
-    table file;
-    void reset() { *this = kept_file{}; }
-} kept;
-
 log_file::message error(std::initializer_list<std::string> lines) {
     log_file::message m;
     for (const auto& l : lines) m.lines.push_back(str_util::cut(l, 128));
@@ -33,12 +26,12 @@ log_file::message error(std::initializer_list<std::string> lines) {
 // The first block's data records, after the header echoed to the log; null
 // when the header ends without data or names no dB/dt data.
 const block* first_block(const table& t, const std::string& name, const log_file::report_to& say) {
-    log_file::logtext("Scanning for beginning of numerical data.");
+    say({{"Scanning for beginning of numerical data."}, log_file::channel::log});
     if (t.blocks.empty()) return nullptr;
     const block& b = t.blocks.front();
     bool typed = false;
     for (const numbered& h : b.header) {
-        log_file::logtext(" >" + std::string(str_util::trim_right(h.text)));
+        say({{" >" + std::string(str_util::trim_right(h.text))}, log_file::channel::log});
         const std::string up = str_util::str_upcase(h.text);
         if (up.find("MAGNITUDE") != std::string::npos || up.find("DBZ/DT") != std::string::npos) typed = true;
     }
@@ -52,20 +45,16 @@ const block* first_block(const table& t, const std::string& name, const log_file
 
 }  // namespace
 
-void reset() { kept.reset(); }
-
-int32_t q_count(tmp_data::first_pass& fp, const std::string& SQFILE, const log_file::report_to& say) {
+int32_t q_count(tmp_data::first_pass& fp, kept_file& kept, const std::string& SQFILE, const log_file::report_to& say) {
     int32_t ierr = 0;
     tmp_data::linelist_initialize(fp, ierr);
-    kept.reset();
+    kept = kept_file{};
     if (!file_util::file_exists(SQFILE)) {
         say(error({"ERROR: Could not find " + std::string(str_util::trim_right(SQFILE))}));
         return 1;
     }
     const std::string name(str_util::trim_right(text_file::file_name(SQFILE)));
-    log_file::logtext(" ");
-    log_file::logtext("Counting TEM data in file");
-    log_file::logtext(SQFILE);
+    say({{" ", "Counting TEM data in file", SQFILE}, log_file::channel::log});
     kept.path = SQFILE;
     kept.file = read_table(SQFILE);
 
@@ -83,7 +72,7 @@ int32_t q_count(tmp_data::first_pass& fp, const std::string& SQFILE, const log_f
     int32_t count = 0;
     const block* b = kept.file.status == 1 ? nullptr : first_block(kept.file, name, say);
     if (b) {
-        log_file::logtext("Counting numerical data.");
+        say({{"Counting numerical data."}, log_file::channel::log});
         double last = missing_value::DMISSING;
         for (const data_line& d : b->data) {
             // Reported here once: the read goes over the same lines again.
@@ -103,11 +92,12 @@ int32_t q_count(tmp_data::first_pass& fp, const std::string& SQFILE, const log_f
         say(error({"ERROR while reading " + name, "Found no valid data"}));
         return 1;
     }
-    log_file::logtext("Found 1 line and " + std::to_string(count) + " transients in " + name);
+    say({{"Found 1 line and " + std::to_string(count) + " transients in " + name}, log_file::channel::log});
     return 0;
 }
 
-int32_t q_read(ivx_data::control_file& cf, tmp_data::first_pass& fp, const std::string& SQFILE, const log_file::report_to& say) {
+int32_t q_read(ivx_data::control_file& cf, tmp_data::first_pass& fp, kept_file& kept, const std::string& SQFILE,
+               const log_file::report_to& say) {
     cf.NTrn = 0;
     const float area = fp.fRxArea[2];
     const double vb = fp.dStnVkrBeg, vi = fp.dStnVkrInc, b0 = fp.dStnBeg,
@@ -119,9 +109,7 @@ int32_t q_read(ivx_data::control_file& cf, tmp_data::first_pass& fp, const std::
     cf.iTemUnit = 2;
     cf.TemUnits = ivx_data::STEMUNIT[1];
     const std::string name(str_util::trim_right(text_file::file_name(SQFILE)));
-    log_file::logtext(" ");
-    log_file::logtext("Reading TEM data from file");
-    log_file::logtext(SQFILE);
+    say({{" ", "Reading TEM data from file", SQFILE}, log_file::channel::log});
     const bool counted = kept.path == SQFILE;
     if (!counted) {
         kept.path = SQFILE;
@@ -132,7 +120,7 @@ int32_t q_read(ivx_data::control_file& cf, tmp_data::first_pass& fp, const std::
     int32_t windows = 0;
     bool area_reported = false;
     if (b) {
-        log_file::logtext("Reading numerical data.");
+        say({{"Reading numerical data."}, log_file::channel::log});
         for (const data_line& line : b->data) {
             if (!line.value) {
                 if (!counted) say(error({"ERROR while reading data from:", line.text}));
@@ -173,7 +161,8 @@ int32_t q_read(ivx_data::control_file& cf, tmp_data::first_pass& fp, const std::
         return 1;
     }
     const std::string n = std::to_string(cf.NTrn);
-    log_file::logtext(std::string(n.size() < 5 ? 5 - n.size() : 0, ' ') + n + " soundings have been read from " + name);
+    say({{std::string(n.size() < 5 ? 5 - n.size() : 0, ' ') + n + " soundings have been read from " + name},
+         log_file::channel::log});
     return 0;
 }
 

@@ -4,6 +4,9 @@
 // line. One reader takes the file in one pass into its blocks; the front end
 // (below) reads the first block's vertical component, the review program
 // (review_app) every block the user confirms.
+// Like every reader here it logs, files and shows nothing itself: its
+// notes for the log and its problems go to the caller's report_to, each
+// marked with where it goes.
 #pragma once
 
 #include "inversion_files/ivx_data.h"
@@ -61,16 +64,22 @@ table read_table(const std::string& sPath);
 
 // ---- the front end's soundings ----
 
+// The file a count read, kept for the read of the same file that follows
+// it: the caller holds one from the count to the read.
+struct kept_file {
+    std::string path;  // the file the count read
+    table file;
+};
 // Reads the file once and counts the soundings of its first block into
 // the one-entry line list of tmp_data; the file's blocks are kept for
 // q_read. Status 0 when at least one sounding was counted, else 1.
-[[nodiscard]] int32_t q_count(tmp_data::first_pass& fp, const std::string& SQFILE, const log_file::report_to& say);
+[[nodiscard]] int32_t q_count(tmp_data::first_pass& fp, kept_file& kept, const std::string& SQFILE,
+                              const log_file::report_to& say);
 // Fills hTrn[0..NTrn) in nV/(A m^2) through the z coil area and station
 // scaling of tmp_data (from what q_count kept of the same file, else from
 // the file); sets the TEM unit to nV/Am2. Status 0 when at least one
 // sounding was read, else 1.
-[[nodiscard]] int32_t q_read(ivx_data::control_file& cf, tmp_data::first_pass& fp, const std::string& SQFILE, const log_file::report_to& say);
-// Forgets the kept file.
-void reset();
+[[nodiscard]] int32_t q_read(ivx_data::control_file& cf, tmp_data::first_pass& fp, kept_file& kept,
+                             const std::string& SQFILE, const log_file::report_to& say);
 
 }  // namespace q_file

@@ -33,7 +33,8 @@ void box_or_file(int32_t nerr, const std::vector<std::string>& lines, std::size_
     if (nerr < 2) {
         report({std::vector<std::string>(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(nbox))});
     } else {
-        log_file::logerr_file(static_cast<int32_t>(nfile), lines);
+        report({std::vector<std::string>(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(nfile)),
+                log_file::channel::error_file});
     }
 }
 
@@ -53,8 +54,7 @@ int32_t stn_read(std::string& SSTNFILE, int32_t& NSTN, std::vector<double>& DSS,
     std::vector<int32_t> line_of;  // the file line of each point read
 
     std::string name = file_name(SSTNFILE);
-    log_file::logtext("");
-    log_file::logtext("Searching for file " + name);
+    report({{"", "Searching for file " + name}, log_file::channel::log});
     if (!file_util::file_exists(SSTNFILE)) {
         SSTNFILE.clear();
         kit::WSelectFile2("Optional stn file|*.stn|", kit::sel_prompt | kit::sel_must_exist,
@@ -70,14 +70,13 @@ int32_t stn_read(std::string& SSTNFILE, int32_t& NSTN, std::vector<double>& DSS,
         report({{"ERROR while opening " + name, str_util::cut(SSTNFILE, 128)}});
         return 1;
     }
-    log_file::logtext("Reading station location data from");
-    log_file::logtext(SSTNFILE);
+    report({{"Reading station location data from", SSTNFILE}, log_file::channel::log});
 
     const std::string fname(str_util::trim_right(name));
     for (const entry& e : t.entries) {
         if (const auto* l = std::get_if<labels>(&e)) {
             if (l->valid) {
-                log_file::logtext("Have found correct column labels, now reading numerical data.");
+                report({{"Have found correct column labels, now reading numerical data."}, log_file::channel::log});
             } else {
                 report({{"ERROR: Missing station, easting, northing or elevation data in:", l->text}});
             }
@@ -128,8 +127,8 @@ int32_t stn_read(std::string& SSTNFILE, int32_t& NSTN, std::vector<double>& DSS,
                              "Stn" + f(DSS[j]) + " at" + f(DXS[j]) + " E," + f(DYS[j]) + " N and",
                              "Stn" + f(DSS[i]) + " at" + f(DXS[i]) + " E," + f(DYS[i]) + " N, will drop this data."},
                             3, 3, report);
-                log_file::logtext("Dropping (stn,x,y,z) data from " + fname +
-                                  " due to stn-separation error.");
+                report({{"Dropping (stn,x,y,z) data from " + fname + " due to stn-separation error."},
+                        log_file::channel::log});
             }
             continue;
         }
@@ -157,8 +156,9 @@ int32_t stn_read(std::string& SSTNFILE, int32_t& NSTN, std::vector<double>& DSS,
                          "line " + sLineUsed + "'s point " + sUsed + " is used,",
                          "line " + sLineDropped + "'s point " + sDropped + " is dropped."},
                         3, 3, report);
-            log_file::logtext("Station " + fmt("(F0.2)", DSS[i]) + " of " + fname + ": line " + sLineUsed +
-                              " used, line " + sLineDropped + " dropped.");
+            report({{"Station " + fmt("(F0.2)", DSS[i]) + " of " + fname + ": line " + sLineUsed + " used, line " +
+                     sLineDropped + " dropped."},
+                    log_file::channel::log});
             continue;
         }
         DSS[kept] = DSS[j];
@@ -187,7 +187,7 @@ int32_t stn_read(std::string& SSTNFILE, int32_t& NSTN, std::vector<double>& DSS,
         sort_util::selectk_r4(k, NSTN - 1, del, st);
         if (st == 0) FSTNSCALE = del[static_cast<std::size_t>(k - 1)];
     }
-    log_file::logtext(std::to_string(NSTN) + " points read from " + fname);
+    report({{std::to_string(NSTN) + " points read from " + fname}, log_file::channel::log});
     return 0;
 }
 

@@ -68,6 +68,9 @@ column_spec::kind columns(const layout& how);
 struct row {
     int32_t record = 0;  // line number, from 1
     std::string text;    // the line, left-adjusted
+    // Each mapped column's value as the file gives it: station and line
+    // numbers without unit, positions, elevation and depth in the file's
+    // length unit, heading, pitch and roll in degrees.
     std::array<double, nColumns> value{};
     std::bitset<nColumns> mapped;  // the columns of the line's column map
     std::string name;              // STN.NAME when mapped
@@ -111,10 +114,11 @@ std::string range_message(const row& r, std::size_t col, std::string_view sNumbe
 // by station. FSTNAZM
 // (degrees clockwise from north, first to last point) and FSTNSCALE (median
 // distance per station-number unit) are -1.0E32 when they cannot be had.
-// Status 0, or 1 when no point is returned. Its errors and warnings go to
-// `report` as they arise; of the points out of range, too close or listed
-// twice only the first is reported, the later ones are written to the error
-// file only.
+// The points are station (DSS, no unit), east, north and elevation (DXS,
+// DYS, DZS, in the file's length unit). Status 0, or 1 when no point is
+// returned. Its notes for the log, errors and warnings go to `report` as
+// they arise; of the points out of range, too close or listed twice only
+// the first is for the box, the later ones for the error file only.
 [[nodiscard]] int32_t stn_read(std::string& SSTNFILE, int32_t& NSTN, std::vector<double>& DSS,
                                std::vector<double>& DXS, std::vector<double>& DYS, std::vector<double>& DZS,
                                float& FSTNAZM, float& FSTNSCALE, const log_file::report_to& report);

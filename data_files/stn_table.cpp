@@ -78,7 +78,12 @@ bool read_row(int32_t record, const std::string& line, column_spec::reader& rd, 
     return true;
 }
 
-// The number of fields up to the last non-blank one.
+// The number of fields up to the last non-blank one. Not
+// column_spec::field_count, which counts a row's empty fields at its end
+// too, for the readers whose rows stand field for field under their labels:
+// here empty fields at the end of a label line or a row hold nothing a split
+// number could have moved, and a row is refused only for a value beyond its
+// columns.
 int32_t used_fields(std::string_view sLine, int32_t mfld) {
     int32_t n = 0;
     std::vector<std::string> f;

@@ -18,12 +18,14 @@ namespace {
 
 constexpr float kMissing = missing_value::FMISSING;
 
-// Read with the group and dropped: they do not reach the contour settings.
-float CRMIN, CRMAX, CRINC, CWMIN, CWMAX, CWINC, CSMIN, CSMAX, CSINC;
+// Items read with the group and dropped: they do not reach the contour
+// settings.
+struct dropped_items {
+    float CRMIN = 0, CRMAX = 0, CRINC = 0, CWMIN = 0, CWMAX = 0, CWINC = 0, CSMIN = 0, CSMAX = 0, CSINC = 0;
+};
 
-std::vector<namelist::item> items() {
+std::vector<namelist::item> items(vindo_items& V, dropped_items& D) {
     using I = namelist::item;
-    auto& V = VINDO;
     return {I{"PROGRAMVERSION", &V.PROGRAMVERSION, 1, 32}, I{"JOBNAME", &V.JOBNAME, 1, 128},
             I{"JOBAREA", &V.JOBAREA, 1, 128},             I{"JOBFOR", &V.JOBFOR, 1, 128},
             I{"JOBBY", &V.JOBBY, 1, 128},                 I{"JOBNUMBER", &V.JOBNUMBER, 1, 16},
@@ -49,11 +51,11 @@ std::vector<namelist::item> items() {
             I{"ZPTMWGT", &V.ZPTMWGT},                     I{"ZPTEWGT", &V.ZPTEWGT},
             I{"STATICSHIFT", &V.STATICSHIFT},             I{"IREWGTTYPE", &V.IREWGTTYPE},
             I{"AREAREWGT", &V.AREAREWGT},                 I{"DMDXSCALE", &V.DMDXSCALE},
-            I{"DMDZSCALE", &V.DMDZSCALE},                 I{"CRMIN", &CRMIN},
-            I{"CRMAX", &CRMAX},                           I{"CRINC", &CRINC},
-            I{"CWMIN", &CWMIN},                           I{"CWMAX", &CWMAX},
-            I{"CWINC", &CWINC},                           I{"CSMIN", &CSMIN},
-            I{"CSMAX", &CSMAX},                           I{"CSINC", &CSINC},
+            I{"DMDZSCALE", &V.DMDZSCALE},                 I{"CRMIN", &D.CRMIN},
+            I{"CRMAX", &D.CRMAX},                         I{"CRINC", &D.CRINC},
+            I{"CWMIN", &D.CWMIN},                         I{"CWMAX", &D.CWMAX},
+            I{"CWINC", &D.CWINC},                         I{"CSMIN", &D.CSMIN},
+            I{"CSMAX", &D.CSMAX},                         I{"CSINC", &D.CSINC},
             I{"FILEAMATRIX", &V.FILEAMATRIX}};
 }
 
@@ -117,7 +119,8 @@ int32_t vindo_namelist_get(std::string_view sPath, const log_file::report_to& sa
         return 1;
     }
     vindo_namelist_initialize();
-    const namelist::outcome r = namelist::read_group(in, "VINDO", items());
+    dropped_items dropped;
+    const namelist::outcome r = namelist::read_group(in, "VINDO", items(VINDO, dropped));
     if (r.status == 0) return 0;
     if (r.kind == namelist::fault::no_group || r.kind == namelist::fault::end_of_file)
         say(report("Unexpected end of file in " + name, "Possible error in namelist block delimiters."));

@@ -432,7 +432,7 @@ void kaspero() {
             break;
         case cmdReview:
             log_file::logtext("Plotting data and model curves.");
-            status = qcc_plot::qcc_review(s.cf, s.marks, sIvxFile);
+            status = qcc_plot::qcc_review(s.cf, s.marks, s.review, sIvxFile);
             if (status >= 3) stop_program(0);
             break;
         case cmdExit:

@@ -9,6 +9,7 @@
 #include "front_end/kaspero_read_model.h"
 #include "inversion_files/ivx_data.h"
 #include "metadata/tmp_data.h"
+#include "review_plots/qcc_window.h"
 
 namespace front_end {
 
@@ -48,6 +49,9 @@ struct session {
     kaspero_model::file_marks marks;  // what is known of its files
     tmp_data::first_pass fp;          // what the first pass over a data file (&New) found
     autoskip_settings hAutoSkip;      // the auto-skip settings, kept for the run
+    // The review window's ranges and the sounding it shows, from one review
+    // to the next.
+    review_plots::qcc_window::data review;
     // A run whose last &New built nothing, or whose last &Invert gave no
     // results, ends with status 1, so that a script that asked for a control
     // file or an inversion learns it has none.

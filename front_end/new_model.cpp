@@ -239,9 +239,12 @@ data_kind kind_of(const std::string& sExt) {
 // The soundings of the data file into the sounding records: a count pass,
 // the line chosen, the records sized, then the line read. Its status.
 int32_t read_soundings(ivx_data::control_file& cf, tmp_data::first_pass& fp, const std::string& sDatFile, data_kind kind) {
-    int32_t status = kind == data_kind::avg     ? avg_file::avg_count(fp, sDatFile, log_file::shown)
+    // What the count reads of the file, for the read.
+    avg_file::kept_file avg_kept;
+    q_file::kept_file q_kept;
+    int32_t status = kind == data_kind::avg     ? avg_file::avg_count(fp, avg_kept, sDatFile, log_file::shown)
                      : kind == data_kind::amira ? amr_file::amr_count(cf, fp, sDatFile, log_file::shown)
-                                                : q_file::q_count(fp, sDatFile, log_file::shown);
+                                                : q_file::q_count(fp, q_kept, sDatFile, log_file::shown);
     if (status != 0) return status;
     tmp_data::tmp_verify(fp, status, log_file::shown);
     if (status != 0) return status;
@@ -253,9 +256,9 @@ int32_t read_soundings(ivx_data::control_file& cf, tmp_data::first_pass& fp, con
         return s;
     }
     const std::string& sLineKey = fp.CLineList[static_cast<std::size_t>(fp.iLineList - 1)];
-    if (kind == data_kind::avg) return avg_file::avg_read(cf, fp, sDatFile, sLineKey, log_file::shown);
+    if (kind == data_kind::avg) return avg_file::avg_read(cf, fp, avg_kept, sDatFile, sLineKey, log_file::shown);
     if (kind == data_kind::amira) return amr_file::amr_read(cf, fp, sDatFile, sLineKey, log_file::shown);
-    return q_file::q_read(cf, fp, sDatFile, log_file::shown);
+    return q_file::q_read(cf, fp, q_kept, sDatFile, log_file::shown);
 }
 
 // Station positions by station number: from the station file, or along the

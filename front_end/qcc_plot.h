@@ -13,11 +13,13 @@
 namespace front_end::qcc_plot {
 
 // The review of the soundings of control file sIvxFile: its own message loop
-// until the user leaves. Status 1 without soundings; 3 when the user closed
+// until the user leaves, on the window state win the program keeps from one
+// review to the next. Status 1 without soundings; 3 when the user closed
 // the program window (nothing written); after Escape or "Cancel Changes" the
 // status of the re-read; after leaving with edits the status of the save;
 // otherwise 0.
-int32_t qcc_review(ivx_data::control_file& cf, kaspero_model::file_marks& marks, const std::string& sIvxFile);
+int32_t qcc_review(ivx_data::control_file& cf, kaspero_model::file_marks& marks, review_plots::qcc_window::data& win,
+                   const std::string& sIvxFile);
 
 // The trackbar step of the station selector: the smallest power of two that
 // divides NTrn into at most 20 steps.

@@ -15,7 +15,6 @@
 #include "front_end/kaspero_read_model.h"
 #include "front_end/qcc_plot.h"
 #include "kit/kit.h"
-#include "review_plots/review_store.h"
 
 namespace front_end::qcc_plot {
 
@@ -70,8 +69,8 @@ int32_t trackbar_step(int32_t NTrn) {
     return s;
 }
 
-int32_t qcc_review(ivx_data::control_file& cf, kaspero_model::file_marks& marks, const std::string& sIvxFile) {
-    auto& win = review_plots::store().qcc_window;
+int32_t qcc_review(ivx_data::control_file& cf, kaspero_model::file_marks& marks, review_plots::qcc_window::data& win,
+                   const std::string& sIvxFile) {
     // The name without its folder: shown after "Data from " (cut there to
     // 64 characters) and the stem of the hardcopy files.
     const std::string sFile = sIvxFile.substr(
@@ -88,8 +87,8 @@ int32_t qcc_review(ivx_data::control_file& cf, kaspero_model::file_marks& marks,
     log_file::inqwinterror();
 
     std::string sDate, sTime;
-    review_plots::qcc_window::qcc_plot_initialize(cf, sDate, sTime);
-    int32_t iError = review_plots::qcc_window::qcc_plot_show(cf, win.ISTN, sFile, sDate, sTime);
+    review_plots::qcc_window::qcc_plot_initialize(cf, win, sDate, sTime);
+    int32_t iError = review_plots::qcc_window::qcc_plot_show(cf, win, win.ISTN, sFile, sDate, sTime);
 
     kit::WDialogLoad("qcc_plot", review_plots::qcc_window::IDD_REVIEW);
     kit::WMessageEnable(kit::msg_field_changed, 1);
@@ -120,15 +119,15 @@ int32_t qcc_review(ivx_data::control_file& cf, kaspero_model::file_marks& marks,
                     case action::previous: previous(); break;
                     case action::next: next(); break;
                     case action::printer:
-                        qw::qcc_plot_hardcopy(cf, qw::PLT_PRINTER, win.ISTN, sFile, sDate, sTime, log_file::shown);
+                        qw::qcc_plot_hardcopy(cf, win, qw::PLT_PRINTER, win.ISTN, sFile, sDate, sTime, log_file::shown);
                         break;
                     case action::wmf:
-                        qw::qcc_plot_hardcopy(cf, qw::PLT_WMF, win.ISTN, sFile, sDate, sTime, log_file::shown);
+                        qw::qcc_plot_hardcopy(cf, win, qw::PLT_WMF, win.ISTN, sFile, sDate, sTime, log_file::shown);
                         break;
                     case action::hpgl:
-                        qw::qcc_plot_hardcopy(cf, qw::PLT_HPGL, win.ISTN, sFile, sDate, sTime, log_file::shown);
+                        qw::qcc_plot_hardcopy(cf, win, qw::PLT_HPGL, win.ISTN, sFile, sDate, sTime, log_file::shown);
                         break;
-                    case action::limits: review_plots::qcc_window::qcc_plot_limits(cf); break;
+                    case action::limits: review_plots::qcc_window::qcc_plot_limits(cf, win); break;
                     case action::leave: bLeave = true; break;
                     case action::discard:
                         bChanged = false;
@@ -153,9 +152,9 @@ int32_t qcc_review(ivx_data::control_file& cf, kaspero_model::file_marks& marks,
                         break;
                     }
                     if (std::fabs(x2 - x1) * std::fabs(y2 - y1) < 0.1f) {
-                        review_plots::qcc_window::qcc_skippoint(cf, win.ISTN, bMode, x1, y1, 0.5f);
+                        review_plots::qcc_window::qcc_skippoint(cf, win, win.ISTN, bMode, x1, y1, 0.5f);
                     } else {
-                        review_plots::qcc_window::qcc_skipbox(cf, win.ISTN, bMode, x1, y1, x2, y2);
+                        review_plots::qcc_window::qcc_skipbox(cf, win, win.ISTN, bMode, x1, y1, x2, y2);
                     }
                     bChanged = true;
                 }
@@ -190,7 +189,7 @@ int32_t qcc_review(ivx_data::control_file& cf, kaspero_model::file_marks& marks,
             default: break;
         }
         if (bLeave || !bRedraw) continue;
-        iError = review_plots::qcc_window::qcc_plot_show(cf, win.ISTN, sFile, sDate, sTime);
+        iError = review_plots::qcc_window::qcc_plot_show(cf, win, win.ISTN, sFile, sDate, sTime);
     }
 
     kit::WDialogUnload();

@@ -14,7 +14,6 @@
 #include "review_app/avg_file.h"
 #include "review_app/review_prep.h"
 #include "review_plots/review_store.h"
-#include "review_plots/tmd_data.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ivx_data::control_file cf;  // what the reader fills
@@ -25,23 +24,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_harness::fresh_state(prg::id::kaspero);
     mdp_data::mdp_initialize(st);
     tmp_data::first_pass fp;
-    avg_file::reset();
+    avg_file::kept_file avg_kept;  // what the count keeps for the read
     fuzz_harness::run([&] {
-        if (avg_file::avg_count(fp, path, log_file::shown) != 0 || fp.NLineList < 1) return;
+        if (avg_file::avg_count(fp, avg_kept, path, log_file::shown) != 0 || fp.NLineList < 1) return;
         const auto& c = fp.hLineList[0].nhtrn;
         if (ivx_data::ivx_allocate_htrn(cf, std::max({1, c[0], c[1], c[2]})) != 0) return;
-        if (avg_file::avg_read(cf, fp, path, fp.CLineList[0], log_file::shown) == 0 && cf.NTrn < 1) __builtin_trap();
+        if (avg_file::avg_read(cf, fp, avg_kept, path, fp.CLineList[0], log_file::shown) == 0 && cf.NTrn < 1) __builtin_trap();
         if (cf.NTrn > cf.MTrn) __builtin_trap();
     });
 
     fuzz_harness::fresh_state(prg::id::veltris);
+    review_plots::review_store rs;
     fuzz_harness::run([&] {
-        tmd_data::tmd_initialize(st);
+        tmd_data::tmd_initialize(rs.tmd_data, st);
         mdp_data::mdp_initialize(st);
-        if (review_app::avg_file::avg_read(path, log_file::shown) != 0) return;
-        review_app::get_twwidth();
-        review_app::sort_tem_data(st);
-        if (review_plots::store().tmd_data.NTrn > 0) review_app::dbdt_2_b(st);
+        if (review_app::avg_file::avg_read(rs, path, log_file::shown) != 0) return;
+        review_app::get_twwidth(rs);
+        review_app::sort_tem_data(rs, st);
+        if (rs.tmd_data.NTrn > 0) review_app::dbdt_2_b(rs, st);
     });
     fuzz_harness::run([&] {
         std::vector<std::string> keys(4), names(4);
@@ -50,6 +50,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // Whether anything was counted is no matter here: the count must not fail otherwise.
         (void)review_app::avg_file::avg_count_tem(path, nline, keys, names, counts);
     });
-    review_plots::store().tmd_data.NTrn = 0;
     return 0;
 }

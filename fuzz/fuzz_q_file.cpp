@@ -10,7 +10,6 @@
 #include "metadata/tmp_data.h"
 #include "review_app/q_file.h"
 #include "review_plots/review_store.h"
-#include "review_plots/tmd_data.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ivx_data::control_file cf;  // what the reader fills
@@ -19,20 +18,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_harness::fresh_state(prg::id::kaspero);
     mdp_data::mdp_initialize(e);
     tmp_data::first_pass fp;
-    q_file::reset();
+    q_file::kept_file q_kept;  // what the count keeps for the read
     const std::string path = file.write(data, size);
     fuzz_harness::run([&] {
-        if (q_file::q_count(fp, path, log_file::shown) != 0) return;
+        if (q_file::q_count(fp, q_kept, path, log_file::shown) != 0) return;
         if (ivx_data::ivx_allocate_htrn(cf, std::max(1, fp.hLineList[0].nhtrn[2])) != 0) return;
-        if (q_file::q_read(cf, fp, path, log_file::shown) == 0 && cf.NTrn < 1) __builtin_trap();
+        if (q_file::q_read(cf, fp, q_kept, path, log_file::shown) == 0 && cf.NTrn < 1) __builtin_trap();
     });
     fuzz_harness::fresh_state(prg::id::veltris);
     mdp_data::mdp_initialize(e);
+    review_plots::review_store rs;
     fuzz_harness::run([&] {
-        tmd_data::tmd_initialize(e);
-        e = review_app::q_file::q_read(path);
-        if (review_plots::store().tmd_data.NTrn > static_cast<int32_t>(review_plots::store().tmd_data.hTrn.size())) __builtin_trap();
+        tmd_data::tmd_initialize(rs.tmd_data, e);
+        e = review_app::q_file::q_read(rs, path);
+        if (rs.tmd_data.NTrn > static_cast<int32_t>(rs.tmd_data.hTrn.size())) __builtin_trap();
     });
-    review_plots::store().tmd_data.NTrn = 0;
     return 0;
 }

@@ -8,7 +8,6 @@
 #include "common/missing_value.h"
 #include "data_files/stn_file.h"
 #include "pantero_fuzz_setup.h"
-#include "review_plots/review_store.h"
 #include "review_plots/stn_file.h"
 #include "sections/stn_file.h"
 #include "sections/store.h"
@@ -34,23 +33,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     path = file.write(data, size);
     fuzz_harness::run([&] {
         namespace sf = review_plots::stn_file;
-        review_plots::fresh_store();
-        int32_t ierr = sf::stn_read(path, 10.0, {90.0f, 0.0f, 0.0f}, 0, true, log_file::shown);
-        if (review_plots::store().stn_file.NStn > review_plots::store().stn_file.MStn &&
-            review_plots::store().stn_file.NStn > 0)
-            __builtin_trap();
-        for (int32_t L = 0; L < review_plots::store().stn_file.NStnLine; ++L)
-            if (review_plots::store().stn_file.iStnBeg[static_cast<std::size_t>(L)] < 1 ||
-                review_plots::store().stn_file.iStnEnd[static_cast<std::size_t>(L)] >
-                    review_plots::store().stn_file.NStn)
+        sf::data S;
+        const cft_data::data colours;
+        int32_t ierr = sf::stn_read(S, colours, path, 10.0, {90.0f, 0.0f, 0.0f}, 0, true, log_file::shown);
+        if (S.NStn > S.MStn && S.NStn > 0) __builtin_trap();
+        for (int32_t L = 0; L < S.NStnLine; ++L)
+            if (S.iStnBeg[static_cast<std::size_t>(L)] < 1 || S.iStnEnd[static_cast<std::size_t>(L)] > S.NStn)
                 __builtin_trap();
         sf::xyz p{};
         sf::hpr a{};
         sf::qcode q{};
-        sf::stn_get_dxyzfhpr(150.0, 10.0, p, a, q, ierr);
+        sf::stn_get_dxyzfhpr(S, 150.0, 10.0, p, a, q, ierr);
         double s = 0, l = 0;
         float d = 0;
-        sf::stn_get_orbaxyz(1, 2, s, l, p, d, ierr, log_file::shown);
+        sf::stn_get_orbaxyz(S, 1, 2, s, l, p, d, ierr, log_file::shown);
     });
 
     // Pantero: station names of one line or of all.

@@ -22,7 +22,6 @@
 #include "inloop_inversion/pyl_inv.h"
 #include "inloop_inversion/run_state.h"
 #include "kit/kit.h"
-#include "review_plots/review_store.h"
 #include "screen/qcc_axes.h"
 
 namespace inloop_inversion::qcc_plot {
@@ -116,7 +115,7 @@ int32_t qcc_plot_show(run_state& run, int32_t k, std::string_view sName) {
 }
 
 int32_t qcc_plot_limits(run_state& run) {
-    auto& win = review_plots::store().qcc_window;
+    review_plots::qcc_window::data win;
     auto& fixed = run.qcc_plot.fixed;
     // The shared limits dialog edits the shared ranges. Depths are shown as
     // the model plot's axis shows them, down from 0 at the surface: the
@@ -124,7 +123,7 @@ int32_t qcc_plot_limits(run_state& run) {
     const auto& r = run.m1d_plot.rg;
     win.FTMIN = r.tmin, win.FTMAX = r.tmax, win.FPVMIN = r.ymin, win.FPVMAX = r.ymax;
     win.FZMIN = 0.0f, win.FZMAX = r.zmax, win.FRESMIN = r.resmin, win.FRESMAX = r.resmax;
-    const int32_t status = fe::qcc_plot_limits(run.cf);
+    const int32_t status = fe::qcc_plot_limits(run.cf, win);
     if (status != 0) return status;
     fixed = r;
     fixed.tmin = win.FTMIN, fixed.tmax = win.FTMAX, fixed.ymin = win.FPVMIN, fixed.ymax = win.FPVMAX;

@@ -55,8 +55,8 @@ std::string stem_of(const std::string& s) {
 
 }  // namespace
 
-void amr_twcfg_list(twcfg_list& sets, int32_t& iError) {
-    auto& tmd = review_plots::store().tmd_data;
+void amr_twcfg_list(review_plots::review_store& rs, twcfg_list& sets, int32_t& iError) {
+    auto& tmd = rs.tmd_data;
     iError = 0;
     sets = twcfg_list{};
     auto& [NTWCfgList, iTWCfgList] = sets;
@@ -144,8 +144,8 @@ struct window_set {
     int32_t NTW = 0;
     const tmd_data::Trn* ref = nullptr;
 };
-window_set set_of(int32_t iSet) {
-    auto& tmd = review_plots::store().tmd_data;
+window_set set_of(review_plots::review_store& rs, int32_t iSet) {
+    auto& tmd = rs.tmd_data;
     window_set ws;
     ws.iSet = iSet;
     for (int32_t i = 0; i < tmd.NTrn; ++i) {
@@ -165,9 +165,9 @@ constexpr std::array<std::string_view, 4> kConfig{"CONFIG:FIXEDLOOP", "CONFIG:IN
 
 // The loop's corners (fixed loop): the loop file's wire, else the sides
 // about the centre.
-std::vector<std::array<double, 2>> loop_vertices(const tmd_data::TemSurvey& s) {
+std::vector<std::array<double, 2>> loop_vertices(review_plots::review_store& rs, const tmd_data::TemSurvey& s) {
     std::vector<std::array<double, 2>> v;  // east, north
-    const auto& txw = review_plots::store().txw_file;
+    const auto& txw = rs.txw_file;
     if (txw.NTxw > 0 && s.bTxwFile && !txw.hTxw.empty()) {
         const auto& w = txw.hTxw[0];
         for (int32_t k = 0; k < w.NTxUTMV; ++k)
@@ -186,8 +186,8 @@ std::vector<std::array<double, 2>> loop_vertices(const tmd_data::TemSurvey& s) {
 // frequency, configuration, the receiver area of each axis (from the set's
 // first transient of that axis, so that a reader normalises with the area
 // measured) and a fixed loop's corners, 64 keywords a line.
-std::string keyword_lines(const window_set& ws, const std::string& sChnFile) {
-    auto& tmd = review_plots::store().tmd_data;
+std::string keyword_lines(review_plots::review_store& rs, const window_set& ws, const std::string& sChnFile) {
+    auto& tmd = rs.tmd_data;
     const auto& s = tmd.hTemSurvey;
     std::vector<std::string> kw{"DATATYPE:TEM", "INSTRUMENT:KELTO", "UNITS:(uV/A)",
                                 "CHANNELFILE:" + str_util::cut(short_name(sChnFile), 52),
@@ -205,7 +205,7 @@ std::string keyword_lines(const window_set& ws, const std::string& sChnFile) {
         }
     }
     if (s.iTemArray == 1) {
-        const auto v = loop_vertices(s);
+        const auto v = loop_vertices(rs, s);
         for (std::size_t k = 0; k < v.size(); ++k) {
             kw.push_back("LV" + std::to_string(k + 1) + "X:" + xyz(v[k][0]));
             kw.push_back("LV" + std::to_string(k + 1) + "Y:" + xyz(v[k][1]));
@@ -276,12 +276,12 @@ std::string window_lines(const window_set& ws) {
 }
 
 // The .tem's header: the program line, keywords, job and window lines.
-std::string tem_header(const window_set& ws, const std::string& sChnFile) {
+std::string tem_header(review_plots::review_store& rs, const window_set& ws, const std::string& sChnFile) {
     const auto now = clock_util::now();
     char sDate[16];
     std::snprintf(sDate, sizeof sDate, "%02d/%02d/%02d", now.day, now.month, now.year % 100);
     return "TEM data reviewed with VELTRIS v" + prg::current().sVersn + " on " + sDate + "\n" +
-           keyword_lines(ws, sChnFile) + job_lines(review_plots::store().tmd_data.hTemSurvey) + window_lines(ws);
+           keyword_lines(rs, ws, sChnFile) + job_lines(rs.tmd_data.hTemSurvey) + window_lines(ws);
 }
 
 // A change of ramp or base frequency within the set shifts the windows the
@@ -305,8 +305,8 @@ void warn_changed(const tmd_data::Trn& t, float& fRampChk, float& fFreqChk, int3
 
 // One data line: the transient's place, areas, current, ramp, component and
 // its windows' values ("*" for a skipped one).
-std::string data_line(const tmd_data::Trn& t, const std::string& sLine, int32_t NTW) {
-    const auto& s = review_plots::store().tmd_data.hTemSurvey;
+std::string data_line(review_plots::review_store& rs, const tmd_data::Trn& t, const std::string& sLine, int32_t NTW) {
+    const auto& s = rs.tmd_data.hTemSurvey;
     std::string l;
     put(l, xyz(t.dTxStn), 9);
     put(l, sLine, 9);
@@ -331,8 +331,8 @@ std::string data_line(const tmd_data::Trn& t, const std::string& sLine, int32_t 
 }
 
 // The data lines of the set's transients that have a window in use.
-std::string data_lines(const window_set& ws) {
-    auto& tmd = review_plots::store().tmd_data;
+std::string data_lines(review_plots::review_store& rs, const window_set& ws) {
+    auto& tmd = rs.tmd_data;
     int32_t nWarn = 0;
     float fRampChk = tmd.hTrn[0].fTxRamp, fFreqChk = tmd.hTrn[0].fTxFreq;
     const std::string sLine = str_util::str_squish(tmd.hTemSurvey.sLineName);
@@ -343,15 +343,15 @@ std::string data_lines(const window_set& ws) {
         warn_changed(t, fRampChk, fFreqChk, nWarn);
         bool bData = false;
         for (int32_t j = 0; j < t.NTW; ++j) bData = bData || !t.bSkip[static_cast<std::size_t>(j)];
-        if (bData) o += data_line(t, sLine, ws.NTW);
+        if (bData) o += data_line(rs, t, sLine, ws.NTW);
     }
     return o;
 }
 
 }  // namespace
 
-void amr_write(const std::string& sAmrFile, int32_t& iError) {
-    auto& tmd = review_plots::store().tmd_data;
+void amr_write(review_plots::review_store& rs, const std::string& sAmrFile, int32_t& iError) {
+    auto& tmd = rs.tmd_data;
     iError = 0;
     if (tmd.NTrn < 1) {
         err({"No valid data to save in " + short_name(sAmrFile)});
@@ -359,7 +359,7 @@ void amr_write(const std::string& sAmrFile, int32_t& iError) {
         return;
     }
     twcfg_list sets;
-    amr_twcfg_list(sets, iError);
+    amr_twcfg_list(rs, sets, iError);
     if (iError != 0) return;
     const auto& [NTWCfgList, iTWCfgList] = sets;
     const std::string sStem = stem_of(sAmrFile);
@@ -372,15 +372,15 @@ void amr_write(const std::string& sAmrFile, int32_t& iError) {
             return;
         }
         const std::string sFileName = short_name(sTemFile);
-        const window_set ws = set_of(iTWCfgList[static_cast<std::size_t>(jl - 1)]);
+        const window_set ws = set_of(rs, iTWCfgList[static_cast<std::size_t>(jl - 1)]);
         if (ws.ref == nullptr) continue;
         const std::string sChn = amr_chn_text(ws.NTW, ws.ref->fTWBeg.data(), ws.ref->fTWEnd.data());
-        std::string o = tem_header(ws, sChnFile);
+        std::string o = tem_header(rs, ws, sChnFile);
         log_file::logtext(" ");
         log_file::logtext("Writing data to AMIRA-format " + sFileName);
         log_file::logtext("Writing header lines.");
         log_file::logtext("Writing numerical data.");
-        o += data_lines(ws);
+        o += data_lines(rs, ws);
 
         int32_t iFailed = 0;
         std::string sError;

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include "review_plots/review_store.h"
 
 namespace review_app::amr_file {
 
@@ -20,7 +21,7 @@ struct twcfg_list {
 // stem. iError 0 written; 1 no transients, Cancel at a question or in the
 // selector, or a file of a pair could not be written (that pair's old files
 // stay as they were, earlier pairs stay written).
-void amr_write(const std::string& sAmrFile, int32_t& iError);
+void amr_write(review_plots::review_store& rs, const std::string& sAmrFile, int32_t& iError);
 // Writes one .chn file of NTW windows (begin and end times in ms).
 // iError 0 written, 1 not.
 void amr_write_chn(const std::string& sChnFile, int32_t NTW, const float* fTWBeg, const float* fTWEnd,
@@ -28,6 +29,6 @@ void amr_write_chn(const std::string& sChnFile, int32_t NTW, const float* fTWBeg
 // The .chn text of NTW windows.
 std::string amr_chn_text(int32_t NTW, const float* fTWBeg, const float* fTWEnd);
 // The window sets of the store; iError always 0.
-void amr_twcfg_list(twcfg_list& sets, int32_t& iError);
+void amr_twcfg_list(review_plots::review_store& rs, twcfg_list& sets, int32_t& iError);
 
 }  // namespace review_app::amr_file

@@ -57,9 +57,9 @@ bool read_file(const std::string& path, ::avg_file::table& t, const log_file::re
 
 }  // namespace
 
-
-int32_t avg_read_data(const ::avg_file::data_line& d, reading& S, const log_file::report_to& report) {
-    auto& tmd = review_plots::store().tmd_data;
+int32_t avg_read_data(review_plots::review_store& rs, const ::avg_file::data_line& d, reading& S,
+                      const log_file::report_to& report) {
+    auto& tmd = rs.tmd_data;
     using namespace mdp_data;
     using ::avg_file::variable;
     if (tmd.NTrn == 0) S.dRxStnLast = tmd_data::dMissing;
@@ -138,7 +138,7 @@ int32_t avg_read_data(const ::avg_file::data_line& d, reading& S, const log_file
     if (tmd.NTrn == 0) fresh = true;
 
     if (fresh) {
-        tmd_data::Trn& t = tmd_data::tmd_add_trn();
+        tmd_data::Trn& t = tmd_data::tmd_add_trn(rs.tmd_data);
         const tmd_data::TemSurvey& sv = tmd.hTemSurvey;
         double inc = sv.dStnVkrInc;
         // An increment near zero is taken as one step of its sign.
@@ -203,8 +203,9 @@ int32_t avg_read_data(const ::avg_file::data_line& d, reading& S, const log_file
     return 0;
 }
 
-int32_t avg_read(const std::string& sAvgFile, const log_file::report_to& report, kept_lines* kept) {
-    auto& tmd = review_plots::store().tmd_data;
+int32_t avg_read(review_plots::review_store& rs, const std::string& sAvgFile, const log_file::report_to& report,
+                 kept_lines* kept) {
+    auto& tmd = rs.tmd_data;
     tmd.NTrn = 0;
     kept_lines lines;
     reading at;
@@ -220,7 +221,7 @@ int32_t avg_read(const std::string& sAvgFile, const log_file::report_to& report,
     ::avg_file::table file;
     const bool ok = read_file(sAvgFile, file, report);
     ::avg_file::walk(
-        file,
+        file, report,
         // Every other program's record goes back into the file.
         [&](const ::avg_file::record_line& r) {
             if (apply_record(r, report) == 2) lines.sAvgMde.push_back(r.text);
@@ -239,10 +240,10 @@ int32_t avg_read(const std::string& sAvgFile, const log_file::report_to& report,
                     type4 = ty;
                     enabled = true;
                 }
-                if (enabled) tmd_data::tmd_survey_from_md(istatus);
+                if (enabled) tmd_data::tmd_survey_from_md(rs.tmd_data, istatus);
             }
             if (!enabled) return true;
-            if (review_app::avg_file::avg_read_data(d, at, report) >= 0) return true;
+            if (review_app::avg_file::avg_read_data(rs, d, at, report) >= 0) return true;
             stopped = true;
             return false;
         });
@@ -270,7 +271,8 @@ int32_t avg_count_tem(const std::string& sAvgFile, int32_t& NLine, std::span<std
     ::avg_file::count_memory last;
     int32_t total = 0, ipos = 0;
     ::avg_file::walk(
-        file, [](const ::avg_file::record_line& r) { (void)apply_record(r, log_file::shown); },  // a count keeps no records
+        file, log_file::shown,
+        [](const ::avg_file::record_line& r) { (void)apply_record(r, log_file::shown); },  // a count keeps no records
         [](const ::avg_file::comment_line&) {},
         [&](const ::avg_file::data_line& d, ::avg_file::since_last since) {
             if (since.records) {
@@ -287,7 +289,7 @@ int32_t avg_count_tem(const std::string& sAvgFile, int32_t& NLine, std::span<std
             bool fresh = false;
             int32_t cmp = 0;
             // A dropped line is reported by the count itself and begins nothing.
-            if (::avg_file::avg_count_data(d, last, fresh, cmp) == 0 && fresh) {
+            if (::avg_file::avg_count_data(d, last, fresh, cmp, log_file::shown) == 0 && fresh) {
                 ++total;
                 if (ipos >= 1 && ipos <= static_cast<int32_t>(nLineTrns.size()))
                     ++nLineTrns[static_cast<std::size_t>(ipos - 1)];

@@ -12,6 +12,7 @@
 #include "common/log_file.h"
 #include "data_files/avg_file.h"
 #include "review_plots/tmd_data.h"
+#include "review_plots/review_store.h"
 
 namespace review_app::avg_file {
 
@@ -36,11 +37,12 @@ struct reading {
 // transients were read, else 1. Every problem met (a label line without a
 // required column, an unreadable value, a dropped line) is handed to
 // `report`.
-[[nodiscard]] int32_t avg_read(const std::string& sAvgFile, const log_file::report_to& report,
-                               kept_lines* kept = nullptr);
+[[nodiscard]] int32_t avg_read(review_plots::review_store& rs, const std::string& sAvgFile,
+                               const log_file::report_to& report, kept_lines* kept = nullptr);
 // One data line into the store, the reading moved on. Status 0 stored or
 // ignored, 1 dropped with a message to `report`, -1 the store is full.
-[[nodiscard]] int32_t avg_read_data(const ::avg_file::data_line& d, reading& at, const log_file::report_to& report);
+[[nodiscard]] int32_t avg_read_data(review_plots::review_store& rs, const ::avg_file::data_line& d, reading& at,
+                                    const log_file::report_to& report);
 
 // Counting pass: the survey lines of the file (keys "LINE TYPE" in
 // sLineList, names in sLineName) and the transients per line in nLineTrns,
@@ -50,21 +52,23 @@ struct reading {
 
 // The survey block of a written file (appended to out); sets the survey's
 // time unit to milliseconds. Status 0.
-void avg_write_tem_line_md(std::string& out, int32_t& istatus);
+void avg_write_tem_line_md(review_plots::review_store& rs, std::string& out, int32_t& istatus);
 // The block ahead of one transient's table. Status 1 (nothing appended)
 // when the receiver-numbering increment is zero.
-void avg_write_tem_trns_md(const tmd_data::Trn& hTrnK, std::string& out, int32_t& istatus);
+void avg_write_tem_trns_md(review_plots::review_store& rs, const tmd_data::Trn& hTrnK, std::string& out,
+                           int32_t& istatus);
 // Writes the store as sAvgFile (replaced whole, or left as it was).
 // Status 1 without transients or when the file cannot be written. Depths of
 // windows with an apparent resistivity are recomputed in the store.
-void avg_write(const std::string& sAvgFile, int32_t& istatus, const kept_lines& kept = {});
+void avg_write(review_plots::review_store& rs, const std::string& sAvgFile, int32_t& istatus,
+               const kept_lines& kept = {});
 // The file's text as avg_write writes it.
-std::string avg_file_text(const kept_lines& kept = {});
+std::string avg_file_text(review_plots::review_store& rs, const kept_lines& kept = {});
 
 // The legacy fixed-column layout: writer, its text and its window times
 // (sTWC: the text of window time fTWC in ms).
-void avg_write0(const std::string& sFile, int32_t& istatus);
-std::string avg_file_text0();
+void avg_write0(review_plots::review_store& rs, const std::string& sFile, int32_t& istatus);
+std::string avg_file_text0(review_plots::review_store& rs);
 void avg_write_twc0(float fTWC, std::string& sTWC);
 
 // Axis (1..3) and field type (1 E, 2 H, 3 none) named in a record text.

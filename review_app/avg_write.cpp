@@ -54,8 +54,8 @@ std::string assemble(const std::vector<std::string>& f, bool labels) {
 
 }  // namespace
 
-std::string avg_file_text(const kept_lines& kept) {
-    auto& tmd = review_plots::store().tmd_data;
+std::string avg_file_text(review_plots::review_store& rs, const kept_lines& kept) {
+    auto& tmd = rs.tmd_data;
     bool ares = false, bmag = false;
     for (int32_t i = 0; i < tmd.NTrn; ++i) {
         const tmd_data::Trn& t = tmd.hTrn[static_cast<std::size_t>(i)];
@@ -69,7 +69,7 @@ std::string avg_file_text(const kept_lines& kept) {
     out += "\\ TEM data reviewed with VELTRIS v" + prg::current().sVersn + " on " +
            clock_util::ddmmyyyy(clock_util::now()) + "\n";
     int32_t st = 0;
-    avg_write_tem_line_md(out, st);
+    avg_write_tem_line_md(rs, out, st);
     for (const std::string& r : kept.sAvgMde) out += std::string(str_util::trim(r)) + "\n";
     // The labels of the columns written, from the file's description.
     namespace af = ::avg_file;
@@ -82,7 +82,7 @@ std::string avg_file_text(const kept_lines& kept) {
     const std::string label_line = assemble(labels, true);
     for (int32_t i = 0; i < tmd.NTrn; ++i) {
         tmd_data::Trn& t = tmd.hTrn[static_cast<std::size_t>(i)];
-        avg_write_tem_trns_md(t, out, st);
+        avg_write_tem_trns_md(rs, t, out, st);
         out += label_line + "\n";
         for (int32_t j = 0; j < std::min(t.NTW, tmd_data::MXTW); ++j) {
             std::vector<std::string> f;
@@ -113,8 +113,8 @@ std::string avg_file_text(const kept_lines& kept) {
     return out;
 }
 
-void avg_write(const std::string& sAvgFile, int32_t& istatus, const kept_lines& kept) {
-    auto& tmd = review_plots::store().tmd_data;
+void avg_write(review_plots::review_store& rs, const std::string& sAvgFile, int32_t& istatus, const kept_lines& kept) {
+    auto& tmd = rs.tmd_data;
     istatus = 0;
     if (tmd.NTrn < 1) {
         log_file::sError[0] = "AVG_Write.ERROR: No valid data present, NTrn<1";
@@ -127,7 +127,7 @@ void avg_write(const std::string& sAvgFile, int32_t& istatus, const kept_lines& 
     log_file::logtext(" ");
     log_file::logtext("Writing data to " + name);
     log_file::logtext("Writing header block.");
-    const std::string text = avg_file_text(kept);
+    const std::string text = avg_file_text(rs, kept);
     std::string sError;
     // The whole file is in place or the old one is untouched.
     if (file_rewrite::rewrite_file(sAvgFile, text, sError) != 0) {

@@ -46,8 +46,8 @@ void avg_write_twc0(float fTWC, std::string& sTWC) {
         sTWC = std::to_string(static_cast<long long>(std::round(static_cast<double>(fTWC))));
 }
 
-std::string avg_file_text0() {
-    auto& tmd = review_plots::store().tmd_data;
+std::string avg_file_text0(review_plots::review_store& rs) {
+    auto& tmd = rs.tmd_data;
     const tmd_data::TemSurvey& sv = tmd.hTemSurvey;
     const float unit = sv.iLengthUnit == 2 ? 0.3048f : 1.0f;
     const tmd_data::Trn& first = tmd.hTrn[0];
@@ -99,8 +99,8 @@ std::string avg_file_text0() {
     return out;
 }
 
-void avg_write0(const std::string& sFile, int32_t& istatus) {
-    auto& tmd = review_plots::store().tmd_data;
+void avg_write0(review_plots::review_store& rs, const std::string& sFile, int32_t& istatus) {
+    auto& tmd = rs.tmd_data;
     istatus = 0;
     if (tmd.NTrn < 1) {
         log_file::sError[0] = "AVG_Write0.ERROR: No valid data present, NTrn<1";
@@ -114,7 +114,7 @@ void avg_write0(const std::string& sFile, int32_t& istatus) {
     log_file::logtext("Writing data to " + std::string(str_util::trim_right(name)));
     log_file::logtext("Writing header block");
     std::string sError;
-    if (file_rewrite::rewrite_file(sFile, avg_file_text0(), sError) != 0) {
+    if (file_rewrite::rewrite_file(sFile, avg_file_text0(rs), sError) != 0) {
         log_file::sError[0] = str_util::cut("ERROR opening file " + std::string(str_util::trim_right(sFile)), 128);
         log_file::sError[1] = str_util::cut(sError, 128);
         log_file::logerr(2);

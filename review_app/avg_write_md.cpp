@@ -33,21 +33,21 @@ constexpr std::array<const char*, 8> kCmp{"Ex", "Ey", "Ez", "Hx", "Hy", "Hz", "R
 
 }  // namespace
 
-void avg_write_tem_line_md(std::string& out, int32_t& istatus) {
-    auto& tmd = review_plots::store().tmd_data;
+void avg_write_tem_line_md(review_plots::review_store& rs, std::string& out, int32_t& istatus) {
+    auto& tmd = rs.tmd_data;
     istatus = 0;
     tmd.hTemSurvey.iTimeUnit = 2;
     std::vector<std::string> names(128), values(128);
     int32_t n = 0, ierr = 0;
-    tmd_data::tmd_survey_append_md(n, names, values, ierr, log_file::shown, 32, 128);
+    tmd_data::tmd_survey_append_md(rs.tmd_data, n, names, values, ierr, log_file::shown, 32, 128);
     out += " \n";
     for (int32_t i = 0; i < std::clamp(n, 0, 128); ++i)
         out += "$ " + std::string(str_util::trim(names[static_cast<std::size_t>(i)])) + " = " +
                std::string(str_util::trim(values[static_cast<std::size_t>(i)])) + "\n";
 }
 
-void avg_write_tem_trns_md(const tmd_data::Trn& t, std::string& out, int32_t& istatus) {
-    auto& tmd = review_plots::store().tmd_data;
+void avg_write_tem_trns_md(review_plots::review_store& rs, const tmd_data::Trn& t, std::string& out, int32_t& istatus) {
+    auto& tmd = rs.tmd_data;
     istatus = 0;
     const tmd_data::TemSurvey& sv = tmd.hTemSurvey;
     if (!(std::fabs(sv.dStnVkrInc) >= 1.0E-20)) {

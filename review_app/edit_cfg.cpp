@@ -150,8 +150,8 @@ struct cfg_edit {
     std::array<std::string, 3> sAreaShown;
 };
 
-cfg_edit start_edit(int32_t iZPositive) {
-    auto& tmd = review_plots::store().tmd_data;
+cfg_edit start_edit(review_plots::review_store& rs, int32_t iZPositive) {
+    auto& tmd = rs.tmd_data;
     cfg_edit e;
     survey& w = e.w;
     w = tmd.hTemSurvey;
@@ -257,7 +257,7 @@ void read_fields(cfg_edit& e) {
 }
 
 // "Select *.Txw": a loop file gives the loop's centre and sides.
-void select_txw(cfg_edit& e, int32_t& istatus) {
+void select_txw(review_plots::review_store& rs, cfg_edit& e, int32_t& istatus) {
     survey& w = e.w;
     w.sTxwFile.clear();
     std::string sName;
@@ -265,11 +265,11 @@ void select_txw(cfg_edit& e, int32_t& istatus) {
     if (kit::WInfoDialog(kit::ExitButtonCommon) == 1) {
         w.bTxwFile = true;
         w.sTxwFile = sName;
-        txw_file::txw_read(w.sTxwFile, false, istatus, log_file::shown);
-        if (istatus == 0 && review_plots::store().txw_file.NTxw > 0) {
-            w.dTxXYZC = review_plots::store().txw_file.hTxw[0].dTxUTMC;
+        txw_file::txw_read(rs.txw_file, w.sTxwFile, false, istatus, log_file::shown);
+        if (istatus == 0 && rs.txw_file.NTxw > 0) {
+            w.dTxXYZC = rs.txw_file.hTxw[0].dTxUTMC;
             int32_t ierr = 0;
-            txw_file::txw_get_length(review_plots::store().txw_file.hTxw[0], w.fLineAzimuth, w.fTxLength, ierr,
+            txw_file::txw_get_length(rs.txw_file, rs.txw_file.hTxw[0], w.fLineAzimuth, w.fTxLength, ierr,
                                      log_file::shown);
         }
         put_loop(e);
@@ -284,7 +284,7 @@ void select_txw(cfg_edit& e, int32_t& istatus) {
 // The dialog's own message loop: fields are read after every change (the
 // Y azimuth and the centre fields follow at once) and on Continue. Status 0
 // Continue, 2 Cancel, 3 a close request.
-int32_t run_dialog(cfg_edit& e) {
+int32_t run_dialog(review_plots::review_store& rs, cfg_edit& e) {
     int32_t istatus = 0;
     bool bReadDialog = false, bExitDialog = false, bCentreShown = has_centre(e.w);
     while (true) {
@@ -314,15 +314,15 @@ int32_t run_dialog(cfg_edit& e) {
         } else if (msg.VALUE1 == kCancel) {
             return 2;
         } else if (msg.VALUE1 == kSelTxw) {
-            select_txw(e, istatus);
+            select_txw(rs, e, istatus);
         }
     }
 }
 
 // Continue: the edit into the survey record, every transient's coil area
 // and the metadata records.
-void store_edit(cfg_edit& e) {
-    auto& tmd = review_plots::store().tmd_data;
+void store_edit(review_plots::review_store& rs, cfg_edit& e) {
+    auto& tmd = rs.tmd_data;
     survey& w = e.w;
     for (int32_t i = 0; i < tmd.NTrn; ++i) {
         auto& t = tmd.hTrn[static_cast<std::size_t>(i)];
@@ -351,27 +351,27 @@ void store_edit(cfg_edit& e) {
     s.bTxwFile = w.bTxwFile;
     s.sTxwFile = w.sTxwFile;
     int32_t ierr = 0;
-    if (has_centre(s) && s.bTxwFile) tmd_data::tmd_txutmc_from_htxw(ierr, log_file::shown);
-    tmd_data::tmd_survey_to_md(ierr);
+    if (has_centre(s) && s.bTxwFile) tmd_data::tmd_txutmc_from_htxw(rs.tmd_data, rs.txw_file, ierr, log_file::shown);
+    tmd_data::tmd_survey_to_md(rs.tmd_data, ierr);
 }
 
 }  // namespace
 
-void edit_cfg(int32_t& iZPositive, int32_t& istatus) {
+void edit_cfg(review_plots::review_store& rs, int32_t& iZPositive, int32_t& istatus) {
     log_file::inqwinterror();
     register_dialog_103();
-    cfg_edit e = start_edit(iZPositive);
+    cfg_edit e = start_edit(rs, iZPositive);
     kit::WDialogLoad("veltris", kCfg);
     kit::WMessageEnable(kit::msg_field_changed, 1);
     fill_dialog(e);
     kit::WDialogShow(-1, -1, 0, kit::show_modeless);
     log_file::inqwinterror();
-    istatus = run_dialog(e);
+    istatus = run_dialog(rs, e);
     kit::WDialogUnload();
     kit::WMessageEnable(kit::msg_field_changed, 0);
     log_file::inqwinterror();
     if (istatus == 2 || istatus == 3) return;
-    store_edit(e);
+    store_edit(rs, e);
     iZPositive = e.iZPositive;
     istatus = 0;
 }

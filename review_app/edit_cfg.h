@@ -5,12 +5,14 @@
 
 #include <cstdint>
 
+#include "review_plots/review_store.h"
+
 namespace review_app {
 
 // Status 0 after Continue, 2 after Cancel (nothing changed), 3 when the
 // main window asks to close. iZPositive: Z positive "up" (1) or "down" (2),
 // which the dialog shows and the program keeps from one opening to the
 // next.
-void edit_cfg(int32_t& iZPositive, int32_t& istatus);
+void edit_cfg(review_plots::review_store& rs, int32_t& iZPositive, int32_t& istatus);
 
 }  // namespace review_app

@@ -173,8 +173,8 @@ std::string mde_updated_text(std::string_view sOld, const std::vector<std::strin
     return out;
 }
 
-void mde_update(const std::string& sMdeFile, int32_t& istatus) {
-    auto& tmd = review_plots::store().tmd_data;
+void mde_update(review_plots::review_store& rs, const std::string& sMdeFile, int32_t& istatus) {
+    auto& tmd = rs.tmd_data;
     istatus = 0;
     if (str_util::is_blank(sMdeFile)) {
         istatus = 1;
@@ -183,7 +183,8 @@ void mde_update(const std::string& sMdeFile, int32_t& istatus) {
     tmd.hTemSurvey.iTimeUnit = 2;
     std::vector<std::string> names(64), values(64);
     int32_t n = 0, ierr = 0;
-    tmd_data::tmd_survey_append_md(n, names, values, ierr, log_file::shown, std::string::npos, std::string::npos);
+    tmd_data::tmd_survey_append_md(rs.tmd_data, n, names, values, ierr, log_file::shown, std::string::npos,
+                                   std::string::npos);
     names.resize(static_cast<std::size_t>(std::clamp(n, 0, 64)));
     values.resize(names.size());
     const std::string shortn = short_name(sMdeFile);

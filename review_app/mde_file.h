@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include "review_plots/review_store.h"
 
 namespace review_app::mde_file {
 
@@ -17,7 +18,7 @@ namespace review_app::mde_file {
 [[nodiscard]] int32_t mde_read(std::string& sMdeFile);
 // Rewrites (or creates) sMdeFile. Status 1 when the user declined or the
 // file could not be written; the old file then stays as it was.
-void mde_update(const std::string& sMdeFile, int32_t& istatus);
+void mde_update(review_plots::review_store& rs, const std::string& sMdeFile, int32_t& istatus);
 
 // The lines of the updated file from the old content (empty when there is
 // none) and the new name/value pairs, one line each (no line ends).

@@ -41,8 +41,8 @@ struct pass_result {
 
 // One walk of the read (store true) or of the count (store false) over the
 // blocks of the file as the one reader gave them.
-pass_result q_pass(const ::q_file::table& file, const std::string& sQFile, bool store) {
-    auto& tmd = review_plots::store().tmd_data;
+pass_result q_pass(review_plots::review_store& rs, const ::q_file::table& file, const std::string& sQFile, bool store) {
+    auto& tmd = rs.tmd_data;
     pass_result r;
     const std::string name = str_util::cut(file_part(sQFile), 32);
     for (const ::q_file::block& b : file.blocks) {
@@ -120,7 +120,7 @@ pass_result q_pass(const ::q_file::table& file, const std::string& sQFile, bool 
                     ++r.count;
                     continue;
                 }
-                tmd_data::Trn& t = tmd_data::tmd_add_trn();
+                tmd_data::Trn& t = tmd_data::tmd_add_trn(rs.tmd_data);
                 t.dRxVkrStn = s;
                 t.dRxStn = beg + (s - vkr_beg) * inc / vkr_inc;
                 t.dRxXYZ = {tmd_data::dMissing, tmd_data::dMissing, tmd_data::dMissing};
@@ -166,9 +166,9 @@ pass_result q_pass(const ::q_file::table& file, const std::string& sQFile, bool 
 
 // Reads the file with the one reader and walks its blocks; a file that
 // cannot be read to its end is reported after what could be read.
-pass_result read_blocks(const std::string& sQFile, bool store) {
+pass_result read_blocks(review_plots::review_store& rs, const std::string& sQFile, bool store) {
     const ::q_file::table file = ::q_file::read_table(sQFile);
-    pass_result r = q_pass(file, sQFile, store);
+    pass_result r = q_pass(rs, file, sQFile, store);
     if (file.status != 0 && !r.cancelled && r.status == 0) {
         err1("Q_Read.ERROR: could not read " + std::string(str_util::trim_right(file_part(sQFile))) +
              (file.status == 2 ? " beyond line " + std::to_string(file.failed_line - 1) : std::string()));
@@ -178,8 +178,8 @@ pass_result read_blocks(const std::string& sQFile, bool store) {
 
 }  // namespace
 
-int32_t q_read(const std::string& sQFile) {
-    auto& tmd = review_plots::store().tmd_data;
+int32_t q_read(review_plots::review_store& rs, const std::string& sQFile) {
+    auto& tmd = rs.tmd_data;
     int32_t istatus = 0;
     tmd.NTrn = 0;
     if (!file_util::file_exists(sQFile)) {
@@ -188,7 +188,7 @@ int32_t q_read(const std::string& sQFile) {
     }
     log_file::logtext(" ");
     log_file::logtext("Reading TEM data from file " + std::string(str_util::trim_right(sQFile)));
-    const pass_result r = read_blocks(sQFile, true);
+    const pass_result r = read_blocks(rs, sQFile, true);
     if (r.cancelled) {
         tmd.NTrn = 0;
         return 1;
@@ -205,12 +205,12 @@ int32_t q_read(const std::string& sQFile) {
     log_file::logtext(str_util::cut(std::to_string(tmd.NTrn) + " transients have been read from " +
                                         std::string(str_util::trim_right(sQFile)),
                                     128));
-    tmd_data::tmd_survey_from_md(istatus);
+    tmd_data::tmd_survey_from_md(rs.tmd_data, istatus);
     return istatus;
 }
 
-int32_t q_count(const std::string& sQFile, int32_t& NLine, std::span<std::string> sLineList,
-                std::span<std::string> cLineList, std::span<int32_t> nLineTrns) {
+int32_t q_count(review_plots::review_store& rs, const std::string& sQFile, int32_t& NLine,
+                std::span<std::string> sLineList, std::span<std::string> cLineList, std::span<int32_t> nLineTrns) {
     int32_t istatus = 0;
     for (auto& s : sLineList) s.clear();
     for (auto& s : cLineList) s.clear();
@@ -225,7 +225,7 @@ int32_t q_count(const std::string& sQFile, int32_t& NLine, std::span<std::string
     log_file::logtext(" ");
     log_file::logtext("Counting TEM data in file");
     log_file::logtext(sQFile);
-    const pass_result r = read_blocks(sQFile, false);
+    const pass_result r = read_blocks(rs, sQFile, false);
     if (r.cancelled) {
         return 1;
     }
@@ -239,7 +239,7 @@ int32_t q_count(const std::string& sQFile, int32_t& NLine, std::span<std::string
     }
     if (!nLineTrns.empty()) nLineTrns[0] = r.count;
     log_file::logtext(std::to_string(r.count) + " transients counted in " + sQFile);
-    tmd_data::tmd_survey_from_md(istatus);
+    tmd_data::tmd_survey_from_md(rs.tmd_data, istatus);
     return istatus;
 }
 

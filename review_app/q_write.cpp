@@ -29,8 +29,8 @@ std::string fmt(const std::string& f, std::initializer_list<fortran_format::valu
 
 }  // namespace
 
-void q_write(const std::string& sQFile, int32_t& istatus) {
-    auto& tmd = review_plots::store().tmd_data;
+void q_write(review_plots::review_store& rs, const std::string& sQFile, int32_t& istatus) {
+    auto& tmd = rs.tmd_data;
     istatus = 0;
     log_file::logtext(" ");
     log_file::logtext("Writing data to " + std::string(str_util::trim_right(sQFile)));

@@ -28,6 +28,24 @@ std::string name_part(const std::string& path) {
 
 }  // namespace
 
+log_file::report_to one_box(file_report::collector& problems, bool bBlankControls) {
+    return [&problems, bBlankControls](const log_file::message& m) {
+        if (m.to != log_file::channel::box) {
+            log_file::shown(m);
+            return;
+        }
+        if (!bBlankControls) {
+            problems.add(m);
+            return;
+        }
+        log_file::message blanked = m;
+        for (std::string& line : blanked.lines)
+            for (char& c : line)
+                if (static_cast<unsigned char>(c) < 32 || c == 127) c = ' ';
+        problems.add(blanked);
+    };
+}
+
 std::string veltris_title(const std::string& sFileName) {
     const prg::profile& p = prg::current();
     std::string t = "VELTRIS v" + p.sVersn + " updated " + p.sUpdate;
@@ -35,24 +53,25 @@ std::string veltris_title(const std::string& sFileName) {
     return str_util::cut(t, 128);
 }
 
-loaded_data keep_loaded(const avg_file::kept_lines& kept) {
-    return {review_plots::store(), mdp_data::current_records(), kept};
+loaded_data keep_loaded(review_plots::review_store& rs, const avg_file::kept_lines& kept) {
+    return {rs, mdp_data::current_records(), kept};
 }
 
-void give_back(const loaded_data& d, avg_file::kept_lines& kept) {
-    review_plots::store() = d.store;
+void give_back(review_plots::review_store& rs, const loaded_data& d, avg_file::kept_lines& kept) {
+    rs = d.store;
     mdp_data::restore_records(d.metadata);
     kept = d.kept;
 }
 
-void tem_read_data(std::string& sFileName, int32_t& istatus, const log_file::report_to& report,
-                   avg_file::kept_lines& kept, const survey_config_step& survey_config) {
-    auto& tmd = review_plots::store().tmd_data;
+void tem_read_data(review_plots::review_store& rs, std::string& sFileName, int32_t& istatus,
+                   const log_file::report_to& report, avg_file::kept_lines& kept,
+                   const survey_config_step& survey_config) {
+    auto& tmd = rs.tmd_data;
     istatus = 0;
     tmd.NTrn = 0;
-    review_plots::stn_file::reset();
+    rs.stn_file = {};
     log_file::logtext_reset();
-    tmd_data::tmd_initialize(istatus);
+    tmd_data::tmd_initialize(rs.tmd_data, istatus);
     mdp_data::MdTx.dStn = tmd_data::dMissing;
     mdp_data::MdRx.dUTMC = {tmd_data::dMissing, tmd_data::dMissing, tmd_data::dMissing};
     mdp_data::MdRx.fHPR = {tmd_data::fMissing, tmd_data::fMissing, tmd_data::fMissing};
@@ -67,10 +86,10 @@ void tem_read_data(std::string& sFileName, int32_t& istatus, const log_file::rep
     const std::string ext = str_util::cut(str_util::str_upcase(work.substr(dot > 0 ? dot - 1 : 0)), 8);
     const bool has_ext = dot < str_util::len_trim(work);
     if (has_ext && (ext.find(".AVG") != std::string::npos || ext.find(".QDB") != std::string::npos)) {
-        istatus = avg_file::avg_read(work, report, &kept);
+        istatus = avg_file::avg_read(rs, work, report, &kept);
     } else if (has_ext && ext.find(".Q") != std::string::npos) {
         kept = {};
-        istatus = q_file::q_read(work);
+        istatus = q_file::q_read(rs, work);
         if (istatus == 0) sFileName = file_util::sibling_name(work, ".avg");
     } else {
         report({{"Read_TEM_Data.ERROR: Unknown file extension on input data file " + shortn}});
@@ -83,7 +102,7 @@ void tem_read_data(std::string& sFileName, int32_t& istatus, const log_file::rep
         if (istatus == 0) istatus = 1;
         return;
     }
-    get_twwidth();
+    get_twwidth(rs);
     if (survey_config) survey_config(istatus);
     if (istatus > 1) {
         tmd.NTrn = 0;
@@ -110,9 +129,9 @@ void tem_read_data(std::string& sFileName, int32_t& istatus, const log_file::rep
             t.dTxStn = t.dRxStn;
         }
     }
-    tmd_data::tmd_trns_set_itwcfg(istatus);
-    sort_tem_data(istatus);
-    dbdt_2_b(istatus);
+    tmd_data::tmd_trns_set_itwcfg(rs.tmd_data, istatus);
+    sort_tem_data(rs, istatus);
+    dbdt_2_b(rs, istatus);
     tem_trn_data_range(tmd.NTrn, tmd.hTrn, istatus);
     log_file::logtext("Data input complete.");
     kit::WindowTitle(veltris_title(sFileName));

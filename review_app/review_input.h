@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/file_report.h"
 #include "common/log_file.h"
 #include "metadata/mdp_data.h"
 #include "review_app/avg_file.h"
@@ -25,8 +26,9 @@ using survey_config_step = std::function<void(int32_t&)>;
 // data, above 1 the survey configuration was cancelled or closed). The
 // problems the data file's reading met go to `report`; what a save writes
 // back of an .avg goes to `kept` (emptied for a .q file).
-void tem_read_data(std::string& sFileName, int32_t& istatus, const log_file::report_to& report,
-                   avg_file::kept_lines& kept, const survey_config_step& survey_config = {});
+void tem_read_data(review_plots::review_store& rs, std::string& sFileName, int32_t& istatus,
+                   const log_file::report_to& report, avg_file::kept_lines& kept,
+                   const survey_config_step& survey_config = {});
 
 // What a reading replaces, kept while another file is read so that a
 // reading that fails leaves the data and their survey information as they
@@ -36,8 +38,16 @@ struct loaded_data {
     mdp_data::records metadata;
     avg_file::kept_lines kept;
 };
-loaded_data keep_loaded(const avg_file::kept_lines& kept);
-void give_back(const loaded_data& d, avg_file::kept_lines& kept);
+loaded_data keep_loaded(review_plots::review_store& rs, const avg_file::kept_lines& kept);
+void give_back(review_plots::review_store& rs, const loaded_data& d, avg_file::kept_lines& kept);
+
+// What a reading's routines hand their messages to when its problems make
+// one box (common/file_report): a problem for the box goes to `problems`,
+// the control bytes of the lines it quotes shown as blanks when asked (a
+// line of a file that is not text can hold any byte); a note for the log
+// and a problem the routine files only go where they go at once, in their
+// place among the reading's other notes.
+log_file::report_to one_box(file_report::collector& problems, bool bBlankControls = false);
 
 // The main window's title for the data file (empty: none loaded).
 std::string veltris_title(const std::string& sFileName);

@@ -31,8 +31,8 @@ void view(float xmin, float xmax, float ymin, float ymax, float aspect, float& x
 
 }  // namespace
 
-void tem_map_view_plot(const std::string& sStnFile, int32_t& istatus) {
-    auto& tmd = review_plots::store().tmd_data;
+void tem_map_view_plot(review_plots::review_store& rs, const std::string& sStnFile, int32_t& istatus) {
+    auto& tmd = rs.tmd_data;
     istatus = 0;
     log_file::inqwinterror();
     if (tmd.NTrn < 1) {

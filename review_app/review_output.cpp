@@ -73,8 +73,8 @@ void select_output_formats(output_choice& choice, int32_t& istatus) {
     log_file::inqwinterror();
 }
 
-void tem_write_data(const std::string& sFileName, output_choice& hOutput, const avg_file::kept_lines& kept,
-                    bool& bUpdateAVG, int32_t& istatus) {
+void tem_write_data(review_plots::review_store& rs, const std::string& sFileName, output_choice& hOutput,
+                    const avg_file::kept_lines& kept, bool& bUpdateAVG, int32_t& istatus) {
     istatus = 0;
     log_file::logtext_reset();
     log_file::inqwinterror();
@@ -102,31 +102,31 @@ void tem_write_data(const std::string& sFileName, output_choice& hOutput, const 
     }
     bool bAll = true;
     if (hOutput.bPutAVG) {
-        avg_file::avg_write(sFileName, st, kept);
+        avg_file::avg_write(rs, sFileName, st, kept);
         if (st != 0) {
             istatus = 1;
             return;
         }
     }
     if (hOutput.bPutAVG0) {
-        avg_file::avg_write0(sBase + "o.avg", st);
+        avg_file::avg_write0(rs, sBase + "o.avg", st);
         if (st != 0) {
             istatus = 1;
             return;
         }
     }
     if (hOutput.bPutAMR) {
-        amr_file::amr_write(sBase + ".tem", st);
+        amr_file::amr_write(rs, sBase + ".tem", st);
         bAll = bAll && st == 0;  // reported by the writer; the save goes on
     }
     if (hOutput.bPutUSF) {
-        usf_file::usf_write(sBase + ".usf", st);
+        usf_file::usf_write(rs, sBase + ".usf", st);
         if (st != 0) {
             istatus = 1;
             return;
         }
     }
-    mde_file::mde_update(sBase + ".mde", st);
+    mde_file::mde_update(rs, sBase + ".mde", st);
     if (st != 0) {
         istatus = 1;
         return;

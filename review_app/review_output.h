@@ -20,8 +20,8 @@ struct output_choice {
 // istatus 0 saved; 1 the backup copy failed, Cancel in dialog 104, or a
 // writer or the metadata update failed. bUpdateAVG is cleared only when
 // every chosen writer and the metadata update succeeded.
-void tem_write_data(const std::string& sFileName, output_choice& choice, const avg_file::kept_lines& kept,
-                    bool& bUpdateAVG, int32_t& istatus);
+void tem_write_data(review_plots::review_store& rs, const std::string& sFileName, output_choice& choice,
+                    const avg_file::kept_lines& kept, bool& bUpdateAVG, int32_t& istatus);
 // Dialog 104. istatus 1 after Cancel (choices unchanged), else 0.
 void select_output_formats(output_choice& choice, int32_t& istatus);
 

@@ -18,6 +18,7 @@
 #include "common/sort_util.h"
 #include "common/str_util.h"
 #include "metadata/mdp_data.h"
+#include "review_app/review_input.h"
 #include "review_plots/review_store.h"
 #include "review_plots/stn_file.h"
 #include "review_plots/txw_file.h"
@@ -28,16 +29,15 @@ namespace {
 using point = std::array<double, 2>;
 constexpr float kMissing = missing_value::FMISSING;
 bool set_r4(float v) { return v >= missing_value::FSET_ABOVE; }
-tmd_data::Trn& trn(int32_t i) {
-    return review_plots::store().tmd_data.hTrn[static_cast<std::size_t>(i - 1)];
+tmd_data::Trn& trn(review_plots::review_store& rs, int32_t i) {
+    return rs.tmd_data.hTrn[static_cast<std::size_t>(i - 1)];
 }
 }  // namespace
 
-
-void get_twwidth() {
-    auto& tmd = review_plots::store().tmd_data;
+void get_twwidth(review_plots::review_store& rs) {
+    auto& tmd = rs.tmd_data;
     for (int32_t i = 1; i <= tmd.NTrn; ++i) {
-        tmd_data::Trn& t = trn(i);
+        tmd_data::Trn& t = trn(rs, i);
         const int32_t n = std::min(t.NTW, tmd_data::MXTW);
         if (n < 1) continue;
         if (n < 2) {
@@ -62,8 +62,8 @@ void get_twwidth() {
     }
 }
 
-void sort_tem_data(int32_t& istatus) {
-    auto& tmd = review_plots::store().tmd_data;
+void sort_tem_data(review_plots::review_store& rs, int32_t& istatus) {
+    auto& tmd = rs.tmd_data;
     istatus = 0;
     log_file::logtext_reset();
     log_file::logtext(" ");
@@ -76,7 +76,7 @@ void sort_tem_data(int32_t& istatus) {
     const bool moving = mdp_data::MdSurvey.iTemArray == 2;
     std::vector<float> keys(static_cast<std::size_t>(tmd.NTrn) * nkey);
     for (int32_t i = 1; i <= tmd.NTrn; ++i) {
-        const tmd_data::Trn& t = trn(i);
+        const tmd_data::Trn& t = trn(rs, i);
         float* k = &keys[static_cast<std::size_t>(i - 1) * nkey];
         k[0] = static_cast<float>(t.iRxCmp);
         k[1] = t.fTxFreq;
@@ -93,7 +93,7 @@ void sort_tem_data(int32_t& istatus) {
         const int32_t want = irank[static_cast<std::size_t>(i - 1)];
         const int32_t j = pos[want];
         if (j == i) continue;
-        std::swap(trn(i), trn(j));
+        std::swap(trn(rs, i), trn(rs, j));
         const int32_t moved = at[i];
         at[j] = moved;
         pos[moved] = j;
@@ -132,8 +132,8 @@ void tem_trn_data_range(int32_t NTrns, std::span<tmd_data::Trn> hTrns, int32_t& 
     }
 }
 
-void dbdt_2_b(int32_t& istatus) {
-    auto& tmd = review_plots::store().tmd_data;
+void dbdt_2_b(review_plots::review_store& rs, int32_t& istatus) {
+    auto& tmd = rs.tmd_data;
     istatus = 0;
     log_file::logtext(" ");
     log_file::logtext("Integrating dB/dt to get B(t).");
@@ -144,7 +144,7 @@ void dbdt_2_b(int32_t& istatus) {
         return;
     }
     for (int32_t i = 1; i <= tmd.NTrn; ++i) {
-        tmd_data::Trn& t = trn(i);
+        tmd_data::Trn& t = trn(rs, i);
         t.fBmag.fill(kMissing);
         const float area = t.fRxArea;
         float sum = 0.0f;
@@ -159,8 +159,8 @@ void dbdt_2_b(int32_t& istatus) {
     log_file::logtext("Integration of dB/dt is finished.");
 }
 
-void dbzdt_2_bz(int32_t& istatus) {
-    auto& tmd = review_plots::store().tmd_data;
+void dbzdt_2_bz(review_plots::review_store& rs, int32_t& istatus) {
+    auto& tmd = rs.tmd_data;
     istatus = 0;
     log_file::logtext(" ");
     log_file::logtext("Integrating dBz/dt to get Bz(t).");
@@ -171,7 +171,7 @@ void dbzdt_2_bz(int32_t& istatus) {
         return;
     }
     for (int32_t i = 1; i <= tmd.NTrn; ++i) {
-        tmd_data::Trn& t = trn(i);
+        tmd_data::Trn& t = trn(rs, i);
         const int32_t n = std::min(t.NTW, tmd_data::MXTW);
         if (t.iRxCmp != 6 || n < 1) continue;
         const float area = t.fRxArea;
@@ -194,8 +194,8 @@ namespace {
 constexpr float kWFlt[5] = {0.1353f, 0.6065f, 1.0f, 0.6065f, 0.1353f};
 }  // namespace
 
-void gma_time(int32_t& istatus) {
-    auto& tmd = review_plots::store().tmd_data;
+void gma_time(review_plots::review_store& rs, int32_t& istatus) {
+    auto& tmd = rs.tmd_data;
     istatus = 0;
     if (tmd.NTrn < 1) {
         log_file::sError[0] = "GMA_Time.ERROR: No valid data are loaded.";
@@ -208,7 +208,7 @@ void gma_time(int32_t& istatus) {
     log_file::logtext("Applying moving average filter to dB/dt and apparent resistivity transients.");
     std::array<float, tmd_data::MXTW> w{};
     for (int32_t i = 1; i <= tmd.NTrn; ++i) {
-        tmd_data::Trn& t = trn(i);
+        tmd_data::Trn& t = trn(rs, i);
         const int32_t n = std::min(t.NTW, tmd_data::MXTW);
         auto at = [](int32_t j) { return static_cast<std::size_t>(j - 1); };
         for (int32_t j = 1; j <= n; ++j) {
@@ -256,7 +256,7 @@ void gma_time(int32_t& istatus) {
         }
     }
     log_file::logtext("Moving average filtering is finished.");
-    dbdt_2_b(istatus);
+    dbdt_2_b(rs, istatus);
 }
 
 namespace {
@@ -287,16 +287,16 @@ bool inside(const point& p, const std::vector<point>& poly) {
 // The wire of the transmitter loop of a transient of a fixed-loop survey:
 // the loop file's polygon when the survey has one, else the rectangle of the
 // loop's sides about its centre. Empty when the loop's place is not known.
-std::vector<point> loop_of(const tmd_data::Trn& t) {
-    auto& tmd = review_plots::store().tmd_data;
+std::vector<point> loop_of(review_plots::review_store& rs, const tmd_data::Trn& t) {
+    auto& tmd = rs.tmd_data;
     const tmd_data::TemSurvey& sv = tmd.hTemSurvey;
     std::vector<point> poly;
-    if (sv.bTxwFile && review_plots::store().txw_file.NTxw > 0) {
+    if (sv.bTxwFile && rs.txw_file.NTxw > 0) {
         int32_t j = 0, ierr = 0;
-        txw_file::txw_get_itxw(t.dTxStn, j, ierr);
-        if (ierr == 0 && j == 0 && review_plots::store().txw_file.NTxw == 1) j = 1;
+        txw_file::txw_get_itxw(rs.txw_file, t.dTxStn, j, ierr);
+        if (ierr == 0 && j == 0 && rs.txw_file.NTxw == 1) j = 1;
         if (ierr == 0 && j >= 1) {
-            const txw_file::Txw& w = review_plots::store().txw_file.hTxw[static_cast<std::size_t>(j - 1)];
+            const txw_file::Txw& w = rs.txw_file.hTxw[static_cast<std::size_t>(j - 1)];
             for (int32_t k = 0; k < std::min(w.NTxUTMV, txw_file::MTxXYZ); ++k)
                 poly.push_back({w.dTxUTMV[static_cast<std::size_t>(k)][0], w.dTxUTMV[static_cast<std::size_t>(k)][1]});
             return poly;
@@ -318,10 +318,10 @@ std::vector<point> loop_of(const tmd_data::Trn& t) {
 // field changes sign and may rise for a while as the induced currents pass
 // beneath it, which is the earth's response, not noise. Receivers of an
 // unknown place are judged as any.
-bool outside_fixed_loop(const tmd_data::Trn& t, const receiver_place& at) {
-    auto& tmd = review_plots::store().tmd_data;
+bool outside_fixed_loop(review_plots::review_store& rs, const tmd_data::Trn& t, const receiver_place& at) {
+    auto& tmd = rs.tmd_data;
     if (tmd.hTemSurvey.iTemArray != 1 || !at) return false;
-    const std::vector<point> poly = loop_of(t);
+    const std::vector<point> poly = loop_of(rs, t);
     return poly.size() >= 3 && !inside(*at, poly);
 }
 
@@ -336,12 +336,12 @@ std::string stn_name(const tmd_data::Trn& t, bool bCmp) {
 
 }  // namespace
 
-std::vector<receiver_place> receiver_places(const std::string& sStnFile) {
-    auto& tmd = review_plots::store().tmd_data;
+std::vector<receiver_place> receiver_places(review_plots::review_store& rs, const std::string& sStnFile) {
+    auto& tmd = rs.tmd_data;
     std::vector<receiver_place> places(static_cast<std::size_t>(std::max(tmd.NTrn, 0)));
     bool bMissing = false;
     for (int32_t i = 1; i <= tmd.NTrn; ++i) {
-        const tmd_data::Trn& t = trn(i);
+        const tmd_data::Trn& t = trn(rs, i);
         if (tmd_data::is_set(t.dRxXYZ[0]) && tmd_data::is_set(t.dRxXYZ[1]))
             places[static_cast<std::size_t>(i - 1)] = point{t.dRxXYZ[0], t.dRxXYZ[1]};
         else
@@ -355,7 +355,7 @@ std::vector<receiver_place> receiver_places(const std::string& sStnFile) {
     // The station points are read into the store's station module for the
     // look-ups, and the module is given back as it was: what Read Stn File
     // or a writer reads later is theirs to read.
-    auto& stations = review_plots::store().stn_file;
+    auto& stations = rs.stn_file;
     const review_plots::stn_file::data held = stations;
     struct give_back {
         review_plots::stn_file::data& to;
@@ -364,32 +364,33 @@ std::vector<receiver_place> receiver_places(const std::string& sStnFile) {
     } restore{stations, held};
     std::string name = sStnFile;
     file_report::collector problems(sStnFile);
-    const int32_t ierr = review_plots::stn_file::stn_read(name, sv.dLineNumber, sv.fRxHPR, mdp_data::MdLine.lAzimuth,
-                                                          true, problems.to());
+    const int32_t ierr = review_plots::stn_file::stn_read(rs.stn_file, rs.cft_data, name, sv.dLineNumber, sv.fRxHPR,
+                                                          mdp_data::MdLine.lAzimuth, true, one_box(problems));
     problems.report("Receivers of the lines left out are placed between their neighbours; the data are not changed.");
     if (ierr != 0) return places;
     for (int32_t i = 1; i <= tmd.NTrn; ++i) {
         receiver_place& at = places[static_cast<std::size_t>(i - 1)];
         if (at) continue;
-        review_plots::stn_file::xyz xyz = trn(i).dRxXYZ;
-        review_plots::stn_file::hpr hpr = trn(i).fRxHPR;
+        review_plots::stn_file::xyz xyz = trn(rs, i).dRxXYZ;
+        review_plots::stn_file::hpr hpr = trn(rs, i).fRxHPR;
         review_plots::stn_file::qcode q{};
         int32_t ierr = 0;
-        review_plots::stn_file::stn_get_dxyzfhpr(trn(i).dRxStn, sv.dLineNumber, xyz, hpr, q, ierr);
+        review_plots::stn_file::stn_get_dxyzfhpr(rs.stn_file, trn(rs, i).dRxStn, sv.dLineNumber, xyz, hpr, q, ierr);
         if (ierr == 0 && tmd_data::is_set(xyz[0]) && tmd_data::is_set(xyz[1])) at = point{xyz[0], xyz[1]};
     }
     return places;
 }
 
-void autoskip_apply(const autoskip_settings& s, std::span<const receiver_place> places) {
-    auto& tmd = review_plots::store().tmd_data;
+void autoskip_apply(review_plots::review_store& rs, const autoskip_settings& s,
+                    std::span<const receiver_place> places) {
+    auto& tmd = rs.tmd_data;
     log_file::logtext(" ");
     log_file::logtext("Applying Auto Skip filters");
     skip_report::tally tally;
     bool bCmp = false;
-    for (int32_t i = 2; i <= tmd.NTrn; ++i) bCmp = bCmp || trn(i).iRxCmp != trn(1).iRxCmp;
+    for (int32_t i = 2; i <= tmd.NTrn; ++i) bCmp = bCmp || trn(rs, i).iRxCmp != trn(rs, 1).iRxCmp;
     for (int32_t i = 1; i <= tmd.NTrn; ++i) {
-        tmd_data::Trn& t = trn(i);
+        tmd_data::Trn& t = trn(rs, i);
         // The rule that ended the transient early, if one did.
         int32_t* tripped = nullptr;
         const int32_t n = std::min(t.NTW, tmd_data::MXTW);
@@ -397,7 +398,7 @@ void autoskip_apply(const autoskip_settings& s, std::span<const receiver_place> 
         receiver_place at;
         if (static_cast<std::size_t>(i) <= places.size()) at = places[static_cast<std::size_t>(i - 1)];
         else if (tmd_data::is_set(t.dRxXYZ[0]) && tmd_data::is_set(t.dRxXYZ[1])) at = point{t.dRxXYZ[0], t.dRxXYZ[1]};
-        const bool bJudgeSign = !outside_fixed_loop(t, at);
+        const bool bJudgeSign = !outside_fixed_loop(rs, t, at);
         for (int32_t j = 1; j <= n; ++j) {
             const std::size_t k = static_cast<std::size_t>(j - 1);
             t.bSkip[k] = false;
@@ -424,8 +425,9 @@ void autoskip_apply(const autoskip_settings& s, std::span<const receiver_place> 
     log_file::logtext("Auto Skip filtering is finished.");
 }
 
-void autoskip_filter(autoskip_settings& hAutoSkip, const std::string& sStnFile, int32_t& istatus) {
-    auto& tmd = review_plots::store().tmd_data;
+void autoskip_filter(review_plots::review_store& rs, autoskip_settings& hAutoSkip, const std::string& sStnFile,
+                     int32_t& istatus) {
+    auto& tmd = rs.tmd_data;
     istatus = 0;
     if (tmd.NTrn < 1) {
         log_file::sError[0] = "ERROR: No valid data present.";
@@ -435,37 +437,37 @@ void autoskip_filter(autoskip_settings& hAutoSkip, const std::string& sStnFile, 
     }
     log_file::logtext_reset();
     int32_t MTWK = 0;
-    for (int32_t i = 1; i <= tmd.NTrn; ++i) MTWK = std::max(MTWK, trn(i).NTW);
+    for (int32_t i = 1; i <= tmd.NTrn; ++i) MTWK = std::max(MTWK, trn(rs, i).NTW);
     autoskip_edit(MTWK, hAutoSkip, istatus);
     if (istatus != 0) return;
-    autoskip_apply(hAutoSkip, receiver_places(sStnFile));
+    autoskip_apply(rs, hAutoSkip, receiver_places(rs, sStnFile));
 }
 
-void tem_rxstn_xyzhpr(const std::string& sStnFile, int32_t& istatus) {
-    auto& tmd = review_plots::store().tmd_data;
+void tem_rxstn_xyzhpr(review_plots::review_store& rs, const std::string& sStnFile, int32_t& istatus) {
+    auto& tmd = rs.tmd_data;
     istatus = 0;
     log_file::logtext_reset();
     std::string name = sStnFile;
     const tmd_data::TemSurvey& sv = tmd.hTemSurvey;
     file_report::collector problems(sStnFile);
-    istatus = review_plots::stn_file::stn_read(name, sv.dLineNumber, sv.fRxHPR, mdp_data::MdLine.lAzimuth, false,
-                                               problems.to());
+    istatus = review_plots::stn_file::stn_read(rs.stn_file, rs.cft_data, name, sv.dLineNumber, sv.fRxHPR,
+                                               mdp_data::MdLine.lAzimuth, false, one_box(problems));
     problems.report(istatus == 0 ? "The stations of the lines left out are placed between their neighbours."
                                  : "No station positions were read; the data keep theirs.");
     if (istatus != 0) return;
     for (int32_t i = 1; i <= tmd.NTrn; ++i) {
-        tmd_data::Trn& t = trn(i);
+        tmd_data::Trn& t = trn(rs, i);
         review_plots::stn_file::xyz xyz = t.dRxXYZ;
         review_plots::stn_file::hpr hpr = t.fRxHPR;
         review_plots::stn_file::qcode q{};
         int32_t ierr = 0;
-        review_plots::stn_file::stn_get_dxyzfhpr(t.dRxStn, sv.dLineNumber, xyz, hpr, q, ierr);
+        review_plots::stn_file::stn_get_dxyzfhpr(rs.stn_file, t.dRxStn, sv.dLineNumber, xyz, hpr, q, ierr);
         if (ierr != 0) continue;
         t.dRxXYZ = xyz;
         t.fRxHPR = hpr;
     }
     log_file::logtext("Stn file station,east,north,elevation,[heading,pitch,roll] interpolated to Rx.Stn positions");
-    tem_map_view_plot(name, istatus);
+    tem_map_view_plot(rs, name, istatus);
 }
 
 }  // namespace review_app

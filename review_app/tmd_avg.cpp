@@ -71,9 +71,9 @@ float standard_error(int32_t n, const std::array<float, MRepeat>& x, const std::
 
 }  // namespace
 
-void tmd_avg_get_groups(repeats& rpt, int32_t& istatus) {
+void tmd_avg_get_groups(review_plots::review_store& rs, repeats& rpt, int32_t& istatus) {
     [[maybe_unused]] auto& [NTrnRpt, hTrnRpt, iGroup, hTrnAvgK] = rpt;
-    auto& tmd = review_plots::store().tmd_data;
+    auto& tmd = rs.tmd_data;
     istatus = 0;
     log_file::logtext_reset();
     log_file::logtext(" ");
@@ -128,8 +128,9 @@ void tmd_avg_get_groups(repeats& rpt, int32_t& istatus) {
                           .value_or(""));
 }
 
-void tmd_avg_htrnrptk(const TrnRpt& hTrnRptK, tmd_data::Trn& hTrnAvg, int32_t& istatus) {
-    auto& tmd = review_plots::store().tmd_data;
+void tmd_avg_htrnrptk(review_plots::review_store& rs, const TrnRpt& hTrnRptK, tmd_data::Trn& hTrnAvg,
+                      int32_t& istatus) {
+    auto& tmd = rs.tmd_data;
     istatus = 0;
     if (hTrnRptK.NRepeat < 1 || tmd.NTrn < 1) {
         istatus = 1;
@@ -240,9 +241,9 @@ void tmd_avg_htrnrptk(const TrnRpt& hTrnRptK, tmd_data::Trn& hTrnAvg, int32_t& i
     if (bNoData) istatus = 1;
 }
 
-void tmd_avg_repeats(repeats& rpt, int32_t& istatus) {
+void tmd_avg_repeats(review_plots::review_store& rs, repeats& rpt, int32_t& istatus) {
     [[maybe_unused]] auto& [NTrnRpt, hTrnRpt, iGroup, hTrnAvgK] = rpt;
-    auto& tmd = review_plots::store().tmd_data;
+    auto& tmd = rs.tmd_data;
     istatus = 0;
     if (NTrnRpt < 1 || tmd.NTrn < 1) {
         istatus = 1;
@@ -252,7 +253,7 @@ void tmd_avg_repeats(repeats& rpt, int32_t& istatus) {
     const int32_t ngroups = std::min<int32_t>(NTrnRpt, static_cast<int32_t>(hTrnRpt.size()));
     for (int32_t g = 0; g < ngroups; ++g) {
         int32_t ierr = 0;
-        tmd_avg_htrnrptk(hTrnRpt[static_cast<std::size_t>(g)], hTrnAvgK, ierr);
+        tmd_avg_htrnrptk(rs, hTrnRpt[static_cast<std::size_t>(g)], hTrnAvgK, ierr);
         if (ierr == 1) continue;
         ++k;
         tmd.hTrn[static_cast<std::size_t>(k - 1)] = hTrnAvgK;
@@ -264,9 +265,9 @@ void tmd_avg_repeats(repeats& rpt, int32_t& istatus) {
     tmd.NTrn = k;
 }
 
-void tmd_avg_save_skip(const repeats& rpt, int32_t& istatus) {
+void tmd_avg_save_skip(review_plots::review_store& rs, const repeats& rpt, int32_t& istatus) {
     [[maybe_unused]] const auto& [NTrnRpt, hTrnRpt, iGroup, hTrnAvgK] = rpt;
-    auto& tmd = review_plots::store().tmd_data;
+    auto& tmd = rs.tmd_data;
     istatus = 0;
     if (NTrnRpt < 1 || tmd.NTrn < 1) {
         istatus = 1;
@@ -287,10 +288,10 @@ void tmd_avg_save_skip(const repeats& rpt, int32_t& istatus) {
     }
 }
 
-void tmd_average(repeats& rpt, int32_t& istatus) {
-    auto& tmd = review_plots::store().tmd_data;
-    tmd_avg_get_groups(rpt, istatus);
-    if (rpt.NTrnRpt < tmd.NTrn && rpt.NTrnRpt >= 1) tmd_avg_repeats(rpt, istatus);
+void tmd_average(review_plots::review_store& rs, repeats& rpt, int32_t& istatus) {
+    auto& tmd = rs.tmd_data;
+    tmd_avg_get_groups(rs, rpt, istatus);
+    if (rpt.NTrnRpt < tmd.NTrn && rpt.NTrnRpt >= 1) tmd_avg_repeats(rs, rpt, istatus);
 }
 
 }  // namespace review_app::tmd_avg

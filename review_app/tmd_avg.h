@@ -10,6 +10,7 @@
 
 #include "common/limits.h"
 #include "review_plots/tmd_data.h"
+#include "review_plots/review_store.h"
 
 namespace review_app::tmd_avg {
 
@@ -32,18 +33,18 @@ struct repeats {
 };
 
 // Status 0 when some group holds more than one transient, else 1.
-void tmd_avg_get_groups(repeats& r, int32_t& istatus);
+void tmd_avg_get_groups(review_plots::review_store& rs, repeats& r, int32_t& istatus);
 // The average of one group; status 1 when it holds no unskipped data.
-void tmd_avg_htrnrptk(const TrnRpt& hTrnRptK, tmd_data::Trn& hTrnAvg, int32_t& istatus);
+void tmd_avg_htrnrptk(review_plots::review_store& rs, const TrnRpt& hTrnRptK, tmd_data::Trn& hTrnAvg, int32_t& istatus);
 // Every group replaced by its average.
-void tmd_avg_repeats(repeats& r, int32_t& istatus);
+void tmd_avg_repeats(review_plots::review_store& rs, repeats& r, int32_t& istatus);
 // The groups' skip marks (and edited weights) to the transients.
-void tmd_avg_save_skip(const repeats& r, int32_t& istatus);
+void tmd_avg_save_skip(review_plots::review_store& rs, const repeats& r, int32_t& istatus);
 // The group search, then the replacement when there is a repeat.
-void tmd_average(repeats& r, int32_t& istatus);
+void tmd_average(review_plots::review_store& rs, repeats& r, int32_t& istatus);
 // The dialog: 0 after "Save Skip Flags" or "Merge Repeats", 1 nothing to
 // average, 2 Cancel, 3 close request.
-void tmd_average_dialog(repeats& r, int32_t& istatus);
+void tmd_average_dialog(review_plots::review_store& rs, repeats& r, int32_t& istatus);
 
 // The plot of one group: the curves of its members (1..NRepeatPlot) and of
 // their average (0), the axes' ranges and ticks, the title.
@@ -62,7 +63,9 @@ struct repeat_plot {
 };
 // The plot of one group in the main window: set-up recomputes the group's
 // average into hTrnAvg and draws; update draws again from the plot's curves.
-void tmd_avg_plot_setup(repeat_plot& plot, const TrnRpt& hTrnRptK, tmd_data::Trn& hTrnAvg, int32_t& istatus);
-void tmd_avg_plot_update(const repeat_plot& plot, const TrnRpt& hTrnRptK, int32_t& istatus);
+void tmd_avg_plot_setup(review_plots::review_store& rs, repeat_plot& plot, const TrnRpt& hTrnRptK,
+                        tmd_data::Trn& hTrnAvg, int32_t& istatus);
+void tmd_avg_plot_update(review_plots::review_store& rs, const repeat_plot& plot, const TrnRpt& hTrnRptK,
+                         int32_t& istatus);
 
 }  // namespace review_app::tmd_avg

@@ -46,20 +46,20 @@ const bool register_dialogs_at_start = (register_dialogs(), true);
 
 bool read_ok() { return kit::InfoError(kit::ErrorCode) == 0; }
 
-std::string block_text(int32_t i) {
-    auto& tmd = review_plots::store().tmd_data;
+std::string block_text(review_plots::review_store& rs, int32_t i) {
+    auto& tmd = rs.tmd_data;
     if (i < 1 || i > tmd.NTrn) return {};
     const auto& b = tmd.hTrn[static_cast<std::size_t>(i - 1)].dVkrBlk;
     return str_util::cut(str_util::str_write_r8(b[0], "(F12.3)") + ":" + str_util::str_write_r8(b[1], "(F12.3)"), 32);
 }
 
-void fill_grid(const TrnRpt& g) {
+void fill_grid(review_plots::review_store& rs, const TrnRpt& g) {
     const int32_t n = std::min(g.NRepeat, MRepeat);
     for (int r = 1; r <= MRepeat; ++r) {
         if (r <= n) {
             kit::WGridStateCell(kGrid, kColSkip, r, 1);
             kit::WGridStateCell(kGrid, kColWeight, r, 1);
-            kit::WGridPutCellString(kGrid, kColBlock, r, block_text(g.iTrn[static_cast<std::size_t>(r - 1)]));
+            kit::WGridPutCellString(kGrid, kColBlock, r, block_text(rs, g.iTrn[static_cast<std::size_t>(r - 1)]));
             kit::WGridPutCellCheckBox(kGrid, kColSkip, r, g.bSkipTrn[static_cast<std::size_t>(r - 1)] ? 1 : 0);
             kit::WGridPutCellReal(kGrid, kColWeight, r,
                                   std::clamp(g.fWgtTrns[static_cast<std::size_t>(r - 1)], 0.01001f, 99.9f), "(F10.2)");
@@ -73,16 +73,16 @@ void fill_grid(const TrnRpt& g) {
 
 }  // namespace
 
-void tmd_average_dialog(repeats& rpt, int32_t& istatus) {
+void tmd_average_dialog(review_plots::review_store& rs, repeats& rpt, int32_t& istatus) {
     auto& [NTrnRpt, hTrnRpt, iGroup, hTrnAvgK] = rpt;
     // The plot of the group shown, while the dialog is open.
     repeat_plot plot;
-    auto& tmd = review_plots::store().tmd_data;
+    auto& tmd = rs.tmd_data;
     istatus = 0;
     int32_t iGroup0 = 0;
     log_file::inqwinterror("TMD_Average_Dialog 134");
     int32_t ist = 0;
-    tmd_avg_get_groups(rpt, ist);
+    tmd_avg_get_groups(rs, rpt, ist);
     if (NTrnRpt >= tmd.NTrn) {
         kit::WMessageBox(0, 4, 1, "There are no repeat data to be averaged.", " ");
         istatus = 1;
@@ -113,13 +113,13 @@ void tmd_average_dialog(repeats& rpt, int32_t& istatus) {
         int32_t ps = 0;
         if (iGroup != iGroup0) {
             iGroup0 = iGroup;
-            tmd_avg_plot_setup(plot, g, hTrnAvgK, ps);
+            tmd_avg_plot_setup(rs, plot, g, hTrnAvgK, ps);
         } else {
-            tmd_avg_plot_update(plot, g, ps);
+            tmd_avg_plot_update(rs, plot, g, ps);
         }
         log_file::inqwinterror("TMD_Average_Dialog 168");
         kit::WDialogSelect("veltris", kDialog);
-        fill_grid(g);
+        fill_grid(rs, g);
         kit::WDialogPutInteger(kSpin, iGroup);
         log_file::inqwinterror("TMD_Average_Dialog 198");
 
@@ -161,12 +161,12 @@ void tmd_average_dialog(repeats& rpt, int32_t& istatus) {
                 break;
             case kit::msg_button:
                 if (msg.VALUE1 == kSaveSkip) {
-                    tmd_avg_save_skip(rpt, istatus);
+                    tmd_avg_save_skip(rs, rpt, istatus);
                     bSkipSaved = istatus == 0;
                     done = true;
                 } else if (msg.VALUE1 == kMerge) {
-                    tmd_avg_save_skip(rpt, istatus);
-                    tmd_avg_repeats(rpt, istatus);
+                    tmd_avg_save_skip(rs, rpt, istatus);
+                    tmd_avg_repeats(rs, rpt, istatus);
                     bMerged = istatus == 0;
                     done = true;
                 } else if (msg.VALUE1 == kCancel) {

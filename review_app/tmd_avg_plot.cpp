@@ -47,9 +47,10 @@ void gr(float px, float py, float& gx, float& gy) { kit::IPgUnitsToGrUnits(px, p
 
 }  // namespace
 
-void tmd_avg_plot_setup(repeat_plot& plot, const TrnRpt& hTrnRptK, tmd_data::Trn& hTrnAvg, int32_t& istatus) {
+void tmd_avg_plot_setup(review_plots::review_store& rs, repeat_plot& plot, const TrnRpt& hTrnRptK,
+                        tmd_data::Trn& hTrnAvg, int32_t& istatus) {
     auto& [pg, NRepeatPlot, fXPgMin, fXPgMax, fYPgMin, fYPgMax, NYTick, fYTick, sYTick, sTitle] = plot;
-    auto& tmd = review_plots::store().tmd_data;
+    auto& tmd = rs.tmd_data;
     istatus = 0;
     kit::IGrArea(0.0f, 0.0f, 1.0f, 1.0f);
     kit::IGrAreaClear();
@@ -59,7 +60,7 @@ void tmd_avg_plot_setup(repeat_plot& plot, const TrnRpt& hTrnRptK, tmd_data::Trn
         istatus = 1;
         return;
     }
-    tmd_avg_htrnrptk(hTrnRptK, hTrnAvg, istatus);
+    tmd_avg_htrnrptk(rs, hTrnRptK, hTrnAvg, istatus);
     if (istatus == 1) return;
     if (hTrnAvg.NTW < 1) {
         NRepeatPlot = 0;
@@ -95,12 +96,13 @@ void tmd_avg_plot_setup(repeat_plot& plot, const TrnRpt& hTrnRptK, tmd_data::Trn
                  .value_or("") +
              cmp;
     igr_util::asinh10_ticks(fYPgMin, fYPgMax, fYDscl, MYTick, NYTick, fYTick, sYTick);
-    tmd_avg_plot_update(plot, hTrnRptK, istatus);
+    tmd_avg_plot_update(rs, plot, hTrnRptK, istatus);
 }
 
-void tmd_avg_plot_update(const repeat_plot& plot, const TrnRpt& hTrnRptK, int32_t& istatus) {
+void tmd_avg_plot_update(review_plots::review_store& rs, const repeat_plot& plot, const TrnRpt& hTrnRptK,
+                         int32_t& istatus) {
     [[maybe_unused]] const auto& [pg, NRepeatPlot, fXPgMin, fXPgMax, fYPgMin, fYPgMax, NYTick, fYTick, sYTick, sTitle] = plot;
-    auto& tmd = review_plots::store().tmd_data;
+    auto& tmd = rs.tmd_data;
     istatus = 0;
     if (NRepeatPlot < 1) {
         istatus = 1;

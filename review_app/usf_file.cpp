@@ -41,8 +41,8 @@ void err(std::initializer_list<std::string> lines) {
 
 }  // namespace
 
-void usf_write(const std::string& sFile, int32_t& iStatus) {
-    auto& tmd = review_plots::store().tmd_data;
+void usf_write(review_plots::review_store& rs, const std::string& sFile, int32_t& iStatus) {
+    auto& tmd = rs.tmd_data;
     iStatus = 0;
     if (tmd.NTrn < 1) {
         err({"USF_Write.ERROR: No valid data present, NTrn<1"});
@@ -69,11 +69,12 @@ void usf_write(const std::string& sFile, int32_t& iStatus) {
         iStatus = 1;
         return;
     }
-    if (review_plots::store().stn_file.NStn < 1) {
+    if (rs.stn_file.NStn < 1) {
         const std::filesystem::path p(sFile);
         std::string sStnFile = (p.parent_path() / p.stem()).string() + ".stn";
         if (!p.has_parent_path()) sStnFile = p.stem().string() + ".stn";
-        if (review_plots::stn_file::stn_read(sStnFile, s.dLineNumber, s.fRxHPR, mdp_data::MdLine.lAzimuth, false, log_file::shown) != 0) {
+        if (review_plots::stn_file::stn_read(rs.stn_file, rs.cft_data, sStnFile, s.dLineNumber, s.fRxHPR,
+                                             mdp_data::MdLine.lAzimuth, false, log_file::shown) != 0) {
             iStatus = 1;
             return;
         }
@@ -81,7 +82,7 @@ void usf_write(const std::string& sFile, int32_t& iStatus) {
             auto& t = tmd.hTrn[static_cast<std::size_t>(i)];
             review_plots::stn_file::qcode q{};
             int32_t e = 0;
-            review_plots::stn_file::stn_get_dxyzfhpr(t.dRxStn, s.dLineNumber, t.dRxXYZ, t.fRxHPR, q, e);
+            review_plots::stn_file::stn_get_dxyzfhpr(rs.stn_file, t.dRxStn, s.dLineNumber, t.dRxXYZ, t.fRxHPR, q, e);
         }
     }
     const float fTheta = survey_geometry::radians(90.0f - s.fLineAzimuth);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include "review_plots/review_store.h"
 
 namespace review_app::usf_file {
 
@@ -11,6 +12,6 @@ namespace review_app::usf_file {
 // to write, a survey type the format cannot hold, no station file or a
 // failed write (an old file then stays as it was). With no station loaded,
 // the station file beside sFile is read first and places every transient.
-void usf_write(const std::string& sFile, int32_t& iStatus);
+void usf_write(review_plots::review_store& rs, const std::string& sFile, int32_t& iStatus);
 
 }  // namespace review_app::usf_file

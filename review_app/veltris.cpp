@@ -61,10 +61,10 @@ std::string program_text() {
 
 // The sections follow the transients after every change of their number or
 // order; the review windows rely on them.
-void allocate_sections() {
-    auto& tmd = review_plots::store().tmd_data;
+void allocate_sections(review_plots::review_store& rs) {
+    auto& tmd = rs.tmd_data;
     int32_t ierr = 0;
-    if (tmd.NTrn > 0) qcs_plot::qcs_allocate(ierr, log_file::shown);
+    if (tmd.NTrn > 0) qcs_plot::qcs_allocate(rs, ierr, log_file::shown);
     if (ierr == 2) stop_program(1);
 }
 
@@ -73,27 +73,20 @@ void allocate_sections() {
 // told in one box that names the file and says what follows. A reading that
 // gives no data (or whose survey configuration is cancelled) leaves what
 // was loaded, the file name and the title as they were.
-bool read_data(review_session& run, std::string& sFileName, std::string sName, int32_t& istatus) {
-    const bool bLoaded = review_plots::store().tmd_data.NTrn > 0;
+bool read_data(review_plots::review_store& rs, review_session& run, std::string& sFileName, std::string sName,
+               int32_t& istatus) {
+    const bool bLoaded = rs.tmd_data.NTrn > 0;
     std::optional<loaded_data> before;
-    if (bLoaded) before = keep_loaded(run.kept);
+    if (bLoaded) before = keep_loaded(rs, run.kept);
     file_report::collector problems(sName);
-    // A line of a file that is not text can hold any byte: a message shows
-    // the control bytes of the lines it quotes as blanks.
-    const log_file::report_to to = [&problems](const log_file::message& m) {
-        log_file::message shown = m;
-        for (std::string& line : shown.lines)
-            for (char& c : line)
-                if (static_cast<unsigned char>(c) < 32 || c == 127) c = ' ';
-        problems.add(shown);
-    };
+    const log_file::report_to to = one_box(problems, true);
     // The title names the file while it is read (its survey configuration
     // is shown), and goes back to the data loaded if it gives none.
     kit::WindowTitle(veltris_title(sName));
-    tem_read_data(sName, istatus, to, run.kept, [&run](int32_t& st) { edit_cfg(run.iZPositive, st); });
-    if (review_plots::store().tmd_data.NTrn > 0) {
+    tem_read_data(rs, sName, istatus, to, run.kept, [&rs, &run](int32_t& st) { edit_cfg(rs, run.iZPositive, st); });
+    if (rs.tmd_data.NTrn > 0) {
         sFileName = sName;
-        allocate_sections();
+        allocate_sections(rs);
         if (!problems.empty()) {
             const std::string sOutcome = "The lines named are left out; the rest of " + short_name(sName) + " is loaded.";
             problems.report(sOutcome);
@@ -102,7 +95,7 @@ bool read_data(review_session& run, std::string& sFileName, std::string sName, i
         return true;
     }
     const bool bCancelled = istatus > 1;
-    if (before) give_back(*before, run.kept);
+    if (before) give_back(rs, *before, run.kept);
     kit::WindowTitle(veltris_title(bLoaded ? sFileName : std::string()));
     if (istatus == 0) istatus = 1;
     if (bCancelled) return false;
@@ -123,8 +116,8 @@ std::string save_text(const std::string& sShort) {
 
 // What a review can change in the store: skip flags and values (a review
 // flips signs), transient by transient.
-std::vector<float> review_state() {
-    auto& tmd = review_plots::store().tmd_data;
+std::vector<float> review_state(review_plots::review_store& rs) {
+    auto& tmd = rs.tmd_data;
     std::vector<float> v;
     for (int32_t i = 0; i < tmd.NTrn; ++i) {
         const tmd_data::Trn& t = tmd.hTrn[static_cast<std::size_t>(i)];
@@ -163,8 +156,9 @@ void get_file(const std::string& sCmdLine, std::string& sFileName, const std::st
     if (kit::WInfoDialog(kit::ExitButtonCommon) != 1) stop_program(1);
 }
 
-void tem_review_data(int32_t& iViewLast, int32_t& iTrnLast, int32_t& ireview, int32_t& istatus) {
-    auto& tmd = review_plots::store().tmd_data;
+void tem_review_data(review_plots::review_store& rs, int32_t& iViewLast, int32_t& iTrnLast, int32_t& ireview,
+                     int32_t& istatus) {
+    auto& tmd = rs.tmd_data;
     ireview = 0;
     istatus = 0;
     if (tmd.NTrn < 1) {
@@ -172,11 +166,9 @@ void tem_review_data(int32_t& iViewLast, int32_t& iTrnLast, int32_t& ireview, in
         return;
     }
     if (iViewLast == 0) {
-        allocate_sections();
-        const bool spans =
-            review_plots::store().qcs_plot.NSection >= 1 && !review_plots::store().qcs_plot.hSection.empty() &&
-            review_plots::store().qcs_plot.hSection[0].fStnMax - review_plots::store().qcs_plot.hSection[0].fStnMin >
-                0.01f;
+        allocate_sections(rs);
+        const bool spans = rs.qcs_plot.NSection >= 1 && !rs.qcs_plot.hSection.empty() &&
+                           rs.qcs_plot.hSection[0].fStnMax - rs.qcs_plot.hSection[0].fStnMin > 0.01f;
         iViewLast = spans ? 1 : 2;
     }
     ireview = std::clamp(iViewLast, 1, 2);
@@ -186,9 +178,9 @@ void tem_review_data(int32_t& iViewLast, int32_t& iTrnLast, int32_t& ireview, in
         iViewLast = ireview;
         int32_t ierr = 0;
         if (ireview == 1)
-            qcs_plot::qcs_review(iTrnLast, ireview, ierr, log_file::shown);
+            qcs_plot::qcs_review(rs, iTrnLast, ireview, ierr, log_file::shown);
         else
-            review_plots::qcc_plot::qcc_review(iTrnLast, ireview, ierr);
+            review_plots::qcc_plot::qcc_review(rs, iTrnLast, ireview, ierr);
         iTrnLast = std::clamp(iTrnLast, 1, std::max(1, tmd.NTrn));
         if (ierr == 3) {
             // The main window was closed: the menu loop asks about unsaved work.
@@ -203,17 +195,25 @@ void tem_review_data(int32_t& iViewLast, int32_t& iTrnLast, int32_t& ireview, in
 }
 
 void veltris() {
-    auto& tmd = review_plots::store().tmd_data;
-    (void)menu30001;
-    kit::WInitialise();
-    kit::set_resource_owner(sOwner);
-    std::string sFileName, sShort;
-    tmd.NTrn = 0;
-    review_plots::store().stn_file.NStn = 0;
-    bool bUpdateAVG = false;
-    // What the commands keep from one to the next.
-    review_session run;
+    review_plots::review_store rs;
+    veltris(rs);
+}
 
+namespace {
+
+// What the menu loop keeps between commands: the store and the session,
+// the data file (and its short name), the file read last, whether the data
+// have changed since they were read or saved, and the last command's status.
+struct menu_state {
+    review_plots::review_store& rs;
+    review_session run;
+    std::string sFileName, sShort, sLastRead;
+    bool bUpdateAVG = false;
+    int32_t istatus = 0;
+};
+
+// The main window, as large as the screen allows at the plots' shape.
+void open_main_window() {
     const int32_t W = kit::WInfoScreen(kit::ScreenWidth);
     const int32_t H = kit::WInfoScreen(kit::ScreenHeight);
     const auto h0 = static_cast<int32_t>(std::floor(0.85 * H));
@@ -221,34 +221,164 @@ void veltris() {
     const int32_t height = std::min(static_cast<int32_t>(std::floor(0.80 * W)), h0);
     kit::WindowOpen(7, -1, -1, width, height, 30001, program_text());
     kit::status_bar_parts({200, -1});
+}
 
-    int32_t istatus = 0;
+// The log, the store, the metadata records and the colour table as a run
+// starts them.
+void start_modules(review_plots::review_store& rs, int32_t& istatus) {
     // Old log and error files of the program that cannot be removed are
     // overwritten (the log) or added to (the error file) where they can be
     // written, and reported where they cannot; the work does not need them.
     (void)log_file::log_initialize("veltris");
-    tmd_data::tmd_initialize(istatus);
+    tmd_data::tmd_initialize(rs.tmd_data, istatus);
     mdp_data::mdp_initialize(istatus);
-    cft_data::cft_initialize("cftable.clr", log_file::shown);
+    cft_data::cft_initialize(rs.cft_data, "cftable.clr", log_file::shown);
     log_file::inqwinterror();
+}
+
+// Unsaved data before Open or Exit: Yes makes the command a Save; false
+// when the user cancelled it.
+bool asked_to_save(const menu_state& m, int& command, bool bClose) {
+    if ((command != cmdOpen && command != cmdExit) || !m.bUpdateAVG) return true;
+    const std::string sQuestion = save_text(m.sShort);
+    const int32_t answer = bClose ? save_question::ask_on_close(sQuestion) : save_question::ask(sQuestion);
+    if (answer == 1) command = cmdSave;
+    return answer == 1 || answer == 2;
+}
+
+void open_file(menu_state& m) {
+    std::string sName = m.sFileName.empty() ? m.sLastRead : m.sFileName;
+    kit::WSelectFile(sOpenFilter, kit::sel_prompt, sName, "Select TEM *.avg or *.qdb file for input");
+    // A cancelled selector keeps what is loaded.
+    if (kit::WInfoDialog(kit::ExitButtonCommon) != 1) {
+        m.istatus = 1;
+        return;
+    }
+    // A file that gives no data changes nothing: the data, their unsaved
+    // changes and the title stay.
+    m.sLastRead = sName;
+    if (read_data(m.rs, m.run, m.sFileName, sName, m.istatus)) {
+        m.sShort = short_name(m.sFileName);
+        m.bUpdateAVG = false;
+    }
+}
+
+void save(menu_state& m) {
+    tem_write_data(m.rs, m.sFileName, m.run.output, m.run.kept, m.bUpdateAVG, m.istatus);
+    if (m.istatus == 2) stop_program(0);
+}
+
+void save_as(menu_state& m) {
+    std::string sName = m.sFileName;
+    kit::WSelectFile("Verify output TEM *.avg|*.avg|", kit::sel_save | kit::sel_prompt, sName,
+                     "Select output TEM *.avg file name");
+    if (kit::WInfoDialog(kit::ExitButtonCommon) != 1) {
+        m.istatus = 1;
+        return;
+    }
+    m.sFileName = sName;
+    m.sShort = short_name(m.sFileName);
+    save(m);
+}
+
+void average_repeats(menu_state& m) {
+    tmd_avg::tmd_average_dialog(m.rs, m.run.repeats, m.istatus);
+    if (m.istatus == 0) {
+        m.sFileName = file_util::sibling_name(m.sFileName, ".avg");
+        m.sShort = short_name(m.sFileName);
+        allocate_sections(m.rs);
+    }
+    if (m.istatus == 3) close_requested();
+}
+
+void review(menu_state& m) {
+    const bool bBefore = m.bUpdateAVG;
+    const std::vector<float> before = review_state(m.rs);
+    m.bUpdateAVG = true;
+    int32_t ireview = 0;
+    tem_review_data(m.rs, m.run.iViewLast, m.run.iTrnLast, ireview, m.istatus);
+    if (m.istatus == 3) close_requested();
+    if (ireview == 4) {
+        int32_t iw = 0;
+        tem_write_data(m.rs, m.sFileName, m.run.output, m.run.kept, m.bUpdateAVG, iw);
+    } else if (ireview == 5) {
+        // Leaving the review saves nothing: the flag is cleared only when
+        // neither the review nor an earlier command changed data.
+        m.bUpdateAVG = bBefore || review_state(m.rs) != before;
+    }
+}
+
+void run_command(menu_state& m, int command) {
+    auto& rs = m.rs;
+    // Every command but the file's and the review's changes the data.
+    const auto changing = [&m] { m.bUpdateAVG = true; };
+    switch (command) {
+        case cmdOpen: open_file(m); break;
+        case cmdSaveAs: save_as(m); break;
+        case cmdSave: save(m); break;
+        case cmdExit: stop_program(0);
+        case cmdCfg:
+            changing();
+            edit_cfg(rs, m.run.iZPositive, m.istatus);
+            if (m.istatus == 3) close_requested();
+            break;
+        case cmdStn:
+            changing();
+            tem_rxstn_xyzhpr(rs, file_util::sibling_name(m.sFileName, ".stn"), m.istatus);
+            break;
+        case cmdFilter:
+            changing();
+            gma_time(rs, m.istatus);
+            break;
+        case cmdSkip:
+            changing();
+            autoskip_filter(rs, m.run.autoskip, file_util::sibling_name(m.sFileName, ".stn"), m.istatus);
+            break;
+        case cmdAverage:
+            changing();
+            average_repeats(m);
+            break;
+        case cmdMerge:
+            changing();
+            tmd_merge::mergechn(rs, m.istatus, log_file::shown);
+            if (m.istatus == 4) stop_program(1);
+            if (m.istatus == 3) close_requested();
+            break;
+        case cmdReview: review(m); break;
+        default: break;
+    }
+}
+
+}  // namespace
+
+void veltris(review_plots::review_store& rs) {
+    (void)menu30001;
+    kit::WInitialise();
+    kit::set_resource_owner(sOwner);
+    rs.tmd_data.NTrn = 0;
+    rs.stn_file.NStn = 0;
+    // What the commands keep from one to the next.
+    menu_state m{rs, review_session{}, {}, {}, {}, false, 0};
+    open_main_window();
+    start_modules(rs, m.istatus);
 
     std::string sCmdLine;
     if (kit::WInfoSystem(kit::SystemArgCount) >= 1) kit::IOsArgument(1, sCmdLine);
-    get_file(sCmdLine, sFileName, ".avg");
-    if (str_util::is_blank(sFileName)) {
-        tmd.NTrn = 0;
+    get_file(sCmdLine, m.sFileName, ".avg");
+    if (str_util::is_blank(m.sFileName)) {
+        rs.tmd_data.NTrn = 0;
         stop_program(1);
     }
     // The file read last: the Open selector proposes it while no file's
     // data are loaded.
-    std::string sLastRead = sFileName;
-    sFileName.clear();
-    read_data(run, sFileName, sLastRead, istatus);
-    sShort = short_name(sFileName);
-    bUpdateAVG = false;
+    m.sLastRead = m.sFileName;
+    m.sFileName.clear();
+    read_data(rs, m.run, m.sFileName, m.sLastRead, m.istatus);
+    m.sShort = short_name(m.sFileName);
+    m.bUpdateAVG = false;
 
     for (;;) {
-        const int loaded = tmd.NTrn >= 1 ? 1 : 0;
+        const int loaded = rs.tmd_data.NTrn >= 1 ? 1 : 0;
         for (int c : {cmdCfg, cmdStn, cmdFilter, cmdSkip, cmdAverage, cmdMerge, cmdReview, cmdSave, cmdSaveAs})
             kit::WMenuSetState(c, 1, loaded);
 
@@ -259,107 +389,8 @@ void veltris() {
         const bool bClose = type == kit::msg_close;
         if (!bClose && type != kit::msg_menu) continue;
         int command = bClose ? cmdExit : msg.VALUE1;
-        // Yes in the save question replaces Open or Exit by Save; Cancel
-        // abandons the command.
-        if ((command == cmdOpen || command == cmdExit) && bUpdateAVG) {
-            const std::string sQuestion = save_text(sShort);
-            const int32_t answer = bClose ? save_question::ask_on_close(sQuestion) : save_question::ask(sQuestion);
-            if (answer == 1)
-                command = cmdSave;
-            else if (answer != 2)
-                continue;
-        }
-        switch (command) {
-        case cmdOpen: {
-            std::string sName = sFileName.empty() ? sLastRead : sFileName;
-            kit::WSelectFile(sOpenFilter, kit::sel_prompt, sName, "Select TEM *.avg or *.qdb file for input");
-            // A cancelled selector keeps what is loaded.
-            if (kit::WInfoDialog(kit::ExitButtonCommon) != 1) {
-                istatus = 1;
-                break;
-            }
-            // A file that gives no data changes nothing: the data, their
-            // unsaved changes and the title stay.
-            sLastRead = sName;
-            if (read_data(run, sFileName, sName, istatus)) {
-                sShort = short_name(sFileName);
-                bUpdateAVG = false;
-            }
-            break;
-        }
-        case cmdSaveAs: {
-            std::string sName = sFileName;
-            kit::WSelectFile("Verify output TEM *.avg|*.avg|", kit::sel_save | kit::sel_prompt, sName,
-                             "Select output TEM *.avg file name");
-            if (kit::WInfoDialog(kit::ExitButtonCommon) != 1) {
-                istatus = 1;
-                break;
-            }
-            sFileName = sName;
-            sShort = short_name(sFileName);
-            tem_write_data(sFileName, run.output, run.kept, bUpdateAVG, istatus);
-            if (istatus == 2) stop_program(0);
-            break;
-        }
-        case cmdSave:
-            tem_write_data(sFileName, run.output, run.kept, bUpdateAVG, istatus);
-            if (istatus == 2) stop_program(0);
-            break;
-        case cmdExit:
-            stop_program(0);
-        case cmdCfg:
-            bUpdateAVG = true;
-            edit_cfg(run.iZPositive, istatus);
-            if (istatus == 3) close_requested();
-            break;
-        case cmdStn:
-            bUpdateAVG = true;
-            tem_rxstn_xyzhpr(file_util::sibling_name(sFileName, ".stn"), istatus);
-            break;
-        case cmdFilter:
-            bUpdateAVG = true;
-            gma_time(istatus);
-            break;
-        case cmdSkip:
-            bUpdateAVG = true;
-            autoskip_filter(run.autoskip, file_util::sibling_name(sFileName, ".stn"), istatus);
-            break;
-        case cmdAverage:
-            bUpdateAVG = true;
-            tmd_avg::tmd_average_dialog(run.repeats, istatus);
-            if (istatus == 0) {
-                sFileName = file_util::sibling_name(sFileName, ".avg");
-                sShort = short_name(sFileName);
-                allocate_sections();
-            }
-            if (istatus == 3) close_requested();
-            break;
-        case cmdMerge:
-            bUpdateAVG = true;
-            tmd_merge::mergechn(istatus, log_file::shown);
-            if (istatus == 4) stop_program(1);
-            if (istatus == 3) close_requested();
-            break;
-        case cmdReview: {
-            const bool bBefore = bUpdateAVG;
-            const std::vector<float> before = review_state();
-            bUpdateAVG = true;
-            int32_t ireview = 0;
-            tem_review_data(run.iViewLast, run.iTrnLast, ireview, istatus);
-            if (istatus == 3) close_requested();
-            if (ireview == 4) {
-                int32_t iw = 0;
-                tem_write_data(sFileName, run.output, run.kept, bUpdateAVG, iw);
-            } else if (ireview == 5) {
-                // Leaving the review saves nothing: the flag is cleared only
-                // when neither the review nor an earlier command changed data.
-                bUpdateAVG = bBefore || review_state() != before;
-            }
-            break;
-        }
-        default:
-            break;
-        }
+        if (!asked_to_save(m, command, bClose)) continue;
+        run_command(m, command);
     }
 }
 

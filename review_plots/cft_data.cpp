@@ -13,7 +13,6 @@
 #include "common/record_reader.h"
 #include "common/sort_util.h"
 #include "common/str_util.h"
-#include "review_plots/review_store.h"
 
 namespace cft_data {
 
@@ -27,8 +26,7 @@ constexpr std::array<float, 2> fdYdX0{0.0f, 0.0f};
 
 constexpr std::size_t kLineWidth = 128;
 
-void load_builtin() {
-    auto& S = review_plots::store().cft_data;
+void load_builtin(data& S) {
     for (std::size_t k = 0; k < fXClr.size(); ++k) {
         S.fCFT[0][k] = fXClr[k];
         S.fCFT[1][k] = fRClr[k];
@@ -58,15 +56,14 @@ bool read_point(std::string_view line, std::array<float, 4>& v) {
 
 }  // namespace
 
-void cft_initialize(std::string_view sClrFile, const log_file::report_to& say) {
-    log_file::logtext("");
-    log_file::logtext("Initializing color fill tables");
-    load_builtin();
+void cft_initialize(data& S, std::string_view sClrFile, const log_file::report_to& say) {
+    say({{"", "Initializing color fill tables"}, log_file::channel::log});
+    load_builtin(S);
     int32_t iError = 0;
-    cft_read(sClrFile, iError, say);
+    cft_read(S, sClrFile, iError, say);
 }
 
-void cft_read(std::string_view sClrFile, int32_t& iError, const log_file::report_to& say) {
+void cft_read(data& S, std::string_view sClrFile, int32_t& iError, const log_file::report_to& say) {
     iError = 0;
     int32_t nbad = 0;
     const std::string sName(sClrFile.substr(static_cast<std::size_t>(file_util::index_fname(sClrFile)) - 1, 64));
@@ -78,8 +75,7 @@ void cft_read(std::string_view sClrFile, int32_t& iError, const log_file::report
         if (iError != 0) return;
         sPath = found;
     }
-    log_file::logtext("Reading color-fill RGB values from");
-    log_file::logtext(sPath);
+    say({{"Reading color-fill RGB values from", sPath}, log_file::channel::log});
 
     std::ifstream in(sPath, std::ios::binary);
     if (!in) {
@@ -112,14 +108,12 @@ void cft_read(std::string_view sClrFile, int32_t& iError, const log_file::report
     }
 
     if (K == 0) {
-        log_file::sError[0] = "CFT_Read.ERROR: Did not find any valid color-fill values in";
-        log_file::sError[1] = std::string(sClrFile);
-        log_file::logerr_file(2);
+        say({{"CFT_Read.ERROR: Did not find any valid color-fill values in", std::string(sClrFile)},
+             log_file::channel::error_file});
         iError = 1;
         return;
     }
 
-    auto& S = review_plots::store().cft_data;
     S.NCFT = K;
     S.fCFT = pts;
     std::array<int32_t, MCFT> jsort{};
@@ -136,8 +130,7 @@ void cft_read(std::string_view sClrFile, int32_t& iError, const log_file::report
     S.NCFT = kept;
 }
 
-void cft_get(float fXX, int32_t& iRed, int32_t& iGreen, int32_t& iBlue) {
-    auto& S = review_plots::store().cft_data;
+void cft_get(const data& S, float fXX, int32_t& iRed, int32_t& iGreen, int32_t& iBlue) {
     std::array<int32_t, 3> rgb{0, 0, 0};
     if (S.NCFT > 0) {
         const std::span<const float> x(S.fCFT[0].data(), static_cast<std::size_t>(S.NCFT));

@@ -16,8 +16,8 @@ namespace cft_data {
 
 inline constexpr int32_t MCFT = tem_limits::MCFT;
 
-// The table: the cft_data part of the review store
-// (review_plots::store().cft_data).
+// The table. Each program holds its own (Veltris's in its review store,
+// Pantero's in its store) and hands it to the routines below.
 struct data {
     // Points in use, 1..MCFT once initialised, 0 before.
     int32_t NCFT = 0;
@@ -26,14 +26,15 @@ struct data {
     std::array<std::array<float, MCFT>, 4> fCFT{};
 };
 
-// Logs the start, loads the built-in table, then reads sClrFile over it;
-// a bad line's message goes to say.
-void cft_initialize(std::string_view sClrFile, const log_file::report_to& say);
+// Loads the built-in table, then reads sClrFile over it; the notes for the
+// log of both and a bad line's message go to say.
+void cft_initialize(data& S, std::string_view sClrFile, const log_file::report_to& say);
 // Replaces the table with the file's points. iError 0 replaced; 1 file not
-// found or no valid point (table unchanged); another non-zero value: the
-// file could not be opened. The first unreadable line's message goes to say.
-void cft_read(std::string_view sClrFile, int32_t& iError, const log_file::report_to& say);
+// found or no valid point (table unchanged, the latter filed as an error);
+// another non-zero value: the file could not be opened. Its notes for the
+// log, the first unreadable line's message and the error go to say.
+void cft_read(data& S, std::string_view sClrFile, int32_t& iError, const log_file::report_to& say);
 // The colour of percentage fXX; outside the table the nearest end colour.
-void cft_get(float fXX, int32_t& iRed, int32_t& iGreen, int32_t& iBlue);
+void cft_get(const data& S, float fXX, int32_t& iRed, int32_t& iGreen, int32_t& iBlue);
 
 }  // namespace cft_data

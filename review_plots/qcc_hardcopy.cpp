@@ -58,14 +58,15 @@ int32_t initialize_hardcopy_plot(int32_t iPlt, std::string_view sPltFile, const 
         sPltFile.substr(std::min(static_cast<std::size_t>(file_util::index_fname(sPltFile)) - 1, sPltFile.size()))
             .substr(0, 64));
     log_file::logtext_reset();
-    log_file::logtext(" ");
+    say({{" "}, log_file::channel::log});
 
     page_fit f;
     f.width = nint(W_CM * PT_PER_CM);
     f.height = nint(H_CM * PT_PER_CM);
     switch (iPlt) {
         case PLT_PRINTER: {
-            log_file::logtext(fmt("(2(A,F0.2),A)", {"Writing ", H_CM, " by ", W_CM, " cm plot to printer."}));
+            say({{fmt("(2(A,F0.2),A)", {"Writing ", H_CM, " by ", W_CM, " cm plot to printer."})},
+                 log_file::channel::log});
             kit::IGrHardcopySelect(1, 10);
             kit::IGrHardcopyOptions(5, 1);
             kit::WHardcopyOptions(2);
@@ -73,23 +74,27 @@ int32_t initialize_hardcopy_plot(int32_t iPlt, std::string_view sPltFile, const 
             const float pw_pt = static_cast<float>(kit::printer_page(kit::PrinterPaperWidth));
             const float ph_pt = static_cast<float>(kit::printer_page(kit::PrinterPaperHeight));
             const float pw = pw_pt * 2.54f / 72.0f, ph = ph_pt * 2.54f / 72.0f;
-            log_file::logtext(fmt("(4(A,F6.0),A)", {"Using ", ph, " by ", pw, " cm paper = ", ph / 2.54f, " by ",
-                                                    pw / 2.54f, " inches."}));
+            say({{fmt("(4(A,F6.0),A)",
+                      {"Using ", ph, " by ", pw, " cm paper = ", ph / 2.54f, " by ", pw / 2.54f, " inches."})},
+                 log_file::channel::log});
             f = fit_page(pw_pt, ph_pt);
             if (f.scale < 1.0f)
-                log_file::logtext(fmt("(A,F0.2,A)", {"Scaling plot by ", 100.0f * f.scale,
-                                                     "% to fit on paper (with 1.27 cm margins)."}));
+                say({{fmt("(A,F0.2,A)",
+                          {"Scaling plot by ", 100.0f * f.scale, "% to fit on paper (with 1.27 cm margins)."})},
+                     log_file::channel::log});
             break;
         }
         case PLT_WMF:
-            log_file::logtext(fmt("(2(A,F6.2),A)", {"Saving ", H_CM, " by", W_CM, " cm plot in file "}) + sShort);
-            log_file::logtext("This may take awhile.");
+            say({{fmt("(2(A,F6.2),A)", {"Saving ", H_CM, " by", W_CM, " cm plot in file "}) + sShort},
+                 log_file::channel::log});
+            say({{"This may take awhile."}, log_file::channel::log});
             kit::IGrHardcopySelect(1, 11);
             kit::IGrHardcopyOptions(5, 1);
             break;
         case PLT_HPGL:
-            log_file::logtext(fmt("(2(A,F0.2),A)", {"Saving ", H_CM, " by ", W_CM, " cm plot in file "}) + sShort);
-            log_file::logtext("This may take awhile.");
+            say({{fmt("(2(A,F0.2),A)", {"Saving ", H_CM, " by ", W_CM, " cm plot in file "}) + sShort},
+                 log_file::channel::log});
+            say({{"This may take awhile."}, log_file::channel::log});
             kit::IGrHardcopySelect(1, 1);
             kit::IGrHardcopyOptions(5, 1);
             break;
@@ -110,13 +115,13 @@ int32_t initialize_hardcopy_plot(int32_t iPlt, std::string_view sPltFile, const 
     return 0;
 }
 
-int32_t qcc_plot_hardcopy(const ivx_data::control_file& cf, int32_t iPlt, int32_t iStn, std::string_view sFile, std::string_view sDate,
+int32_t qcc_plot_hardcopy(const ivx_data::control_file& cf, const data& win, int32_t iPlt, int32_t iStn, std::string_view sFile, std::string_view sDate,
                           std::string_view sTime, const log_file::report_to& say) {
     if (iPlt != PLT_PRINTER && iPlt != PLT_WMF && iPlt != PLT_HPGL)
         say({{fmt("(A,I0,A)", {"ERROR: iPlt=", iPlt, " not implemented in QCC_Plot_Hardcopy"})}});
     const int32_t iError = initialize_hardcopy_plot(iPlt, hardcopy_file_name(iPlt, iStn, sFile), say);
     if (iError != 0) return iError;
-    qcc_plot_show(cf, iStn, sFile, sDate, sTime);
+    qcc_plot_show(cf, win, iStn, sFile, sDate, sTime);
     log_file::inqwinterror();
     kit::IGrHardcopy("S");
     log_file::inqwinterror();

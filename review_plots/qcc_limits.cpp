@@ -13,7 +13,6 @@
 #include "inversion_files/ivx_data.h"
 #include "kit/kit.h"
 #include "review_plots/qcc_window.h"
-#include "review_plots/review_store.h"
 
 namespace review_plots::qcc_window {
 
@@ -79,8 +78,7 @@ void get_field(int id, float& v, bool bPositive) {
 
 }  // namespace
 
-int32_t qcc_plot_initialize(const ivx_data::control_file& cf, std::string& sDate, std::string& sTime) {
-    auto& win = review_plots::store().qcc_window;
+int32_t qcc_plot_initialize(const ivx_data::control_file& cf, data& win, std::string& sDate, std::string& sTime) {
     const auto now = clock_util::now();
     sDate = clock_util::ddmmyyyy(now);
     sTime = clock_util::hhmmss(now);
@@ -141,8 +139,7 @@ int32_t qcc_plot_initialize(const ivx_data::control_file& cf, std::string& sDate
     return 0;
 }
 
-int32_t qcc_plot_limits(const ivx_data::control_file& cf) {
-    auto& win = review_plots::store().qcc_window;
+int32_t qcc_plot_limits(const ivx_data::control_file& cf, data& win) {
     int32_t iError = 0;
     kit::WMessageEnable(kit::msg_field_changed, 0);
     log_file::inqwinterror();

@@ -12,6 +12,7 @@
 #include "kit/kit.h"
 #include "review_plots/igr_util.h"
 #include "review_plots/review_store.h"
+#include "review_plots/review_tool.h"
 
 namespace review_plots::qcc_plot {
 
@@ -20,33 +21,34 @@ namespace {
 constexpr float kScale = 0.1f;
 constexpr int32_t kNone = -2147483647;
 constexpr int kDialog = 115;
-constexpr int kNTrn = 1079, kTitle = 1080, kTrackbar = 1081, kView = 1090;
-constexpr int kSkipAll = 1082, kClearAll = 1083, kZoomIn = 1084, kZoomAll = 1085, kSection = 1115, kSave = 1060,
-              kExit = 1087, kHelp1 = 1088, kHelp2 = 1089;
-const char* const kHelpText1 = "Left click on point to set skip flag.";
-const char* const kHelpText2 = "Right click on point to clear skip flag.";
+constexpr int kNTrn = 1079, kTitle = 1080, kTrackbar = 1081;
+constexpr int kSkipAll = 1082, kClearAll = 1083, kZoomIn = 1084, kZoomAll = 1085, kSection = 1115;
+using review_tool::kExit, review_tool::kSave, review_tool::kView;
+
+// The decay curves' tool window.
+constexpr review_tool::traits kTool{.owner = "qcc_plot_veltris",
+                                    .id = kDialog,
+                                    .caption = "Review TEM Transient Data",
+                                    .height = 150,
+                                    .head_text = kit::control_kind::static_text,
+                                    .title_x = 22,
+                                    .title_width = 72,
+                                    .id_count = kNTrn,
+                                    .id_title = kTitle,
+                                    .id_trackbar = kTrackbar,
+                                    .save_y = 94,
+                                    .help_y = 114,
+                                    .default_button = kZoomAll};
 
 void register_dialog_115() {
     static const bool done = [] {
         using K = kit::control_kind;
-        auto t = kit::dlg("qcc_plot_veltris", kDialog, "Review TEM Transient Data", 120, 150,
-                          {kit::ctl(1001, K::static_text, "1", 4, 4, 16, 8),
-                           kit::ctl(kNTrn, K::static_text, "8192", 96, 4, 20, 8),
-                           kit::ctl(kTitle, K::static_text, "Curve 5000/8192", 22, 4, 72, 8),
-                           kit::ctl(kTrackbar, K::trackbar).at(4, 14, 112, 14),
-                           kit::ctl(1016, K::static_text, "View", 4, 32, 30, 8),
-                           kit::ctl(kView, K::combo).at(36, 30, 80, 60),
-                           kit::ctl(kSkipAll, K::push_button, "Skip All", 4, 46, 54, 14),
-                           kit::ctl(kClearAll, K::push_button, "Clear All", 62, 46, 54, 14),
-                           kit::ctl(kZoomIn, K::push_button, "Zoom In", 4, 62, 54, 14),
-                           kit::ctl(kZoomAll, K::default_button, "Zoom All", 62, 62, 54, 14),
-                           kit::ctl(kSection, K::push_button, "View Section", 4, 78, 112, 14),
-                           kit::ctl(kSave, K::push_button, "Save Data", 4, 94, 54, 14),
-                           kit::ctl(kExit, K::push_button, "Exit Review", 62, 94, 54, 14),
-                           kit::ctl(kHelp1, K::static_text, kHelpText1, 4, 114, 112, 8),
-                           kit::ctl(kHelp2, K::static_text, kHelpText2, 4, 126, 112, 8)},
-                          kZoomAll, kExit);
-        return kit::register_dialog(std::move(t));
+        return kit::register_dialog(
+            review_tool::tool_dialog(kTool, {kit::ctl(kSkipAll, K::push_button, "Skip All", 4, 46, 54, 14),
+                                             kit::ctl(kClearAll, K::push_button, "Clear All", 62, 46, 54, 14),
+                                             kit::ctl(kZoomIn, K::push_button, "Zoom In", 4, 62, 54, 14),
+                                             kit::ctl(kZoomAll, K::default_button, "Zoom All", 62, 62, 54, 14),
+                                             kit::ctl(kSection, K::push_button, "View Section", 4, 78, 112, 14)}));
     }();
     (void)done;
 }
@@ -70,10 +72,10 @@ bool view_value(const tmd_data::Trn& t, int32_t v, std::size_t k, float& value) 
 
 }  // namespace
 
-void qcc_plot_initialize(const tmd_data::Trn& t, int32_t& iPlot, int32_t& NPlotType,
+void qcc_plot_initialize(review_store& rs, const tmd_data::Trn& t, int32_t& iPlot, int32_t& NPlotType,
                          std::array<std::string, 3>& sPlotType, int32_t& iPltCmp, int32_t& iError) {
-    auto& tmd = review_plots::store().tmd_data;
-    auto& S = review_plots::store().qcc_plot;
+    const auto& tmd = rs.tmd_data;
+    auto& S = rs.qcc_plot;
     iError = 0;
     NPlotType = 1;
     sPlotType = {"none", "none", "none"};
@@ -151,8 +153,7 @@ void qcc_plot_initialize(const tmd_data::Trn& t, int32_t& iPlot, int32_t& NPlotT
     igr_util::asinh10_ticks(S.fYPgMin, S.fYPgMax, kScale, MYTick, S.NYTick, S.fYTick, S.sYTick);
 }
 
-void qcc_plot_trns(int32_t iPltCmp, int32_t& iError) {
-    auto& S = review_plots::store().qcc_plot;
+void qcc_plot_trns(const data& S, int32_t iPltCmp, int32_t& iError) {
     iError = 0;
     log_file::inqwinterror("QCC_Plot_Trns 577");
     kit::WindowClear();
@@ -236,8 +237,7 @@ void qcc_plot_trns(int32_t iPltCmp, int32_t& iError) {
     log_file::inqwinterror("QCC_Plot_Trns 627");
 }
 
-void qcc_skippoint(tmd_data::Trn& t, bool bSetSkip, float fXGr1, float fYGr1, float fRGrMax, int32_t& iError) {
-    auto& S = review_plots::store().qcc_plot;
+void qcc_skippoint(data& S, tmd_data::Trn& t, bool bSetSkip, float fXGr1, float fYGr1, float fRGrMax, int32_t& iError) {
     iError = 0;
     if (S.NPobs <= 0) {
         iError = 1;
@@ -265,9 +265,8 @@ void qcc_skippoint(tmd_data::Trn& t, bool bSetSkip, float fXGr1, float fYGr1, fl
     if (w >= 1 && w <= std::min(t.NTW, tmd_data::MXTW)) t.bSkip[static_cast<std::size_t>(w - 1)] = bSetSkip;
 }
 
-void qcc_skipbox(tmd_data::Trn& t, bool bSetSkip, float fXGr1, float fYGr1, float fXGr2, float fYGr2,
+void qcc_skipbox(data& S, tmd_data::Trn& t, bool bSetSkip, float fXGr1, float fYGr1, float fXGr2, float fYGr2,
                  int32_t& iError) {
-    auto& S = review_plots::store().qcc_plot;
     iError = 0;
     if (t.NTW <= 0 || S.NPobs <= 0) {
         iError = 1;
@@ -285,9 +284,9 @@ void qcc_skipbox(tmd_data::Trn& t, bool bSetSkip, float fXGr1, float fYGr1, floa
     }
 }
 
-void qcc_review(int32_t& iTrn, int32_t& iFlag, int32_t& iError) {
-    auto& tmd = review_plots::store().tmd_data;
-    auto& S = review_plots::store().qcc_plot;
+void qcc_review(review_store& rs, int32_t& iTrn, int32_t& iFlag, int32_t& iError) {
+    auto& tmd = rs.tmd_data;
+    auto& S = rs.qcc_plot;
     iError = 0;
     iFlag = 5;
     log_file::inqwinterror("QCC_Review 86");
@@ -300,20 +299,15 @@ void qcc_review(int32_t& iTrn, int32_t& iFlag, int32_t& iError) {
     register_dialog_115();
     kit::WDialogLoad("qcc_plot_veltris", kDialog);
     kit::WMessageEnable(kit::msg_field_changed, 1);
-    int32_t iTBinc = 1;
-    while (tmd.NTrn / iTBinc > 20) iTBinc *= 2;
-    kit::WDialogPutString(kNTrn, std::to_string(tmd.NTrn));
-    kit::WDialogRangeTrackbar(kTrackbar, 1, std::max(2, tmd.NTrn), iTBinc);
-    kit::WDialogTrackbarStep(kTrackbar, 1, iTBinc);
-    kit::WDialogShow(kit::WInfoWindow(kit::WindowWidth) - kit::WInfoDialog(kit::DialogWidth) - 1, 1, 0,
-                     kit::show_modeless);
+    review_tool::set_positions(kTool, tmd.NTrn);
+    review_tool::show_at_top_right();
     log_file::inqwinterror("QCC_Review 100");
     for (bool leave = false; !leave;) {
         tmd_data::Trn& t = tmd.hTrn[static_cast<std::size_t>(iTrn - 1)];
         if (iTrn != iTrns0 || S.iPlotType != iPlotType0) {
             iTrns0 = iTrn;
             int32_t ierr = 0;
-            qcc_plot_initialize(t, S.iPlotType, NPlotType, sPlotType, iPltCmp, ierr);
+            qcc_plot_initialize(rs, t, S.iPlotType, NPlotType, sPlotType, iPltCmp, ierr);
             iPlotType0 = S.iPlotType;
             auto f = [](double d) { return std::string(str_util::trim(str_util::str_write_r8(d, "(F12.3)"))); };
             sDlgTitle = str_util::cut("Tx " + f(t.dTxStn) + ", Rx " + f(t.dRxStn), 80);
@@ -323,17 +317,18 @@ void qcc_review(int32_t& iTrn, int32_t& iFlag, int32_t& iError) {
         }
         kit::WDialogPutString(kTitle, sDlgTitle);
         kit::WDialogPutTrackbar(kTrackbar, iTrn);
-        qcc_plot_trns(iPltCmp, iError);
+        qcc_plot_trns(S, iPltCmp, iError);
         int32_t type = 0;
         kit::message msg;
         kit::WMessage(type, msg);
         const int v1 = msg.VALUE1;
         if (type == kit::msg_key) {
             if (v1 == 'F' || v1 == 'f') iTrn = 1;
-            else if (v1 == 'L' || v1 == 'l') iTrn = tmd.NTrn;
-            else if (v1 == 'N' || v1 == 'n' || v1 == 259 || v1 == 260) iTrn = std::min(iTrn + 1, tmd.NTrn);
-            else if (v1 == 'P' || v1 == 'p' || v1 == 258 || v1 == 261) iTrn = std::max(iTrn - 1, 1);
+            else if (v1 == 'L' || v1 == 'l')
+                iTrn = tmd.NTrn;
             else if (v1 == 27 || v1 == 'X' || v1 == 'x') iFlag = 5, leave = true;
+            else
+                iTrn = review_tool::stepped(v1, iTrn, tmd.NTrn);
         } else if (type == kit::msg_button) {
             if (v1 == kSkipAll) t.bSkipTrn = true, iTrns0 = -1;
             else if (v1 == kClearAll) t.bSkipTrn = false, iTrns0 = -1;
@@ -343,13 +338,9 @@ void qcc_review(int32_t& iTrn, int32_t& iFlag, int32_t& iError) {
             else if (v1 == kSave) iFlag = 4, leave = true;
             else if (v1 == kExit) iFlag = 5, leave = true;
             else if (v1 == kZoomIn) {
-                kit::WDialogPutString(kHelp1, "Move mouse cursor to box corner,");
-                kit::WDialogPutString(kHelp2, "then left-click so set corner location.");
                 float a1, b1, a2, b2;
                 int32_t ierr = 0;
-                igr_util::igr_zoommousebox(2004, a1, b1, a2, b2, ierr);
-                kit::WDialogPutString(kHelp1, kHelpText1);
-                kit::WDialogPutString(kHelp2, kHelpText2);
+                review_tool::pick_box(2004, a1, b1, a2, b2, ierr);
                 if (ierr == 0) {
                     const float xc = 0.5f * (a1 + a2), yc = 0.5f * (b1 + b2);
                     const float dx = std::max(0.5f * (a2 - a1), 1.0f), dy = std::max(0.5f * (b2 - b1), 0.7f);
@@ -367,9 +358,9 @@ void qcc_review(int32_t& iTrn, int32_t& iFlag, int32_t& iError) {
                 igr_util::igr_selectmousebox(msg, a1, b1, a2, b2, ioerr);
                 if (ioerr == 0) {
                     if (std::fabs(a2 - a1) * std::fabs(b2 - b1) < 0.1f)
-                        qcc_skippoint(t, bSetSkip, a1, b1, 0.5f, ierr);
+                        qcc_skippoint(S, t, bSetSkip, a1, b1, 0.5f, ierr);
                     else
-                        qcc_skipbox(t, bSetSkip, a1, b1, a2, b2, ierr);
+                        qcc_skipbox(S, t, bSetSkip, a1, b1, a2, b2, ierr);
                 }
             }
         } else if (type == kit::msg_field_changed) {
@@ -383,10 +374,7 @@ void qcc_review(int32_t& iTrn, int32_t& iFlag, int32_t& iError) {
             iFlag = 5, iError = 3, leave = true;
         }
     }
-    kit::WDialogUnload();
-    kit::WMessageEnable(kit::msg_field_changed, 0);
-    kit::WindowClear();
-    log_file::inqwinterror("QCC_Review 115");
+    review_tool::close("QCC_Review 115");
 }
 
 }  // namespace review_plots::qcc_plot

@@ -15,7 +15,6 @@
 #include "inversion_files/ivx_data.h"
 #include "kit/kit.h"
 #include "review_plots/qcc_window.h"
-#include "review_plots/review_store.h"
 
 namespace review_plots::qcc_window {
 
@@ -50,14 +49,13 @@ bool apparent_resistivity_axis(const ivx_data::trn_rec& r, float& rmin, float& r
     return true;
 }
 
-float apparent_resistivity_height(float rho, float rmin, float rmax) {
-    auto& win = review_plots::store().qcc_window;
+float apparent_resistivity_height(const data& win, float rho, float rmin, float rmax) {
     const float f = (std::log10(rho) - std::log10(rmin)) / (std::log10(rmax) - std::log10(rmin));
     return win.FPVMIN + f * (win.FPVMAX - win.FPVMIN);
 }
 
-int32_t qcc_plot_show(const ivx_data::control_file& cf, int32_t iStn, std::string_view sFile, std::string_view sDate, std::string_view sTime) {
-    auto& win = review_plots::store().qcc_window;
+int32_t qcc_plot_show(const ivx_data::control_file& cf, const data& win, int32_t iStn, std::string_view sFile,
+                      std::string_view sDate, std::string_view sTime) {
     if (iStn < 1 || iStn > cf.NTrn) return 0;
     const ivx_data::trn_rec& r = cf.hTrn[static_cast<std::size_t>(iStn - 1)];
     const auto n = static_cast<std::size_t>(std::min(r.NTW, ivx_data::MXTW));

@@ -27,18 +27,18 @@ void mark(float& err, bool bMode) { err = bMode ? qa::set_skip(err) : qa::clear_
 // The plot values of a window's candidate points: its observed dB/dt and,
 // when it has one, its observed apparent resistivity where its own axis
 // puts it. Windows without an observed value have none.
-int candidates(const ivx_data::trn_rec& r, std::size_t j, float p[2]) {
+int candidates(const data& win, const ivx_data::trn_rec& r, std::size_t j, float p[2]) {
     if (!(r.FNVOBS[j] > missing_value::FSET_ABOVE)) return 0;
     p[0] = qa::fplot_nv(r.FNVOBS[j]);
     float rmin = 0, rmax = 0;
     if (!(r.FAROBS[j] >= 1.0E-6f) || !apparent_resistivity_axis(r, rmin, rmax)) return 1;
-    p[1] = apparent_resistivity_height(r.FAROBS[j], rmin, rmax);
+    p[1] = apparent_resistivity_height(win, r.FAROBS[j], rmin, rmax);
     return 2;
 }
 
 }  // namespace
 
-int32_t qcc_skippoint(ivx_data::control_file& cf, int32_t iStn, bool bMode, float x, float y, float h) {
+int32_t qcc_skippoint(ivx_data::control_file& cf, const data& win, int32_t iStn, bool bMode, float x, float y, float h) {
     ivx_data::trn_rec* r = editable(cf, iStn);
     if (!r) return 1;
     if (x <= qa::FDATA_X1 || x >= qa::FDATA_X2 || y <= qa::FDATA_Y1 || y >= qa::FDATA_Y2) return 1;
@@ -54,7 +54,7 @@ int32_t qcc_skippoint(ivx_data::control_file& cf, int32_t iStn, bool bMode, floa
         const float t = r->FTWC[k];
         if (t < t1 || t > t2) continue;
         float p[2];
-        const int np = candidates(*r, k, p);
+        const int np = candidates(win, *r, k, p);
         if (np == 0) {
             // Nothing to see at this window: it cannot take part in the fit.
             mark(r->FNVERR[k], true);
@@ -75,7 +75,7 @@ int32_t qcc_skippoint(ivx_data::control_file& cf, int32_t iStn, bool bMode, floa
     return 0;
 }
 
-int32_t qcc_skipbox(ivx_data::control_file& cf, int32_t iStn, bool bMode, float x1, float y1, float x2, float y2) {
+int32_t qcc_skipbox(ivx_data::control_file& cf, const data& win, int32_t iStn, bool bMode, float x1, float y1, float x2, float y2) {
     ivx_data::trn_rec* r = editable(cf, iStn);
     if (!r) return 1;
     if (x2 <= qa::FDATA_X1 || x1 >= qa::FDATA_X2 || y2 <= qa::FDATA_Y1 || y1 >= qa::FDATA_Y2) return 1;
@@ -88,7 +88,7 @@ int32_t qcc_skipbox(ivx_data::control_file& cf, int32_t iStn, bool bMode, float 
         const auto k = static_cast<std::size_t>(j - 1);
         if (r->FTWC[k] < t1 || r->FTWC[k] > t2) continue;
         float p[2];
-        const int np = candidates(*r, k, p);
+        const int np = candidates(win, *r, k, p);
         if (np == 0) mark(r->FNVERR[k], true);
         for (int c = 0; c < np; ++c)
             if (p[c] >= p1 && p[c] <= p2) mark(r->FNVERR[k], bMode);

@@ -21,8 +21,9 @@ namespace review_plots::qcc_window {
 
 // ---- module state ---------------------------------------------------------------
 
-// The window's axis ranges and the sounding on display: the qcc_window part
-// of the review store (review_plots::store().qcc_window).
+// The window's axis ranges and the sounding on display: what the review
+// keeps from one showing to the next. The program that reviews (Kaspero,
+// Mirso) holds it and hands it to the routines below.
 struct data {
     // Axis ranges: time (ms, logarithmic), value (plot units), depth
     // (length unit of the control file, negative below the surface),
@@ -44,10 +45,10 @@ inline constexpr int32_t IDD_LIMITS = 103;
 
 // Sets the eight ranges from every sounding held and returns the date
 // ("dd/mm/yyyy") and time ("hh:mm:ss") printed on the plot. Status 0.
-int32_t qcc_plot_initialize(const ivx_data::control_file& cf, std::string& sDate, std::string& sTime);
+int32_t qcc_plot_initialize(const ivx_data::control_file& cf, data& win, std::string& sDate, std::string& sTime);
 // Dialog "Set review plot limits" over the review window: status 0 after
 // Continue (the ranges take the entries), 1 after Cancel (nothing changes).
-int32_t qcc_plot_limits(const ivx_data::control_file& cf);
+int32_t qcc_plot_limits(const ivx_data::control_file& cf, data& win);
 
 // ---- drawing -----------------------------------------------------------------------
 
@@ -55,7 +56,8 @@ int32_t qcc_plot_limits(const ivx_data::control_file& cf);
 // panel, text blocks and legend. A sounding without windows draws nothing.
 // Leaves the data panel's presentation-graphics area and units current.
 // Status 0.
-int32_t qcc_plot_show(const ivx_data::control_file& cf, int32_t iStn, std::string_view sFile, std::string_view sDate,
+int32_t qcc_plot_show(const ivx_data::control_file& cf, const data& win, int32_t iStn, std::string_view sFile,
+                      std::string_view sDate,
                       std::string_view sTime);
 
 // The right-hand axis of a sounding's apparent resistivities: whole
@@ -65,7 +67,7 @@ bool apparent_resistivity_axis(const ivx_data::trn_rec& r, float& rmin, float& r
 // Where an apparent resistivity stands on that axis, as a value of the
 // data panel's own axis (FPVMIN..FPVMAX), so that the mouse finds the
 // point it sees.
-float apparent_resistivity_height(float rho, float rmin, float rmax);
+float apparent_resistivity_height(const data& win, float rho, float rmin, float rmax);
 
 // ---- hardcopy ----------------------------------------------------------------------
 
@@ -87,13 +89,14 @@ struct page_fit {
 page_fit fit_page(float fPageWidthPt, float fPageHeightPt);
 
 // Draws sounding iStn once more into a hardcopy: printer (1), WMF file (2)
-// or HP-GL file (3). Status 0 after a hardcopy, 1 when none was made; an
-// unknown driver's message goes to say.
-int32_t qcc_plot_hardcopy(const ivx_data::control_file& cf, int32_t iPlt, int32_t iStn, std::string_view sFile, std::string_view sDate,
+// or HP-GL file (3). Status 0 after a hardcopy, 1 when none was made; the
+// notes for the log and an unknown driver's message go to say.
+int32_t qcc_plot_hardcopy(const ivx_data::control_file& cf, const data& win, int32_t iPlt, int32_t iStn,
+                          std::string_view sFile, std::string_view sDate,
                           std::string_view sTime, const log_file::report_to& say);
 // Selects the hardcopy driver, fixes page size and offsets and opens the
 // hardcopy. Status 0, or 1 (printer set-up cancelled, unknown driver: its
-// message handed to say).
+// message handed to say, as are the notes for the log of what is made).
 int32_t initialize_hardcopy_plot(int32_t iPlt, std::string_view sPltFile, const log_file::report_to& say);
 
 // ---- skip editing ------------------------------------------------------------------
@@ -102,11 +105,12 @@ int32_t initialize_hardcopy_plot(int32_t iPlt, std::string_view sPltFile, const 
 // of the window whose observed point lies nearest within the square of
 // half-width h. Status 1 when the sounding is out of range or empty or the
 // click lies outside the data panel, else 0.
-int32_t qcc_skippoint(ivx_data::control_file& cf, int32_t iStn, bool bMode, float x, float y, float h);
+int32_t qcc_skippoint(ivx_data::control_file& cf, const data& win, int32_t iStn, bool bMode, float x, float y, float h);
 // A box from (x1, y1) to (x2, y2) in page units: sets or clears the marks of
 // every window with an observed point inside. Status 1 when the sounding is
 // out of range or empty or the box lies wholly outside the data panel.
-int32_t qcc_skipbox(ivx_data::control_file& cf, int32_t iStn, bool bMode, float x1, float y1, float x2, float y2);
+int32_t qcc_skipbox(ivx_data::control_file& cf, const data& win, int32_t iStn, bool bMode, float x1, float y1, float x2,
+                    float y2);
 
 // ---- review window -----------------------------------------------------------------
 

@@ -10,12 +10,9 @@
 #include "inversion_files/ivx_data.h"
 #include "kit/kit.h"
 #include "numerics/survey_geometry.h"
-#include "review_plots/review_store.h"
 #include "screen/qcc_axes.h"
 
 namespace review_plots::qcm_plot {
-
-void reset() { review_plots::store().qcm_plot = data{}; }
 
 namespace {
 
@@ -33,8 +30,7 @@ bool shown(const ivx_data::control_file& cf, const ivx_data::trn_rec& r) {
     return cf.iSurveyType != 1 || std::fabs(r.DTXSTN - cf.TxStn) <= 0.001;
 }
 
-void widen(float x, float y) {
-    auto& S = review_plots::store().qcm_plot;
+void widen(data& S, float x, float y) {
     S.fXMin = std::min(S.fXMin, x);
     S.fXMax = std::max(S.fXMax, x);
     S.fYMin = std::min(S.fYMin, y);
@@ -43,8 +39,7 @@ void widen(float x, float y) {
 
 }  // namespace
 
-bool map_geometry(const ivx_data::control_file& cf, float fRatio) {
-    auto& S = review_plots::store().qcm_plot;
+bool map_geometry(const ivx_data::control_file& cf, data& S, float fRatio) {
     if (cf.NTrn < 1) return false;
 
     S.fXMin = 1.0E32f;
@@ -53,7 +48,7 @@ bool map_geometry(const ivx_data::control_file& cf, float fRatio) {
     S.fYMax = -1.0E32f;
     for (int32_t i = 0; i < cf.NTrn; ++i) {
         const ivx_data::trn_rec& r = cf.hTrn[static_cast<std::size_t>(i)];
-        if (shown(cf, r)) widen(static_cast<float>(r.DXRX), static_cast<float>(r.DYRX));
+        if (shown(cf, r)) widen(S, static_cast<float>(r.DXRX), static_cast<float>(r.DYRX));
     }
 
     // Loop centre.
@@ -85,13 +80,13 @@ bool map_geometry(const ivx_data::control_file& cf, float fRatio) {
     S.FYTXV[4] = S.FYTXV[0];
 
     // Limits: receivers and loop, 5 % margin, the window's shape.
-    for (std::size_t k = 0; k < 5; ++k) widen(S.FXTXV[k], S.FYTXV[k]);
+    for (std::size_t k = 0; k < 5; ++k) widen(S, S.FXTXV[k], S.FYTXV[k]);
     screen::qcm_plot::fit_limits(S.fXMin, S.fXMax, S.fYMin, S.fYMax, fRatio);
     return true;
 }
 
 int32_t plot_map_view(const ivx_data::control_file& cf, const std::string& sPath) {
-    auto& S = review_plots::store().qcm_plot;
+    data S;
     using screen::qcc_plot::text_font;
     if (cf.NTrn < 1) return 1;
     S.sFileName =
@@ -108,7 +103,7 @@ int32_t plot_map_view(const ivx_data::control_file& cf, const std::string& sPath
     kit::WGrTextOrientation(1, 0.0f, 0);
     log_file::inqwinterror();
 
-    map_geometry(cf, screen::qcm_plot::window_ratio());
+    map_geometry(cf, S, screen::qcm_plot::window_ratio());
     screen::qcm_plot::map_panel(S.fXMin, S.fYMin, S.fXMax, S.fYMax);
     log_file::inqwinterror();
 

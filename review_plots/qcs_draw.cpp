@@ -48,10 +48,11 @@ void plot_limits(float& x0, float& y0, float& x1, float& y1) {
 
 }  // namespace
 
-void qcs_section_plot(int32_t iSection, int32_t iPlotType, const std::string& sPlotType, float fXPmin, float fXPmax,
-                      float fYPmin, float fYPmax, int32_t& iError, const log_file::report_to& say) {
-    auto& tmd = review_plots::store().tmd_data;
-    auto& S = review_plots::store().qcs_plot;
+void qcs_section_plot(review_plots::review_store& rs, int32_t iSection, int32_t iPlotType, const std::string& sPlotType,
+                      float fXPmin, float fXPmax, float fYPmin, float fYPmax, int32_t& iError,
+                      const log_file::report_to& say) {
+    auto& tmd = rs.tmd_data;
+    auto& S = rs.qcs_plot;
     iError = 0;
     auto fail = [&](std::string line) {
         say({{"QCS_Section_Plot.ERROR:", std::move(line)}});
@@ -69,8 +70,8 @@ void qcs_section_plot(int32_t iSection, int32_t iPlotType, const std::string& sP
     if (h.iTrnEnd < h.iTrnBeg)
         return fail("iTrnBeg=" + std::to_string(h.iTrnBeg) + " > iTrnEnd=" + std::to_string(h.iTrnEnd));
     qcs_section_window(fXPmin, fXPmax, fYPmin, fYPmax, iError);
-    if (iError == 0) qcs_section_axes(iSection, sPlotType, iError);
-    if (iError == 0) qcs_section_profiles(iSection, iPlotType, iError);
+    if (iError == 0) qcs_section_axes(rs, iSection, sPlotType, iError);
+    if (iError == 0) qcs_section_profiles(rs, iSection, iPlotType, iError);
 }
 
 void qcs_section_window(float fXPmin, float fXPmax, float fYPmin, float fYPmax, int32_t& iError) {
@@ -90,9 +91,9 @@ void qcs_section_window(float fXPmin, float fXPmax, float fYPmin, float fYPmax, 
     log_file::inqwinterror("QCS_Section_Window 1346");
 }
 
-void qcs_section_axes(int32_t iSection, const std::string& sPlotType, int32_t& iError) {
-    auto& tmd = review_plots::store().tmd_data;
-    auto& S = review_plots::store().qcs_plot;
+void qcs_section_axes(review_plots::review_store& rs, int32_t iSection, const std::string& sPlotType, int32_t& iError) {
+    auto& tmd = rs.tmd_data;
+    auto& S = rs.qcs_plot;
     iError = 0;
     kit::IGrColour("BLACK");
     font(k12pt);
@@ -109,7 +110,7 @@ void qcs_section_axes(int32_t iSection, const std::string& sPlotType, int32_t& i
     kit::WGrTextOrientation(2, -90.0f);
     float dy = 0.5f * kit::InfoGraphics(kit::GraphicsChHeight);
     for (int32_t i = h.iTrnBeg; i <= h.iTrnEnd; ++i) {
-        const float x = station(trn(i));
+        const float x = station(trn(tmd, i));
         if (x < x0) continue;
         if (x > x1) break;
         float gx, gy;
@@ -142,7 +143,7 @@ void qcs_section_axes(int32_t iSection, const std::string& sPlotType, int32_t& i
     kit::IPgUnitsToGrUnits(0.5f * (x0 + x1), y1, gx, gy);
     gy += 1.5f;
     dy = kit::InfoGraphics(kit::GraphicsChHeight);
-    const tmd_data::Trn& first = trn(h.iTrnBeg);
+    const tmd_data::Trn& first = trn(tmd, h.iTrnBeg);
     std::string title(str_util::trim(
         iTemArray >= 1 && iTemArray <= 6 ? common_tables::CTemArray[static_cast<std::size_t>(iTemArray - 1)] : ""));
     const std::string& line = tmd.hTemSurvey.sLineName;
@@ -156,8 +157,9 @@ void qcs_section_axes(int32_t iSection, const std::string& sPlotType, int32_t& i
     kit::WGrTextString(gx, gy, str_util::trim(sPlotType));
 }
 
-void qcs_section_profiles(int32_t iSection, int32_t iPlotType, int32_t& iError) {
-    auto& S = review_plots::store().qcs_plot;
+void qcs_section_profiles(review_plots::review_store& rs, int32_t iSection, int32_t iPlotType, int32_t& iError) {
+    const auto& tmd = rs.tmd_data;
+    auto& S = rs.qcs_plot;
     iError = 0;
     log_file::inqwinterror("QCS_Section_Profiles 1073");
     kit::IGrColourModel(24);
@@ -172,7 +174,7 @@ void qcs_section_profiles(int32_t iSection, int32_t iPlotType, int32_t& iError) 
 
     int32_t NTW = 0;
     for (int32_t i = h.iTrnBeg; i <= h.iTrnEnd; ++i) {
-        const tmd_data::Trn& t = trn(i);
+        const tmd_data::Trn& t = trn(tmd, i);
         const float x = station(t);
         if (x < x0) continue;
         if (x > x1) break;
@@ -195,8 +197,8 @@ void qcs_section_profiles(int32_t iSection, int32_t iPlotType, int32_t& iError) 
     for (int32_t w = 0; w < NTW; ++w) {
         const auto k = static_cast<std::size_t>(w);
         for (int32_t i = h.iTrnBeg + 1; i <= h.iTrnEnd; ++i) {
-            const tmd_data::Trn& ta = trn(i - 1);
-            const tmd_data::Trn& tb = trn(i);
+            const tmd_data::Trn& ta = trn(tmd, i - 1);
+            const tmd_data::Trn& tb = trn(tmd, i);
             const float xa = station(ta), xb = station(tb);
             if (xb < x0) continue;
             if (xa > x1) break;

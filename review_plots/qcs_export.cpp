@@ -61,9 +61,10 @@ std::string window_time(float t) {
     return str_util::cut("_" + std::string(str_util::trim(str_util::str_write_r4(v, "(F12.1)"))) + unit, 16);
 }
 
-void plot_file(int32_t iDriver, int32_t NXP, int32_t NYP, int32_t iUnitsPerInch, const std::string& sPltFile,
-               int32_t iSection, int32_t iPlotType, const std::string& sPlotType, float fXPmin, float fXPmax,
-               float fYPmin, float fYPmax, int32_t& iError, const log_file::report_to& say) {
+void plot_file(review_plots::review_store& rs, int32_t iDriver, int32_t NXP, int32_t NYP, int32_t iUnitsPerInch,
+               const std::string& sPltFile, int32_t iSection, int32_t iPlotType, const std::string& sPlotType,
+               float fXPmin, float fXPmax, float fYPmin, float fYPmax, int32_t& iError,
+               const log_file::report_to& say) {
     iError = 0;
     const std::string sPltName = file_name(sPltFile, true);
     kit::IGrHardCopySelect(1, iDriver);
@@ -79,7 +80,7 @@ void plot_file(int32_t iDriver, int32_t NXP, int32_t NYP, int32_t iUnitsPerInch,
     log_file::inqwinterror("TS_Plot_Profile_WMF 945");
     kit::IGrHardCopy(sPltFile, sPltName);
     log_file::inqwinterror("TS_Plot_Profile_WMF 949");
-    qcs_section_plot(iSection, iPlotType, sPlotType, fXPmin, fXPmax, fYPmin, fYPmax, iError, say);
+    qcs_section_plot(rs, iSection, iPlotType, sPlotType, fXPmin, fXPmax, fYPmin, fYPmax, iError, say);
     kit::IGrHardCopy("S", sPltName);
     // The file is written at "S": its failure is the kit's error there.
     const int32_t nerr = log_file::NWErr;
@@ -89,43 +90,43 @@ void plot_file(int32_t iDriver, int32_t NXP, int32_t NYP, int32_t iUnitsPerInch,
 
 }  // namespace
 
-void qcs_section_plot_wmf(const std::string& sPltFile, int32_t iSection, int32_t iPlotType,
-                          const std::string& sPlotType, float fXPmin, float fXPmax, float fYPmin, float fYPmax,
-                          int32_t& iError, const log_file::report_to& say) {
+void qcs_section_plot_wmf(review_plots::review_store& rs, const std::string& sPltFile, int32_t iSection,
+                          int32_t iPlotType, const std::string& sPlotType, float fXPmin, float fXPmax, float fYPmin,
+                          float fYPmax, int32_t& iError, const log_file::report_to& say) {
     // 120 units per centimetre.
-    plot_file(kit::hardcopy_device_wmf, 2880, 2136, 305, sPltFile, iSection, iPlotType, sPlotType, fXPmin, fXPmax,
+    plot_file(rs, kit::hardcopy_device_wmf, 2880, 2136, 305, sPltFile, iSection, iPlotType, sPlotType, fXPmin, fXPmax,
               fYPmin, fYPmax, iError, say);
 }
 
-void qcs_section_plot_png(const std::string& sPltFile, int32_t iSection, int32_t iPlotType,
-                          const std::string& sPlotType, float fXPmin, float fXPmax, float fYPmin, float fYPmax,
-                          int32_t& iError, const log_file::report_to& say) {
+void qcs_section_plot_png(review_plots::review_store& rs, const std::string& sPltFile, int32_t iSection,
+                          int32_t iPlotType, const std::string& sPlotType, float fXPmin, float fXPmax, float fYPmin,
+                          float fYPmax, int32_t& iError, const log_file::report_to& say) {
     // 24 x 17.8 cm at 400 dots per inch.
-    plot_file(kit::hardcopy_device_png, 3780, 2803, 400, sPltFile, iSection, iPlotType, sPlotType, fXPmin, fXPmax,
+    plot_file(rs, kit::hardcopy_device_png, 3780, 2803, 400, sPltFile, iSection, iPlotType, sPlotType, fXPmin, fXPmax,
               fYPmin, fYPmax, iError, say);
 }
 
-void qcs_section_write_csv(const std::string& sCsvFile, int32_t iSection, int32_t iPlotType,
-                           const std::string& sPlotType, int32_t& iError, const log_file::report_to& say) {
-    auto& S = review_plots::store().qcs_plot;
+void qcs_section_write_csv(review_plots::review_store& rs, const std::string& sCsvFile, int32_t iSection,
+                           int32_t iPlotType, const std::string& sPlotType, int32_t& iError,
+                           const log_file::report_to& say) {
+    const auto& tmd = rs.tmd_data;
+    auto& S = rs.qcs_plot;
     iError = 0;
     const std::string sCsvName = file_name(sCsvFile, false);
-    qcs_section_write_mde(file_util::sibling_name(sCsvFile, ".mde"), iSection, iPlotType, sPlotType, iError, say);
+    qcs_section_write_mde(rs, file_util::sibling_name(sCsvFile, ".mde"), iSection, iPlotType, sPlotType, iError, say);
     if (iError != 0) return;
     const Section& h = S.hSection[static_cast<std::size_t>(iSection - 1)];
-    const int32_t NTW = std::clamp(trn(h.iTrnBeg).NTW, 0, tmd_data::MXTW);
-    log_file::logtext("");
-    log_file::logtext("Exporting TEM profile-plot data to");
-    log_file::logtext(sCsvFile);
+    const int32_t NTW = std::clamp(trn(tmd, h.iTrnBeg).NTW, 0, tmd_data::MXTW);
+    say({{"", "Exporting TEM profile-plot data to", sCsvFile}, log_file::channel::log});
     std::vector<std::string> sLabel{"Station", "East", "North", "Elevation"};
-    const tmd_data::Trn& first = trn(h.iTrnBeg);
+    const tmd_data::Trn& first = trn(tmd, h.iTrnBeg);
     for (int32_t w = 1; w <= NTW; ++w) {
         char d[3] = {static_cast<char>('0' + (w / 10) % 10), static_cast<char>('0' + w % 10), 0};
         sLabel.push_back("TW" + std::string(d) + window_time(first.fTWCen[static_cast<std::size_t>(w - 1)]));
     }
     std::string text = join(sLabel, 32) + "\n";
     for (int32_t i = h.iTrnBeg; i <= h.iTrnEnd; ++i) {
-        const tmd_data::Trn& t = trn(i);
+        const tmd_data::Trn& t = trn(tmd, i);
         std::vector<std::string> sFld{str_util::str_write_r8(t.dRxStn, "(F14.3)"),
                                       str_util::str_write_r8(t.dRxXYZ[0], "(F14.1)"),
                                       str_util::str_write_r8(t.dRxXYZ[1], "(F14.1)"),
@@ -136,20 +137,19 @@ void qcs_section_write_csv(const std::string& sCsvFile, int32_t iSection, int32_
     }
     iError = write_text(sCsvFile, text, say);
     if (iError != 0) return;
-    log_file::logtext(std::string(str_util::trim(sCsvName)) + " data export is complete.");
+    say({{std::string(str_util::trim(sCsvName)) + " data export is complete."}, log_file::channel::log});
 }
 
-void qcs_section_write_mde(const std::string& sMdeFile, int32_t iSection, int32_t /*iPlotType*/,
-                           const std::string& /*sPlotType*/, int32_t& iError, const log_file::report_to& say) {
-    auto& tmd = review_plots::store().tmd_data;
-    auto& S = review_plots::store().qcs_plot;
+void qcs_section_write_mde(review_plots::review_store& rs, const std::string& sMdeFile, int32_t iSection,
+                           int32_t /*iPlotType*/, const std::string& /*sPlotType*/, int32_t& iError,
+                           const log_file::report_to& say) {
+    auto& tmd = rs.tmd_data;
+    auto& S = rs.qcs_plot;
     iError = 0;
     const std::string sMdeName = file_name(sMdeFile, false);
-    log_file::logtext("");
-    log_file::logtext("Exporting TEM profile-plot annotation and plot-control to");
-    log_file::logtext(sMdeFile);
+    say({{"", "Exporting TEM profile-plot annotation and plot-control to", sMdeFile}, log_file::channel::log});
     const Section& h = S.hSection[static_cast<std::size_t>(iSection - 1)];
-    const int32_t NTW = std::clamp(trn(h.iTrnBeg).NTW, 0, tmd_data::MXTW);
+    const int32_t NTW = std::clamp(trn(tmd, h.iTrnBeg).NTW, 0, tmd_data::MXTW);
     constexpr int32_t iTWInc = 7, MPanel = 6;
     std::vector<int32_t> iTWBeg, iTWEnd;
     for (int32_t b = 1; b <= NTW && static_cast<int32_t>(iTWBeg.size()) < MPanel; b += iTWInc) {
@@ -173,8 +173,8 @@ void qcs_section_write_mde(const std::string& sMdeFile, int32_t iSection, int32_
     L.push_back("$BrgLeft=" + trim(str_util::cut(str_util::str_write_brg(left), 16)));
     L.push_back("$BrgRight=" + trim(str_util::cut(str_util::str_write_brg(az), 16)));
     L.push_back(" ");
-    L.push_back("$Stn.Left=" + trim(str_util::str_write_r8(trn(h.iTrnBeg).dRxStn, "(F14.3)")));
-    L.push_back("$Stn.Right=" + trim(str_util::str_write_r8(trn(h.iTrnEnd).dRxStn, "(F14.3)")));
+    L.push_back("$Stn.Left=" + trim(str_util::str_write_r8(trn(tmd, h.iTrnBeg).dRxStn, "(F14.3)")));
+    L.push_back("$Stn.Right=" + trim(str_util::str_write_r8(trn(tmd, h.iTrnEnd).dRxStn, "(F14.3)")));
     L.push_back(" ");
     L.push_back("$XCol=1");
     L.push_back("$YCol=5");
@@ -190,7 +190,7 @@ void qcs_section_write_mde(const std::string& sMdeFile, int32_t iSection, int32_
     for (const auto& l : L) text += l + "\n";
     iError = write_text(sMdeFile, text, say);
     if (iError != 0) return;
-    log_file::logtext(trim(sMdeName) + " plot-control export is complete.");
+    say({{trim(sMdeName) + " plot-control export is complete."}, log_file::channel::log});
 }
 
 }  // namespace qcs_plot

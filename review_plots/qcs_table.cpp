@@ -14,8 +14,6 @@
 
 namespace qcs_plot {
 
-void reset() { review_plots::store().qcs_plot = data{}; }
-
 namespace {
 
 using store::trn;
@@ -34,10 +32,10 @@ T spacing(T x) {
 // lower part of the axis rather than lying in its bottom pixels. At most
 // 1.0 (the largest floor that acts), at least 1.0E-12 (the smallest a user
 // may type); 1.0 when the section has no such reading.
-float first_noise_floor(const Section& h, int32_t iPlotType) {
+float first_noise_floor(const tmd_data::data& tmd, const Section& h, int32_t iPlotType) {
     std::vector<float> late;
     for (int32_t i = h.iTrnBeg; i <= h.iTrnEnd; ++i) {
-        const tmd_data::Trn& t = trn(i);
+        const tmd_data::Trn& t = trn(tmd, i);
         for (int32_t k = std::min(t.NTW, tmd_data::MXTW) - 1; k >= 0; --k) {
             const float v = store::value(t, iPlotType, static_cast<std::size_t>(k));
             if (!tmd_data::is_set(v)) continue;
@@ -59,9 +57,9 @@ void qcs_initialize_sectionj(Section& hSectionJ, int32_t& iError) {
     hSectionJ = Section{};
 }
 
-void qcs_allocate(int32_t& iError, const log_file::report_to& say) {
-    auto& tmd = review_plots::store().tmd_data;
-    auto& S = review_plots::store().qcs_plot;
+void qcs_allocate(review_plots::review_store& rs, int32_t& iError, const log_file::report_to& say) {
+    auto& tmd = rs.tmd_data;
+    auto& S = rs.qcs_plot;
     iError = 0;
     const int32_t iTemArray = tmd.hTemSurvey.iTemArray;
     if (tmd.NTrn < 1) {
@@ -74,7 +72,7 @@ void qcs_allocate(int32_t& iError, const log_file::report_to& say) {
     double dTxStn0 = missing_value::DMISSING;
     float fRxTxStn0 = missing_value::FMISSING;
     for (int32_t i = 1; i <= tmd.NTrn; ++i) {
-        const tmd_data::Trn& t = trn(i);
+        const tmd_data::Trn& t = trn(tmd, i);
         bool open = t.iRxCmp != iRxCmp0;
         if (!open && (iTemArray == 1 || iTemArray == 5 || iTemArray == 6))
             open = std::fabs(dTxStn0 - t.dTxStn) > 10000.0 * spacing(dTxStn0);
@@ -112,19 +110,20 @@ void qcs_allocate(int32_t& iError, const log_file::report_to& say) {
     }
     for (int32_t j = 1; j <= S.NSection; ++j) {
         Section& h = S.hSection[static_cast<std::size_t>(j - 1)];
-        for (int32_t p : {1, 2}) h.fYPNoise[static_cast<std::size_t>(p - 1)] = first_noise_floor(h, p);
+        for (int32_t p : {1, 2}) h.fYPNoise[static_cast<std::size_t>(p - 1)] = first_noise_floor(tmd, h, p);
     }
-    qcs_range_sections(iError, say);
+    qcs_range_sections(rs, iError, say);
 }
 
-void qcs_range_sections(int32_t& iError, const log_file::report_to& say) {
-    auto& tmd = review_plots::store().tmd_data;
-    auto& S = review_plots::store().qcs_plot;
+void qcs_range_sections(review_plots::review_store& rs, int32_t& iError, const log_file::report_to& say) {
+    auto& tmd = rs.tmd_data;
+    auto& S = rs.qcs_plot;
     iError = 0;
     log_file::inqwinterror("QCS_Range_Sections 308");
     if (tmd.NTrn >= 1 && S.NSection >= 1) {
         int32_t ierr = 0;
-        for (int32_t j = 1; j <= S.NSection; ++j) qcs_range_sectionj(S.hSection[static_cast<std::size_t>(j - 1)], ierr, say);
+        for (int32_t j = 1; j <= S.NSection; ++j)
+            qcs_range_sectionj(rs, S.hSection[static_cast<std::size_t>(j - 1)], ierr, say);
         return;
     }
     say({{"QCS_Range_Sections.ERROR: no data", "NTrn=" + std::to_string(tmd.NTrn) + " < 1 or",
@@ -132,8 +131,9 @@ void qcs_range_sections(int32_t& iError, const log_file::report_to& say) {
     iError = 1;
 }
 
-void qcs_range_sectionj(Section& h, int32_t& iError, const log_file::report_to& say) {
-    auto& tmd = review_plots::store().tmd_data;
+void qcs_range_sectionj(const review_plots::review_store& rs, Section& h, int32_t& iError,
+                        const log_file::report_to& say) {
+    auto& tmd = rs.tmd_data;
     iError = 0;
     log_file::inqwinterror("QCS_Range_SectionJ 351");
     if (h.iTrnBeg < 1 || h.iTrnBeg > tmd.NTrn || h.iTrnEnd < 1 || h.iTrnEnd > tmd.NTrn) {
@@ -150,10 +150,10 @@ void qcs_range_sectionj(Section& h, int32_t& iError, const log_file::report_to& 
         return;
     }
     Section r;
-    r.fStnMin = static_cast<float>(trn(h.iTrnBeg).dRxStn);
-    r.fStnMax = static_cast<float>(trn(h.iTrnEnd).dRxStn);
+    r.fStnMin = static_cast<float>(trn(tmd, h.iTrnBeg).dRxStn);
+    r.fStnMax = static_cast<float>(trn(tmd, h.iTrnEnd).dRxStn);
     for (int32_t i = h.iTrnBeg; i <= h.iTrnEnd; ++i) {
-        const tmd_data::Trn& t = trn(i);
+        const tmd_data::Trn& t = trn(tmd, i);
         r.fTWCmin = std::min(r.fTWCmin, t.fTWCmin);
         r.fTWCmax = std::max(r.fTWCmax, t.fTWCmax);
         r.fuVmin = std::min(r.fuVmin, t.fuVmin);
@@ -173,9 +173,10 @@ void qcs_range_sectionj(Section& h, int32_t& iError, const log_file::report_to& 
     h = r;
 }
 
-void qcs_section_initialize(int32_t iSection, int32_t iPlotType, float& fXPmin, float& fXPmax, float& fYPmin,
-                            float& fYPmax, int32_t& iError, const log_file::report_to& say) {
-    auto& S = review_plots::store().qcs_plot;
+void qcs_section_initialize(review_plots::review_store& rs, int32_t iSection, int32_t iPlotType, float& fXPmin,
+                            float& fXPmax, float& fYPmin, float& fYPmax, int32_t& iError,
+                            const log_file::report_to& say) {
+    auto& S = rs.qcs_plot;
     iError = 0;
     fXPmin = 0.0f;
     fXPmax = 1.0f;
@@ -193,7 +194,7 @@ void qcs_section_initialize(int32_t iSection, int32_t iPlotType, float& fXPmin, 
         return;
     }
     Section& h = S.hSection[static_cast<std::size_t>(iSection - 1)];
-    qcs_range_sectionj(h, iError, say);
+    qcs_range_sectionj(rs, h, iError, say);
     if (iError != 0) return;
     fXPmin = h.fStnMin;
     fXPmax = h.fStnMax;

@@ -2,15 +2,11 @@
 
 namespace review_plots {
 
-review_store& store() {
-    static review_store the_store;
-    return the_store;
-}
-
-void fresh_store() {
-    store() = review_store{};
+review_store fresh_store() {
+    review_store rs;
     int32_t ierr = 0;
-    tmd_data::tmd_initialize(ierr);  // always 0
+    tmd_data::tmd_initialize(rs.tmd_data, ierr);  // always 0
+    return rs;
 }
 
 }  // namespace review_plots

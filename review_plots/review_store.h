@@ -1,16 +1,13 @@
-// The review programs' store: the data of the review modules in one
-// object, one part per module under the module's name (store().stn_file
-// holds what stn_file keeps). A run starts from the object as constructed;
-// a test or a second run in the same process starts clean by constructing
-// it anew (fresh_store), with no module left to reset by hand.
+// The review program's store: the data of the review modules in one object,
+// one part per module under the module's name (rs.stn_file holds what
+// stn_file keeps). The program builds it and hands it, or the parts a
+// routine works on, to the modules it calls; a test or a second run in the
+// same process starts clean by constructing one anew.
 #pragma once
 
 #include "review_plots/cft_data.h"
 #include "review_plots/qcc_plot.h"
-#include "review_plots/qcc_window.h"
-#include "review_plots/qcm_plot.h"
 #include "review_plots/qcs_plot.h"
-#include "review_plots/rls_line.h"
 #include "review_plots/stn_file.h"
 #include "review_plots/tmd_data.h"
 #include "review_plots/tmd_merge.h"
@@ -20,11 +17,7 @@ namespace review_plots {
 
 struct review_store {
     ::review_plots::qcc_plot::data qcc_plot;
-    // The front end's review window (review_plots::qcc_window, review_plots/qcc_window.h).
-    ::review_plots::qcc_window::data qcc_window;
-    ::review_plots::qcm_plot::data qcm_plot;
     ::qcs_plot::data qcs_plot;
-    ::rls_line::data rls_line;
     stn_file::data stn_file;
     ::tmd_merge::data tmd_merge;
     tmp_data::data tmp_data;
@@ -33,10 +26,8 @@ struct review_store {
     ::cft_data::data cft_data;
 };
 
-// The store of the running program.
-review_store& store();
-// Every part back to its state at a review program's start: the store
-// constructed anew, with room for the line's transients (tmd_initialize).
-void fresh_store();
+// A store as a review program starts with it: room for the line's
+// transients (tmd_initialize), every other part as constructed.
+review_store fresh_store();
 
 }  // namespace review_plots

@@ -13,7 +13,6 @@
 #include "kit/kit.h"
 #include "numerics/packed_cholesky.h"
 #include "numerics/survey_geometry.h"
-#include "review_plots/review_store.h"
 
 namespace rls_line {
 
@@ -79,9 +78,8 @@ void bllt(int32_t N, int32_t NN2, std::span<const float> fLm, std::span<const fl
     packed_cholesky::bllt(N, NN2, fLm, fXv);
 }
 
-void linefit_initialize(int32_t NS, std::span<const float> fXS, std::span<const float> fYS, float& fXS0, float& fYS0,
-                        float& fUazm, float& fDUinc, int32_t& iError) {
-    auto& S = review_plots::store().rls_line;
+void linefit_initialize(data& S, int32_t NS, std::span<const float> fXS, std::span<const float> fYS, float& fXS0,
+                        float& fYS0, float& fUazm, float& fDUinc, int32_t& iError) {
     iError = 0;
     fXS0 = fYS0 = 0.0f;
     S.fXSavg = S.fYSavg = 0.0f;
@@ -136,15 +134,14 @@ void linefit_initialize(int32_t NS, std::span<const float> fXS, std::span<const 
     taperedalphamean(K, d, fDUinc);
 }
 
-void linefit_forward(int32_t ND, int32_t /*NP*/, std::span<const float> fPV, std::span<float> fDV) {
-    auto& S = review_plots::store().rls_line;
+void linefit_forward(const data& S, int32_t ND, int32_t /*NP*/, std::span<const float> fPV, std::span<float> fDV) {
     const float xc = fPV[0] + S.fXSavg, yc = fPV[1] + S.fYSavg;
     const float c = std::cos(fPV[2]), s = std::sin(fPV[2]);
     for (int32_t i = 0; i < ND; ++i) fDV[u(i)] = (xc - S.fXS1[u(i)]) * (-c) + (yc - S.fYS1[u(i)]) * s;
 }
 
-void linefit_jacobian(int32_t ND, int32_t /*NP*/, std::span<const float> fPV, std::span<float> fAjac, int32_t MD) {
-    auto& S = review_plots::store().rls_line;
+void linefit_jacobian(const data& S, int32_t ND, int32_t /*NP*/, std::span<const float> fPV, std::span<float> fAjac,
+                      int32_t MD) {
     const float xc = fPV[0] + S.fXSavg, yc = fPV[1] + S.fYSavg;
     const float c = std::cos(fPV[2]), s = std::sin(fPV[2]);
     for (int32_t i = 0; i < ND; ++i) {
@@ -160,14 +157,14 @@ void linefit_error(int32_t ND, std::span<const float> fWd, std::span<const float
     fRMS_DV = ND > 0 ? std::sqrt(s / static_cast<float>(ND)) : 0.0f;
 }
 
-void linefit_iteration(int32_t ND, int32_t NP, std::span<float> fPV, std::span<const float> fWd, std::span<float> fDV,
-                       float& fRMS_DV, float& fRMS_dPV, const log_file::report_to& say) {
+void linefit_iteration(const data& S, int32_t ND, int32_t NP, std::span<float> fPV, std::span<const float> fWd,
+                       std::span<float> fDV, float& fRMS_DV, float& fRMS_dPV, const log_file::report_to& say) {
     const int32_t NN2 = NP * (NP + 1) / 2;
     float fRMS_DV0 = 0.0f;
-    linefit_forward(ND, NP, fPV, fDV);
+    linefit_forward(S, ND, NP, fPV, fDV);
     linefit_error(ND, fWd, fDV, fRMS_DV0);
     std::vector<float> J(u(ND * NP));
-    linefit_jacobian(ND, NP, fPV, J, ND);
+    linefit_jacobian(S, ND, NP, fPV, J, ND);
     std::vector<float> fAtA0(u(NN2)), fAtA(u(NN2)), fAtD(u(NP)), fdPV(u(NP)), fPV1(u(NP));
     float fMaxDiag = 0.0f;
     for (int32_t i = 1; i <= NP; ++i) {
@@ -197,7 +194,7 @@ void linefit_iteration(int32_t ND, int32_t NP, std::span<float> fPV, std::span<c
         for (int32_t i = 0; i < NP; ++i) s += fdPV[u(i)] * fdPV[u(i)];
         fRMS_dPV = std::sqrt(s / static_cast<float>(NP));
         for (int32_t i = 0; i < NP; ++i) fPV1[u(i)] = fPV[u(i)] + fdPV[u(i)];
-        linefit_forward(ND, NP, fPV1, fDV);
+        linefit_forward(S, ND, NP, fPV1, fDV);
         linefit_error(ND, fWd, fDV, fRMS_DV);
         if (fRMS_DV <= fRMS_DV0) {
             std::copy_n(fPV1.begin(), NP, fPV.begin());
@@ -216,16 +213,16 @@ void linefit_iteration(int32_t ND, int32_t NP, std::span<float> fPV, std::span<c
 void linefit_get(int32_t NS, std::span<const float> fXS, std::span<const float> fYS, float& fXS0, float& fYS0,
                  float& fUazm, float& fUmin, float& fUmax, float& fVdev, float& fVnsr, int32_t& iError,
                  const log_file::report_to& say) {
-    auto& S = review_plots::store().rls_line;
+    data S;
     fXS0 = fYS0 = fUazm = fUmin = fUmax = fVdev = fVnsr = 0.0f;
     float fDUinc = 1.0f;
-    linefit_initialize(NS, fXS, fYS, fXS0, fYS0, fUazm, fDUinc, iError);
+    linefit_initialize(S, NS, fXS, fYS, fXS0, fYS0, fUazm, fDUinc, iError);
     if (iError != 0) return;
     NS = std::min({NS, static_cast<int32_t>(fXS.size()), static_cast<int32_t>(fYS.size())});
     std::array<float, MP> fPV{0.0f, 0.0f, fUazm * kDegToRad};
     std::vector<float> fWd(u(NS), 1.0f / (fDUinc * fDUinc)), fDV(u(NS));
     float fRMS_DV = 0.0f, fRMS_dPV = 0.0f;
-    linefit_iteration(NS, MP, fPV, fWd, fDV, fRMS_DV, fRMS_dPV, say);
+    linefit_iteration(S, NS, MP, fPV, fWd, fDV, fRMS_DV, fRMS_dPV, say);
 
     if (fRMS_DV >= 0.01f) {
         const float fDVscale = std::max(0.1f, fRMS_DV);
@@ -238,7 +235,7 @@ void linefit_get(int32_t NS, std::span<const float> fXS, std::span<const float> 
                     const float w = (pass == 1 ? fwgt_huber(r) : fwgt_hampel(r)) / fDUinc;
                     fWd[u(i)] = w * w;
                 }
-                linefit_iteration(NS, MP, fPV, fWd, fDV, fRMS_DV, fRMS_dPV, say);
+                linefit_iteration(S, NS, MP, fPV, fWd, fDV, fRMS_DV, fRMS_dPV, say);
                 if (bTrace)
                     trace += fortran_format::write("(I2,A,I2,A,F12.2,A,F12.2,A,F12.2,A,F12.4,A,F12.4)",
                                                    {iMIter, ",", pass, ",", fPV[0] + S.fXSavg, ",", fPV[1] + S.fYSavg,
@@ -251,9 +248,7 @@ void linefit_get(int32_t NS, std::span<const float> fXS, std::span<const float> 
         if (bTrace) {
             std::string why;
             if (file_rewrite::rewrite_file("LineFit.csv", trace, why) != 0) {
-                log_file::sError[0] = "LineFit.ERROR: could not write LineFit.csv";
-                log_file::sError[1] = why;
-                log_file::logerr_file(2);
+                say({{"LineFit.ERROR: could not write LineFit.csv", why}, log_file::channel::error_file});
             }
         }
     }

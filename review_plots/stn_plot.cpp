@@ -9,7 +9,6 @@
 #include "metadata/enm_data.h"
 #include "numerics/survey_geometry.h"
 #include "review_plots/cft_data.h"
-#include "review_plots/review_store.h"
 #include "review_plots/stn_file.h"
 
 namespace review_plots::stn_file {
@@ -27,9 +26,9 @@ text_size points(float pt, float XCMT, float YCMT) {
     return {0.445f * h * YCMT / XCMT, h};
 }
 
-void colour_of(float pct) {
+void colour_of(const cft_data::data& colours, float pct) {
     int32_t r = 0, g = 0, b = 0;
-    cft_data::cft_get(pct, r, g, b);
+    cft_data::cft_get(colours, pct, r, g, b);
     kit::IGrColourN(r + 256 * g + 65536 * b);
 }
 
@@ -53,8 +52,9 @@ void stn_cf_increment(int32_t MCFinc, float& fCFmin, float& fCFmax, float& fCFin
     fCFmax = fCFinc * std::ceil(fCFmax / fCFinc);
 }
 
-void stn_plot_map_color_bar(std::string_view sCSTitle, float fXCS0, float fYCS0, float fXCSWidth, float fYCSHeight,
-                            float fChrXS, float fChrYS, float fCFmin, float fCFmax, float fCFinc, int32_t& iError) {
+void stn_plot_map_color_bar(const cft_data::data& colours, std::string_view sCSTitle, float fXCS0, float fYCS0,
+                            float fXCSWidth, float fYCSHeight, float fChrXS, float fChrYS, float fCFmin, float fCFmax,
+                            float fCFinc, int32_t& iError) {
     iError = 0;
     kit::IGrColourModel(24);
     kit::IGrColour("BLACK");
@@ -64,7 +64,7 @@ void stn_plot_map_color_bar(std::string_view sCSTitle, float fXCS0, float fYCS0,
     const float cell = fYCSHeight / static_cast<float>(NCF + 1);
     kit::IGrFillPattern(4);
     for (int32_t I = 0; I <= NCF; ++I) {
-        colour_of(100.0f * (fCFinc * static_cast<float>(I)) / span);
+        colour_of(colours, 100.0f * (fCFinc * static_cast<float>(I)) / span);
         kit::IGrRectangle(fXCS0, fYCS0 + cell * static_cast<float>(I), fXCS0 + fXCSWidth,
                           fYCS0 + cell * static_cast<float>(I + 1));
     }
@@ -103,11 +103,10 @@ void stn_plot_map_color_bar(std::string_view sCSTitle, float fXCS0, float fYCS0,
     log_file::inqwinterror("Stn_Plot_Map_Color_Bar 2063");
 }
 
-void stn_plot_annotation(double dLineNumber, int32_t& iError) {
-    auto& S = review_plots::store().stn_file;
+void stn_plot_annotation(const data& S, double dLineNumber, int32_t& iError, const log_file::report_to& say) {
     iError = 0;
     int32_t L = 0;
-    stn_line_match(dLineNumber, L);
+    stn_line_match(S, dLineNumber, L);
     if (L == 0) return;
     const LineStat& h = S.hLineStat[u(L - 1)];
     kit::IGrColour("BLACK");
@@ -137,13 +136,13 @@ void stn_plot_annotation(double dLineNumber, int32_t& iError) {
     for (const std::string& s : lines) {
         const std::string t = str_util::cut(s, 128);
         kit::WGrTextString(gx, gy, t);
-        log_file::logtext_file(t);
+        say({{t}, log_file::channel::log_file});
         gy += chh;
     }
 }
 
-void stn_plot_map(std::string_view sFileName, double dLineNumber, int32_t& iError) {
-    auto& S = review_plots::store().stn_file;
+void stn_plot_map(const data& S, const cft_data::data& colours, std::string_view sFileName, double dLineNumber,
+                  int32_t& iError, const log_file::report_to& say) {
     iError = 0;
     if (S.NStn < 1) return;
     const int32_t oldType = kit::WInfoDrawable(kit::DrawableType), oldId = kit::WInfoDrawable(kit::DrawableID);
@@ -230,16 +229,16 @@ void stn_plot_map(std::string_view sFileName, double dLineNumber, int32_t& iErro
             const float a = survey_geometry::radians(S.fStnH[u(i)], survey_geometry::DEG_TO_RAD_SHORT), dx = arm * std::sin(a), dy = arm * std::cos(a);
             kit::IGrArrowJoin(gx - dx, gy - dy, gx + dx, gy + dy);
         }
-        colour_of(100.0f * (S.fStnZ[u(i)] - fCFmin) / (fCFmax - fCFmin));
+        colour_of(colours, 100.0f * (S.fStnZ[u(i)] - fCFmin) / (fCFmax - fCFmin));
         kit::IGrMarker(gx, gy, 14);
     }
     log_file::inqwinterror("Stn_Plot_Map 1872");
     kit::IGrColour("BLACK");
     int32_t ierr = 0;
-    stn_plot_map_color_bar("Elevation", (XCMT - 2.0f) + 0.25f, 1.5f, 0.5f, (ay2 - ay1) * YCMT, t10.w, t10.h, fCFmin,
-                           fCFmax, fCFinc, ierr);
+    stn_plot_map_color_bar(colours, "Elevation", (XCMT - 2.0f) + 0.25f, 1.5f, 0.5f, (ay2 - ay1) * YCMT, t10.w, t10.h,
+                           fCFmin, fCFmax, fCFinc, ierr);
     kit::WGrTextFont(102, 0, t10.w, t10.h);
-    stn_plot_annotation(dLineNumber, ierr);
+    stn_plot_annotation(S, dLineNumber, ierr, say);
     log_file::inqwinterror("Stn_Plot_Map 1897");
 
     kit::WGrTextFont(102, 0, t12.w, t12.h);

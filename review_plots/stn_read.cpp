@@ -12,7 +12,6 @@
 #include "common/str_util.h"
 #include "data_files/stn_file.h"
 #include "kit/kit.h"
-#include "review_plots/review_store.h"
 #include "review_plots/stn_file.h"
 
 namespace review_plots::stn_file {
@@ -25,8 +24,7 @@ constexpr int32_t kFields = 16;
 
 // An automatic read keeps its messages to the error file.
 void report(const log_file::message& m, bool bAuto, const log_file::report_to& say) {
-    if (bAuto) log_file::logerr_file(static_cast<int32_t>(m.lines.size()), m.lines);
-    else say(m);
+    say({m.lines, bAuto ? log_file::channel::error_file : log_file::channel::box});
 }
 
 std::string fixed(double v, const char* fmt) { return fortran_format::write(fmt, {v}).value_or("*"); }
@@ -38,54 +36,55 @@ struct point {
     int32_t box, chn;
 };
 
-}  // namespace
+std::string name_of(const std::string& path) {
+    return path.substr(static_cast<std::size_t>(file_util::index_fname(path)) - 1, 64);
+}
 
-int32_t stn_read(std::string& sStnFile, double dLineNumber, const std::array<float, 3>& fLineHPR, int32_t lLineAzm,
-                 bool bAuto, const log_file::report_to& say) {
-    auto& S = review_plots::store().stn_file;
-    int32_t iError = 0;
-    S.NStn = S.NStnLine = 0;
-    S.lStnAzm = lLineAzm;
-    auto name_of = [](const std::string& path) {
-        return path.substr(static_cast<std::size_t>(file_util::index_fname(path)) - 1, 64);
-    };
-    std::string sName = name_of(sStnFile);
-    log_file::logtext("");
-    log_file::logtext("Searching for file");
-    log_file::logtext(sStnFile);
-    if (!file_util::file_exists(sStnFile)) {
-        if (bAuto) {
-            log_file::logtext("Did not find stn file " + sName);
-            log_file::logtext("Stn file import canceled.");
-            return 1;
-        }
-        sStnFile.clear();
-        kit::WSelectFile2("Select optional station location file or select Cancel|*.stn|", 130, sStnFile,
-                          "Select optional .stn file");
-        if (kit::WInfoDialog(kit::ExitButtonCommon) != 1) {
-            log_file::logtext("Stn file import canceled.");
-            return 1;
-        }
-        sName = name_of(sStnFile);
+// The file to read: sStnFile, or (unless bAuto) one the user picks; false
+// when there is none. sName is its name.
+bool find_file(std::string& sStnFile, std::string& sName, bool bAuto, const log_file::report_to& say) {
+    sName = name_of(sStnFile);
+    say({{"", "Searching for file", sStnFile}, log_file::channel::log});
+    if (file_util::file_exists(sStnFile)) return true;
+    if (bAuto) {
+        say({{"Did not find stn file " + sName, "Stn file import canceled."}, log_file::channel::log});
+        return false;
     }
+    sStnFile.clear();
+    kit::WSelectFile2("Select optional station location file or select Cancel|*.stn|", 130, sStnFile,
+                      "Select optional .stn file");
+    if (kit::WInfoDialog(kit::ExitButtonCommon) != 1) {
+        say({{"Stn file import canceled."}, log_file::channel::log});
+        return false;
+    }
+    sName = name_of(sStnFile);
+    return true;
+}
+
+// The columns the review takes of a station file, and which of them are
+// 4-byte reals.
+::stn_file::layout review_layout() {
     namespace sf = ::stn_file;
     sf::layout how;
     how.columns.set(sf::cHeading).set(sf::cPitch).set(sf::cRoll).set(sf::cLine).set(sf::cDepth);
     how.columns.set(sf::cMuxBox).set(sf::cElectrode);
     how.four_byte.set(sf::cElev).set(sf::cHeading).set(sf::cPitch).set(sf::cRoll).set(sf::cDepth);
     how.max_fields = kFields;
-    const sf::table t = sf::read_table(sStnFile, how, say);
-    if (t.status == 1) {
-        log_file::logtext("Stn file import canceled.");
-        return 1;
-    }
-    log_file::logtext("Reading station location data from");
-    log_file::logtext(sStnFile);
+    return how;
+}
 
+// The points of the file's rows in file order, checked: a column a row does
+// not map keeps the value of the last row that did, a row with a value
+// beyond reason is left out. Label lines without the four position columns
+// and the values beyond reason are reported; heading_mapped tells whether a
+// label line maps a heading.
+std::vector<point> read_points(const ::stn_file::table& t, double dLineNumber, const std::array<float, 3>& fLineHPR,
+                               bool bAuto, const std::string& sName, bool& heading_mapped,
+                               const log_file::report_to& say) {
+    namespace sf = ::stn_file;
     int32_t nErr = 0;
-    bool heading_mapped = false;
+    heading_mapped = false;
     std::vector<point> points;
-    // A column a line does not map keeps the value of the last line that did.
     point w{0, dLineNumber, 0, 0, 0, fLineHPR[0], fLineHPR[1], fLineHPR[2], 0.0f, 0, 0};
     for (const sf::entry& e : t.entries) {
         if (const auto* l = std::get_if<sf::labels>(&e)) {
@@ -95,7 +94,7 @@ int32_t stn_read(std::string& sStnFile, double dLineNumber, const std::array<flo
                          l->text}},
                        bAuto, say);
             } else {
-                log_file::logtext("Have found correct column labels, now reading numerical data.");
+                say({{"Have found correct column labels, now reading numerical data."}, log_file::channel::log});
             }
             if (l->mapped[sf::cHeading]) heading_mapped = true;
             continue;
@@ -122,24 +121,23 @@ int32_t stn_read(std::string& sStnFile, double dLineNumber, const std::array<flo
             log_file::message m{{sf::range_message(r, k, "(ES12.5)", sName)}};
             if (k == sf::cElev) m.lines.push_back("Spurious data will be dropped.");
             if (nErr == 1) say(m);
-            else log_file::logerr_file(1, m.lines);
+            else
+                say({{m.lines[0]}, log_file::channel::error_file});
             continue;
         }
         points.push_back(p);
     }
-    if (t.status == 2) {
-        report({{"ERROR while reading " + sName + " near line " + std::to_string(t.failed_line)}}, bAuto, say);
-    }
-    if (points.empty()) {
-        const std::string sLine(str_util::trim(fixed(dLineNumber, "(F15.3)")));
-        report({{"ERROR: No valid line " + sLine + " data recovered from " + sName,
-                 "Expecting space or comma separated columns of station,easting,northing,elevation for line " + sLine,
-                 "(and optional heading, pitch, roll, depth, line columns)."}},
-               bAuto, say);
-        return 1;
-    }
+    return points;
+}
 
-    // Origins: the mean of each quantity rounded to a multiple of 10000.
+void widen(float v, float& lo, float& hi) {
+    lo = std::min(lo, v);
+    hi = std::max(hi, v);
+}
+
+// The points into the store, each quantity off its origin (the mean rounded
+// to a multiple of 10000), with the whole file's ranges.
+void store_points(data& S, const std::vector<point>& points, bool heading_mapped) {
     std::array<double, 4> sum{};
     for (const point& p : points) {
         sum[0] += p.s;
@@ -156,9 +154,8 @@ int32_t stn_read(std::string& sStnFile, double dLineNumber, const std::array<flo
     S.NStn = static_cast<int32_t>(points.size());
     S.NStnLine = S.NStn;
     int32_t ierr = 0;
-    stn_initialize(ierr);
-    S.lStnAzm = 0;
-    if (heading_mapped) S.lStnAzm = 2;
+    stn_initialize(S, ierr);
+    S.lStnAzm = heading_mapped ? 2 : 0;
     for (int32_t i = 0; i < S.NStn; ++i) {
         const point& p = points[u(i)];
         S.fStnS[u(i)] = static_cast<float>(p.s - S.iStnS0);
@@ -172,10 +169,6 @@ int32_t stn_read(std::string& sStnFile, double dLineNumber, const std::array<flo
         S.fStnD[u(i)] = -std::fabs(p.d);
         S.iMuxBox[u(i)] = p.box;
         S.iMuxChn[u(i)] = p.chn;
-        auto widen = [](float v, float& lo, float& hi) {
-            lo = std::min(lo, v);
-            hi = std::max(hi, v);
-        };
         widen(S.fStnS[u(i)], S.fSSmin, S.fSSmax);
         widen(S.fStnL[u(i)], S.fSLmin, S.fSLmax);
         widen(S.fStnX[u(i)], S.fSXmin, S.fSXmax);
@@ -183,10 +176,10 @@ int32_t stn_read(std::string& sStnFile, double dLineNumber, const std::array<flo
         widen(p.z, S.fSZmin, S.fSZmax);
         widen(p.d, S.fSDmin, S.fSDmax);
     }
+}
 
-    stn_sort(iError);
-
-    // Line table.
+// The line table of the sorted store: one entry per run of points of one line.
+void build_line_table(data& S) {
     S.NStnLine = 0;
     double prev = missing_value::DMISSING;
     for (int32_t i = 1; i <= S.NStn; ++i) {
@@ -199,9 +192,12 @@ int32_t stn_read(std::string& sStnFile, double dLineNumber, const std::array<flo
         }
         S.iStnEnd[u(S.NStnLine - 1)] = i;
     }
+}
 
-    // Repeated and coincident points, line by line. What is kept moves up
-    // over what is dropped, so the store holds only distinct points.
+// Repeated and coincident points, line by line. What is kept moves up over
+// what is dropped, so the store holds only distinct points; the first two
+// coincident ones of the file are reported.
+void drop_repeated_points(data& S, bool bAuto, const log_file::report_to& say) {
     auto copy_point = [&S](int32_t from, int32_t to) {
         for (auto* v : {&S.fStnS, &S.fStnL, &S.fStnX, &S.fStnY, &S.fStnZ, &S.fStnH, &S.fStnP, &S.fStnR, &S.fStnD})
             (*v)[u(to - 1)] = (*v)[u(from - 1)];
@@ -234,7 +230,7 @@ int32_t stn_read(std::string& sStnFile, double dLineNumber, const std::array<flo
                              f11(static_cast<double>(S.fStnX[u(J - 1)]) + S.iStnX0) + " E," +
                              f11(static_cast<double>(S.fStnY[u(J - 1)]) + S.iStnY0) + " N, will drop this data."}},
                        bAuto, say);
-                log_file::logtext("Dropping (stn,x,y,z) data due to near 0 stn separation.");
+                say({{"Dropping (stn,x,y,z) data due to near 0 stn separation."}, log_file::channel::log});
             }
         }
         S.iStnEnd[u(L)] = kept;
@@ -246,11 +242,50 @@ int32_t stn_read(std::string& sStnFile, double dLineNumber, const std::array<flo
         S.iMuxBox[u(i - 1)] = S.iMuxChn[u(i - 1)] = 0;
     }
     S.NStn = kept;
+}
 
-    stn_line_stats(iError, say);
-    if (S.lStnAzm < 1) stn_heading_update(iError);
-    if (!bAuto) stn_plot_map(sName, dLineNumber, iError);
-    log_file::logtext(std::to_string(S.NStn) + " distinct points read from " + sName);
+}  // namespace
+
+int32_t stn_read(data& S, const cft_data::data& colours, std::string& sStnFile, double dLineNumber,
+                 const std::array<float, 3>& fLineHPR, int32_t lLineAzm, bool bAuto, const log_file::report_to& say) {
+    S.NStn = S.NStnLine = 0;
+    S.lStnAzm = lLineAzm;
+    std::string sName;
+    if (!find_file(sStnFile, sName, bAuto, say)) return 1;
+
+    // Read.
+    const ::stn_file::table t = ::stn_file::read_table(sStnFile, review_layout(), say);
+    if (t.status == 1) {
+        say({{"Stn file import canceled."}, log_file::channel::log});
+        return 1;
+    }
+    say({{"Reading station location data from", sStnFile}, log_file::channel::log});
+
+    // Check.
+    bool heading_mapped = false;
+    const std::vector<point> points = read_points(t, dLineNumber, fLineHPR, bAuto, sName, heading_mapped, say);
+    if (t.status == 2) {
+        report({{"ERROR while reading " + sName + " near line " + std::to_string(t.failed_line)}}, bAuto, say);
+    }
+    if (points.empty()) {
+        const std::string sLine(str_util::trim(fixed(dLineNumber, "(F15.3)")));
+        report({{"ERROR: No valid line " + sLine + " data recovered from " + sName,
+                 "Expecting space or comma separated columns of station,easting,northing,elevation for line " + sLine,
+                 "(and optional heading, pitch, roll, depth, line columns)."}},
+               bAuto, say);
+        return 1;
+    }
+
+    // Store.
+    store_points(S, points, heading_mapped);
+    int32_t iError = 0;
+    stn_sort(S, iError);
+    build_line_table(S);
+    drop_repeated_points(S, bAuto, say);
+    stn_line_stats(S, iError, say);
+    if (S.lStnAzm < 1) stn_heading_update(S, iError);
+    if (!bAuto) stn_plot_map(S, colours, sName, dLineNumber, iError, say);
+    say({{std::to_string(S.NStn) + " distinct points read from " + sName}, log_file::channel::log});
     return S.NStn < 1 ? 1 : iError;
 }
 

@@ -10,7 +10,6 @@
 #include "common/sort_util.h"
 #include "common/str_util.h"
 #include "numerics/survey_geometry.h"
-#include "review_plots/review_store.h"
 #include "review_plots/rls_line.h"
 #include "review_plots/stn_file.h"
 
@@ -20,23 +19,18 @@ namespace {
 
 std::size_t u(int32_t i) { return static_cast<std::size_t>(i); }
 
-void report_mux(std::size_t which, log_file::message m, const log_file::report_to& say) {
-    auto& S = review_plots::store().stn_file;
+void report_mux(data& S, std::size_t which, log_file::message m, const log_file::report_to& say) {
     if (++S.nMuxReports[which] <= 3) say(m);
 }
 
-void reset_ranges() {
-    auto& S = review_plots::store().stn_file;
+void reset_ranges(data& S) {
     S.fSSmin = S.fSLmin = S.fSXmin = S.fSYmin = S.fSZmin = S.fSDmin = 1.0E32f;
     S.fSSmax = S.fSLmax = S.fSXmax = S.fSYmax = S.fSZmax = S.fSDmax = missing_value::FSET_ABOVE;
 }
 
 }  // namespace
 
-void reset() { review_plots::store().stn_file = data{}; }
-
-void stn_initialize(int32_t& iError) {
-    auto& S = review_plots::store().stn_file;
+void stn_initialize(data& S, int32_t& iError) {
     iError = 0;
     if (S.MStn < S.NStn) S.MStn = std::max(S.NStn + 64, 256);
     if (S.MStnLine < S.NStnLine) S.MStnLine = std::max(1, S.NStnLine);
@@ -50,13 +44,12 @@ void stn_initialize(int32_t& iError) {
     S.iStnEnd.assign(u(S.MStnLine), 0);
     S.hLineStat.assign(u(S.MStnLine), LineStat{});
     S.lStnAzm = 0;
-    reset_ranges();
+    reset_ranges(S);
 }
 
 // ---------------------------------------------------------------- order and statistics
 
-void stn_sort(int32_t& iError) {
-    auto& S = review_plots::store().stn_file;
+void stn_sort(data& S, int32_t& iError) {
     iError = 0;
     if (S.NStn <= 1 || S.NStnLine <= 0) return;
     std::vector<int32_t> js(u(S.NStn));
@@ -102,8 +95,7 @@ void stn_inc_stats(int32_t NSD, const float* fSD, const float* fXD, const float*
     }
 }
 
-void stn_line_stats(int32_t& iError, const log_file::report_to& say) {
-    auto& S = review_plots::store().stn_file;
+void stn_line_stats(data& S, int32_t& iError, const log_file::report_to& say) {
     iError = 0;
     if (S.NStn <= 1 || S.NStnLine <= 0) return;
     for (int32_t L = 0; L < S.NStnLine; ++L) {
@@ -145,8 +137,7 @@ void stn_line_stats(int32_t& iError, const log_file::report_to& say) {
     }
 }
 
-void stn_line_match(double dLineK, int32_t& iLineK) {
-    auto& S = review_plots::store().stn_file;
+void stn_line_match(const data& S, double dLineK, int32_t& iLineK) {
     iLineK = 0;
     for (int32_t L = 1; L <= S.NStnLine; ++L)
         if (std::fabs(dLineK - S.dStnLine[u(L - 1)]) < 0.001) {
@@ -155,9 +146,8 @@ void stn_line_match(double dLineK, int32_t& iLineK) {
         }
 }
 
-void stn_line_wgt(double dLineK, int32_t& iLine1, int32_t& iLine2, float& fWgtL1, float& fWgtL2, int32_t& iQLine,
-                  int32_t& iError) {
-    auto& S = review_plots::store().stn_file;
+void stn_line_wgt(const data& S, double dLineK, int32_t& iLine1, int32_t& iLine2, float& fWgtL1, float& fWgtL2,
+                  int32_t& iQLine, int32_t& iError) {
     iError = 0;
     iQLine = 0;
     const double t = 100.0 * real_util::spacing(dLineK);
@@ -197,13 +187,12 @@ void stn_line_wgt(double dLineK, int32_t& iLine1, int32_t& iLine2, float& fWgtL1
     fWgtL1 = 1.0f - fWgtL2;
 }
 
-void stn_get_trend(double dLineNumber, double& dTrendS0, double& dTrendX0, double& dTrendY0, float& fTrendAzm,
-                   float& fTrendUmin, float& fTrendUmax) {
-    auto& S = review_plots::store().stn_file;
+void stn_get_trend(const data& S, double dLineNumber, double& dTrendS0, double& dTrendX0, double& dTrendY0,
+                   float& fTrendAzm, float& fTrendUmin, float& fTrendUmax) {
     dTrendS0 = dTrendX0 = dTrendY0 = 0.0;
     fTrendAzm = fTrendUmin = fTrendUmax = 0.0f;
     int32_t L = 0;
-    stn_line_match(dLineNumber, L);
+    stn_line_match(S, dLineNumber, L);
     if (L == 0) return;
     const LineStat& h = S.hLineStat[u(L - 1)];
     dTrendS0 = static_cast<double>(h.fStnS0) + S.iStnS0;
@@ -214,13 +203,12 @@ void stn_get_trend(double dLineNumber, double& dTrendS0, double& dTrendX0, doubl
     fTrendUmax = h.fUmax;
 }
 
-void stn_get_stats(double dLineNumber, int32_t& iStnDist, float& fStnVdev, float& fStnVnsr, float& fStnDSmed,
-                   float& fStnDRDSmed, float& fStnDRDSdev) {
-    auto& S = review_plots::store().stn_file;
+void stn_get_stats(const data& S, double dLineNumber, int32_t& iStnDist, float& fStnVdev, float& fStnVnsr,
+                   float& fStnDSmed, float& fStnDRDSmed, float& fStnDRDSdev) {
     iStnDist = 0;
     fStnVdev = fStnVnsr = fStnDSmed = fStnDRDSmed = fStnDRDSdev = 0.0f;
     int32_t L = 0;
-    stn_line_match(dLineNumber, L);
+    stn_line_match(S, dLineNumber, L);
     if (L == 0) return;
     const LineStat& h = S.hLineStat[u(L - 1)];
     iStnDist = h.iLineType;
@@ -231,13 +219,12 @@ void stn_get_stats(double dLineNumber, int32_t& iStnDist, float& fStnVdev, float
     fStnDRDSdev = h.fdUdSdev;
 }
 
-void stn_get_range(double dLineNumber, double& dStnSmin, double& dStnSmax, double& dStnXmin, double& dStnXmax,
-                   double& dStnYmin, double& dStnYmax, double& dStnZmin, double& dStnZmax, double& dStnDmin,
-                   double& dStnDmax) {
-    auto& S = review_plots::store().stn_file;
+void stn_get_range(const data& S, double dLineNumber, double& dStnSmin, double& dStnSmax, double& dStnXmin,
+                   double& dStnXmax, double& dStnYmin, double& dStnYmax, double& dStnZmin, double& dStnZmax,
+                   double& dStnDmin, double& dStnDmax) {
     dStnSmin = dStnSmax = dStnXmin = dStnXmax = dStnYmin = dStnYmax = dStnZmin = dStnZmax = dStnDmin = dStnDmax = 0.0;
     int32_t L = 0;
-    stn_line_match(dLineNumber, L);
+    stn_line_match(S, dLineNumber, L);
     if (L == 0) return;
     const LineStat& h = S.hLineStat[u(L - 1)];
     dStnSmin = static_cast<double>(h.fSSmin) + S.iStnS0;
@@ -252,8 +239,7 @@ void stn_get_range(double dLineNumber, double& dStnSmin, double& dStnSmax, doubl
     dStnDmax = h.fSDmax;
 }
 
-void stn_heading_update(int32_t& iError) {
-    auto& S = review_plots::store().stn_file;
+void stn_heading_update(data& S, int32_t& iError) {
     iError = 0;
     if (S.NStn <= 1 || S.NStnLine <= 0) return;
     for (int32_t L = 0; L < S.NStnLine; ++L) {
@@ -269,8 +255,7 @@ namespace {
 
 enum array_id { aX, aY, aZ, aH, aP, aR, aD };
 
-std::vector<float>& array_of(array_id a) {
-    auto& S = review_plots::store().stn_file;
+const std::vector<float>& array_of(const data& S, array_id a) {
     switch (a) {
         case aX: return S.fStnX;
         case aY: return S.fStnY;
@@ -297,9 +282,8 @@ int32_t station_code(std::span<const float> S, float s) {
 }
 
 template <std::size_t N>
-void interpolate(double dStnSK, double dLineK, const std::array<array_id, N>& ids, std::array<double, N>& out,
-                 qcode& iQIntrp, int32_t& iError) {
-    auto& S = review_plots::store().stn_file;
+void interpolate(const data& S, double dStnSK, double dLineK, const std::array<array_id, N>& ids,
+                 std::array<double, N>& out, qcode& iQIntrp, int32_t& iError) {
     iError = 0;
     iQIntrp = {0, 0};
     if (S.NStn < 1 || !(std::fabs(dStnSK) <= 1.0E20) || !(std::fabs(dLineK) <= 1.0E20)) {
@@ -308,7 +292,7 @@ void interpolate(double dStnSK, double dLineK, const std::array<array_id, N>& id
     }
     int32_t l1 = 0, l2 = 0;
     float w1 = 1, w2 = 0;
-    stn_line_wgt(dLineK, l1, l2, w1, w2, iQIntrp[0], iError);
+    stn_line_wgt(S, dLineK, l1, l2, w1, w2, iQIntrp[0], iError);
     if (iError != 0) return;
     const float s = static_cast<float>(dStnSK - S.iStnS0);
     auto on_line = [&](int32_t L, bool code) {
@@ -317,7 +301,7 @@ void interpolate(double dStnSK, double dLineK, const std::array<array_id, N>& id
         if (i1 < 1 || n < 1) return v;
         const std::span<const float> Sd(&S.fStnS[u(i1 - 1)], u(n));
         for (std::size_t k = 0; k < N; ++k) {
-            const std::span<const float> Y(&array_of(ids[k])[u(i1 - 1)], u(n));
+            const std::span<const float> Y(&array_of(S, ids[k])[u(i1 - 1)], u(n));
             const std::array<float, 2> ends = ids[k] == aX || ids[k] == aY ? std::array<float, 2>{1.0E30f, 1.0E30f}
                                                                          : std::array<float, 2>{0.0f, 0.0f};
             float y = Y[0];
@@ -339,38 +323,39 @@ void interpolate(double dStnSK, double dLineK, const std::array<array_id, N>& id
 
 }  // namespace
 
-void stn_get_dxyz(double dStnSK, double dLineK, xyz& dXYZ, qcode& iQIntrp, int32_t& iError) {
+void stn_get_dxyz(const data& S, double dStnSK, double dLineK, xyz& dXYZ, qcode& iQIntrp, int32_t& iError) {
     std::array<double, 3> v{};
-    interpolate<3>(dStnSK, dLineK, {aX, aY, aZ}, v, iQIntrp, iError);
+    interpolate<3>(S, dStnSK, dLineK, {aX, aY, aZ}, v, iQIntrp, iError);
     if (iError == 0) dXYZ = v;
 }
 
-void stn_get_fhpr(double dStnSK, double dLineK, hpr& fHPR, qcode& iQIntrp, int32_t& iError) {
+void stn_get_fhpr(const data& S, double dStnSK, double dLineK, hpr& fHPR, qcode& iQIntrp, int32_t& iError) {
     std::array<double, 3> v{};
-    interpolate<3>(dStnSK, dLineK, {aH, aP, aR}, v, iQIntrp, iError);
+    interpolate<3>(S, dStnSK, dLineK, {aH, aP, aR}, v, iQIntrp, iError);
     if (iError == 0)
         for (std::size_t k = 0; k < 3; ++k) fHPR[k] = static_cast<float>(v[k]);
 }
 
-void stn_get_dxyzfhpr(double dStnSK, double dLineK, xyz& dXYZ, hpr& fHPR, qcode& iQIntrp, int32_t& iError) {
+void stn_get_dxyzfhpr(const data& S, double dStnSK, double dLineK, xyz& dXYZ, hpr& fHPR, qcode& iQIntrp,
+                      int32_t& iError) {
     std::array<double, 6> v{};
-    interpolate<6>(dStnSK, dLineK, {aX, aY, aZ, aH, aP, aR}, v, iQIntrp, iError);
+    interpolate<6>(S, dStnSK, dLineK, {aX, aY, aZ, aH, aP, aR}, v, iQIntrp, iError);
     if (iError != 0) return;
     dXYZ = {v[0], v[1], v[2]};
     for (std::size_t k = 0; k < 3; ++k) fHPR[k] = static_cast<float>(v[3 + k]);
 }
 
-void stn_get_dxyzfd(double dStnSK, double dLineK, xyz& dXYZ, float& fDepth, qcode& iQIntrp, int32_t& iError) {
+void stn_get_dxyzfd(const data& S, double dStnSK, double dLineK, xyz& dXYZ, float& fDepth, qcode& iQIntrp,
+                    int32_t& iError) {
     std::array<double, 4> v{};
-    interpolate<4>(dStnSK, dLineK, {aX, aY, aZ, aD}, v, iQIntrp, iError);
+    interpolate<4>(S, dStnSK, dLineK, {aX, aY, aZ, aD}, v, iQIntrp, iError);
     if (iError != 0) return;
     dXYZ = {v[0], v[1], v[2]};
     fDepth = static_cast<float>(v[3]);
 }
 
-void stn_get_orbaxyz(int32_t iMuxBoxK, int32_t iMuxChnK, double& dStn, double& dLine, xyz& dXYZ, float& fDepth,
+void stn_get_orbaxyz(data& S, int32_t iMuxBoxK, int32_t iMuxChnK, double& dStn, double& dLine, xyz& dXYZ, float& fDepth,
                      int32_t& iError, const log_file::report_to& say) {
-    auto& S = review_plots::store().stn_file;
     iError = 0;
     fDepth = 0.0f;
     dStn = dLine = missing_value::DMISSING;
@@ -380,7 +365,7 @@ void stn_get_orbaxyz(int32_t iMuxBoxK, int32_t iMuxChnK, double& dStn, double& d
         return;
     }
     auto range = [&](std::size_t which, const char* what, int32_t v) {
-        report_mux(which, {{"Stn_Get_OrbaXYZ.ERROR", std::string(what) + std::to_string(v) + " < 0 or > 32"}}, say);
+        report_mux(S, which, {{"Stn_Get_OrbaXYZ.ERROR", std::string(what) + std::to_string(v) + " < 0 or > 32"}}, say);
         iError = 1;
     };
     if (iMuxBoxK < 0 || iMuxBoxK > 32) return range(0, "Mux Box=", iMuxBoxK);
@@ -394,30 +379,29 @@ void stn_get_orbaxyz(int32_t iMuxBoxK, int32_t iMuxChnK, double& dStn, double& d
         fDepth = S.fStnD[u(i)];
         return;
     }
-    report_mux(2,
+    report_mux(S, 2,
                {{"Stn_Get_OrbaXYZ.ERROR: Did not find stn file data for",
                  "Orba Mux Box=" + std::to_string(iMuxBoxK) + ",  Electrode=" + std::to_string(iMuxChnK)}},
                say);
     iError = 1;
 }
 
-void stn_get_orbamux(double dStnK, double dLineK, xyz& dXYZK, float& fDepthK, int32_t& iMuxBoxK, int32_t& iMuxChnK,
-                     int32_t& iError, const log_file::report_to& say) {
-    auto& S = review_plots::store().stn_file;
+void stn_get_orbamux(data& S, double dStnK, double dLineK, xyz& dXYZK, float& fDepthK, int32_t& iMuxBoxK,
+                     int32_t& iMuxChnK, int32_t& iError, const log_file::report_to& say) {
     iError = 0;
     if (S.NStn < 1 || S.NStnLine < 1) {
         iError = 1;
         return;
     }
     auto not_found = [&](std::size_t which) {
-        report_mux(which,
+        report_mux(S, which,
                    {{"Stn_Get_OrbaMux.ERROR: Did not find stn-file data for",
                      "Stn=" + str_util::str_write_xyzr8(dStnK) + ",  Line=" + str_util::str_write_xyzr8(dLineK)}},
                    say);
         iError = 1;
     };
     int32_t L = 0;
-    stn_line_match(dLineK, L);
+    stn_line_match(S, dLineK, L);
     if (L == 0) return not_found(3);
     const int32_t i1 = S.iStnBeg[u(L - 1)], n = S.iStnEnd[u(L - 1)] - i1 + 1;
     int32_t pos = 0;
@@ -433,15 +417,15 @@ void stn_get_orbamux(double dStnK, double dLineK, xyz& dXYZK, float& fDepthK, in
     iMuxBoxK = S.iMuxBox[u(i)];
     iMuxChnK = S.iMuxChn[u(i)];
     auto range = [&](std::size_t which, const char* what, int32_t v) {
-        report_mux(which, {{"Stn_Get_OrbaMux.ERROR", std::string(what) + std::to_string(v) + " < 0 or > 32"}}, say);
+        report_mux(S, which, {{"Stn_Get_OrbaMux.ERROR", std::string(what) + std::to_string(v) + " < 0 or > 32"}}, say);
         iError = 1;
     };
     if (iMuxBoxK < 0 || iMuxBoxK > 32) range(5, "Mux Box=", iMuxBoxK);
     else if (iMuxChnK < 0 || iMuxChnK > 32) range(6, "Mux Electrode=", iMuxChnK);
 }
 
-void stn_get_xyoffset(int32_t& iSoffset, int32_t& iLoffset, int32_t& iXoffset, int32_t& iYoffset, int32_t& iError) {
-    auto& S = review_plots::store().stn_file;
+void stn_get_xyoffset(const data& S, int32_t& iSoffset, int32_t& iLoffset, int32_t& iXoffset, int32_t& iYoffset,
+                      int32_t& iError) {
     iError = 0;
     if (S.NStn > 0) {
         iSoffset = S.iStnS0;

@@ -11,7 +11,6 @@
 #include "metadata/enm_data.h"
 #include "metadata/mdp_data.h"
 #include "review_plots/held_digits.h"
-#include "review_plots/review_store.h"
 
 namespace tmd_data {
 
@@ -20,16 +19,14 @@ Trn::Trn() {
         a->fill(fMissing);
 }
 
-void tmd_initialize(int32_t& iError) {
-    auto& tmd = review_plots::store().tmd_data;
+void tmd_initialize(data& tmd, int32_t& iError) {
     iError = 0;
     tmd.hTemSurvey = TemSurvey{};
     tmd.hTrn.assign(static_cast<std::size_t>(MTrnStart), Trn{});
     tmd.NTrn = 0;
 }
 
-Trn& tmd_add_trn() {
-    auto& tmd = review_plots::store().tmd_data;
+Trn& tmd_add_trn(data& tmd) {
     const auto n = static_cast<std::size_t>(std::max(tmd.NTrn, 0)) + 1;
     if (tmd.hTrn.size() < n) tmd.hTrn.resize(std::max(n, 2 * tmd.hTrn.size()));
     tmd.NTrn = static_cast<int32_t>(n);
@@ -43,8 +40,7 @@ void tmd_trns_tw_compare(const Trn& hTrns1, const Trn& hTrns2, bool& bTWMatch) {
                    0.01f;
 }
 
-void tmd_trns_set_itwcfg(int32_t& iError) {
-    auto& tmd = review_plots::store().tmd_data;
+void tmd_trns_set_itwcfg(data& tmd, int32_t& iError) {
     iError = 0;
     if (tmd.NTrn < 1) {
         iError = 1;
@@ -80,9 +76,7 @@ bool largest_set(const A& a) {
 
 // Copies every source value that passes its test; `to_md` picks the direction
 // and each test is made on the source.
-void copy_survey(bool to_md) {
-    auto& tmd = review_plots::store().tmd_data;
-    auto& s = tmd.hTemSurvey;
+void copy_survey(TemSurvey& s, bool to_md) {
     auto& job = mdp_data::MdJob;
     auto text = [&](std::string& sv, std::string& md, std::size_t width) {
         if (to_md) {
@@ -160,20 +154,19 @@ std::string display(const Table& t, int32_t i) {
 
 }  // namespace
 
-void tmd_survey_from_md(int32_t& iError) {
+void tmd_survey_from_md(data& tmd, int32_t& iError) {
     iError = 0;
-    copy_survey(false);
+    copy_survey(tmd.hTemSurvey, false);
 }
 
-void tmd_survey_to_md(int32_t& iError) {
+void tmd_survey_to_md(data& tmd, int32_t& iError) {
     iError = 0;
-    copy_survey(true);
+    copy_survey(tmd.hTemSurvey, true);
 }
 
-void tmd_survey_append_md(int32_t& NName, std::span<std::string> sName, std::span<std::string> sValue,
+void tmd_survey_append_md(const data& tmd, int32_t& NName, std::span<std::string> sName, std::span<std::string> sValue,
                           int32_t& iError, const log_file::report_to& say, std::size_t name_width,
                           std::size_t value_width) {
-    auto& tmd = review_plots::store().tmd_data;
     iError = 0;
     const auto MName = static_cast<int32_t>(std::min(sName.size(), sValue.size()));
     if (NName < 0 || MName - NName < 27) {
@@ -265,8 +258,7 @@ const bool register_dialog_116_at_start = (register_dialog_116(), true);
 
 }  // namespace
 
-void tmp_line_select_dialog(int32_t& iError) {
-    auto& S = review_plots::store().tmp_data;
+void tmp_line_select_dialog(data& S, int32_t& iError) {
     iError = 0;
     log_file::inqwinterror();
     const int32_t n = std::clamp(S.NLineList, 0, MLineList);

@@ -27,67 +27,87 @@ inline constexpr double dMissing = missing_value::DMISSING;
 inline constexpr float fSetFloor = missing_value::FSET_ABOVE;
 inline bool is_set(double v) { return missing_value::is_set(v); }
 
+// Lengths: loop sizes are held in metres, the loop centre and every station
+// coordinate as read, in the survey's length unit (iLengthUnit). Missing
+// reals are -1.0E32 (set when above -9.9E31).
 struct TemSurvey {
     std::string sJobName, sJobArea, sJobFor, sJobBy;  // 128 characters
     std::string sJobNumber, sJobDate;                 // 16
     int32_t iSurveyType = 2;                          // TEM
     int32_t iTemArray = 1;                            // 1 FXL .. 6 CNT
     std::string sLineName;                            // 16
-    double dLineNumber = dMissing;
-    float fLineAzimuth = fMissing;
-    double dStnBeg = dMissing, dStnInc = dMissing;
-    double dStnVkrBeg = dMissing, dStnVkrInc = dMissing;
-    double dStnLeft = dMissing, dStnRight = dMissing;
+    double dLineNumber = dMissing;                    // line number, no unit
+    float fLineAzimuth = fMissing;                    // degrees east of north
+    double dStnBeg = dMissing, dStnInc = dMissing;    // client station numbers, no unit
+    double dStnVkrBeg = dMissing, dStnVkrInc = dMissing;  // receiver station numbers, no unit
+    double dStnLeft = dMissing, dStnRight = dMissing;     // client station numbers at the line's ends
     int32_t NTxTurn = 1;
     float fTxArea = fMissing;                         // square metres
     std::array<float, 2> fTxLength{100.0f, 100.0f};   // metres, along and across the line
-    std::array<double, 3> dTxXYZC{0.0, 0.0, 0.0};     // survey length unit
-    std::array<float, 3> fTxHPR{90.0f, 0.0f, 0.0f};
+    std::array<double, 3> dTxXYZC{0.0, 0.0, 0.0};     // east, north, elevation; survey length unit
+    std::array<float, 3> fTxHPR{90.0f, 0.0f, 0.0f};   // heading, pitch, roll; degrees
     bool bTxwFile = false;
     std::string sTxwFile;
-    std::array<float, 3> fRxHPR{90.0f, 0.0f, 0.0f};
-    int32_t iLengthUnit = 1;  // m
-    int32_t iTimeUnit = 2;    // msec
-    int32_t idBdtUnit = 2;    // nV/Am2
-    int32_t iBUnit = 2;       // nT/A
-    int32_t iEUnit = 2;       // uV/Am
+    std::array<float, 3> fRxHPR{90.0f, 0.0f, 0.0f};  // heading, pitch, roll; degrees
+    int32_t iLengthUnit = 1;                         // index of the length-unit table: 1 m
+    int32_t iTimeUnit = 2;  // index of the time-unit table, the unit of the window times: 2 msec
+    int32_t idBdtUnit = 2;  // index of the dB/dt-unit table: 2 nV/Am2
+    int32_t iBUnit = 2;     // index of the B-unit table: 2 nT/A
+    int32_t iEUnit = 2;     // index of the E-unit table: 2 uV/Am
 };
 
+// One transient. Window arrays are indexed from 0 (window w at [w - 1]);
+// only windows 1..NTW are meaningful. Window times are in the survey's time
+// unit, values per ampere of transmitter current in the survey's units;
+// missing reals are -1.0E32.
 struct Trn {
     bool bSkipTrn = false;
-    float fWgtTrns = 1.0f;
-    double dRxVkrStn = dMissing;
-    double dRxStn = dMissing;
-    std::array<double, 3> dRxXYZ{dMissing, dMissing, dMissing};
-    std::array<float, 3> fRxHPR{fMissing, fMissing, fMissing};
-    float fRxArea = fMissing;
+    float fWgtTrns = 1.0f;                                       // weight among repeats, no unit
+    double dRxVkrStn = dMissing;                                 // receiver station, receiver numbering
+    double dRxStn = dMissing;                                    // receiver station, client numbering
+    std::array<double, 3> dRxXYZ{dMissing, dMissing, dMissing};  // east, north, elevation; survey length unit
+    std::array<float, 3> fRxHPR{fMissing, fMissing, fMissing};   // heading, pitch, roll; degrees
+    float fRxArea = fMissing;                                    // effective coil area of the component, m^2
     int32_t iRxCmp = 6;  // 1 Ex .. 6 Hz, 7 Ref, 8 Off
-    double dTxVkrStn = dMissing;
-    double dTxStn = dMissing;
-    std::array<double, 3> dTxXYZC{dMissing, dMissing, dMissing};
-    float fTxFreq = fMissing;
-    float fTxAmp = 1.0f;
-    float fTxRamp = 0.0f;
+    double dTxVkrStn = dMissing;  // transmitter station, receiver numbering
+    double dTxStn = dMissing;     // transmitter station, client numbering
+    std::array<double, 3> dTxXYZC{dMissing, dMissing,
+                                  dMissing};  // loop centre east, north, elevation; survey length unit
+    float fTxFreq = fMissing;                 // base frequency, Hz
+    float fTxAmp = 1.0f;                      // transmitter current, A
+    float fTxRamp = 0.0f;                     // turn-off ramp, microseconds
     int32_t NCycle = 0;
     int32_t iTWCfg = 0;
+    // Antenna, anti-alias, A/D, A/D ramp, transmitter and time-zero delays,
+    // microseconds.
     float fAntDelay = 0.0f, fAliasDelay = 0.0f, fADDelay = 0.0f, fADRamp = 0.0f;
     float fTxDelay = 0.0f, fT0Delay = 0.0f;
-    std::array<double, 2> dVkrBlk{dMissing, dMissing};
+    std::array<double, 2> dVkrBlk{dMissing, dMissing};  // receiver data-block numbers
     std::string sVkrDate, sVkrTime;  // 16
     int32_t iAcqMethod = 4;          // Transient
     int32_t iSection = 0;
     int32_t NTW = 0;
     std::array<bool, MXTW> bSkip{};
-    std::array<float, MXTW> fTWCen, fTWBeg, fTWEnd, fuVmag, fuVerr, fuVpct, fARes, fDepth, fBmag, fYplt;
-    float fTWCmin = 1.0E32f, fTWCmax = missing_value::FSET_ABOVE;
-    float fuVmin = 1.0E32f, fuVmax = missing_value::FSET_ABOVE;
-    float fBmin = 1.0E32f, fBmax = missing_value::FSET_ABOVE;
-    float fARmin = 1.0E32f, fARmax = missing_value::FSET_ABOVE;
+    // Window centre, begin and end times: survey time unit (ms).
+    std::array<float, MXTW> fTWCen, fTWBeg, fTWEnd;
+    // dB/dt magnitude and its error, survey dB/dt unit per ampere (the
+    // reviews label it uV/A); the error also in percent of the magnitude.
+    std::array<float, MXTW> fuVmag, fuVerr, fuVpct;
+    // Apparent resistivity, ohm-m; image depth of the window, m.
+    std::array<float, MXTW> fARes, fDepth;
+    // B integrated from dB/dt, survey B unit per ampere (pT/A as the reviews
+    // label it); the value a plot shows of the window, in its plot's unit.
+    std::array<float, MXTW> fBmag, fYplt;
+    float fTWCmin = 1.0E32f, fTWCmax = missing_value::FSET_ABOVE;  // window centres, survey time unit
+    float fuVmin = 1.0E32f, fuVmax = missing_value::FSET_ABOVE;    // dB/dt, as fuVmag
+    float fBmin = 1.0E32f, fBmax = missing_value::FSET_ABOVE;      // B, as fBmag
+    float fARmin = 1.0E32f, fARmax = missing_value::FSET_ABOVE;    // apparent resistivity, ohm-m
     Trn();
 };
 
 // The survey record and the transients of the line: the tmd_data part of
-// the review store (review_plots::store().tmd_data).
+// the review store (review_plots/review_store.h), which the routines below
+// are handed.
 struct data {
     std::string sAvgFile;
     TemSurvey hTemSurvey;
@@ -100,26 +120,27 @@ struct data {
 
 // Resets the survey record and the store (MTrnStart fresh transients),
 // NTrn = 0; iError 0.
-void tmd_initialize(int32_t& iError);
+void tmd_initialize(data& tmd, int32_t& iError);
 // Transient NTrn + 1: NTrn is raised, the store grown when it is full, and
 // the new transient (as the store's reset left it) returned. References into
 // the store taken before the call may not survive it.
-Trn& tmd_add_trn();
+Trn& tmd_add_trn(data& tmd);
 // Numbers the distinct window sets of transients 1..NTrn into iTWCfg, in
 // order of first occurrence. iError 1 (nothing changed) with no transients.
-void tmd_trns_set_itwcfg(int32_t& iError);
+void tmd_trns_set_itwcfg(data& tmd, int32_t& iError);
 // Equal window counts and every centre within 0.01.
 void tmd_trns_tw_compare(const Trn& hTrns1, const Trn& hTrns2, bool& bTWMatch);
 
 // Survey record <-> metadata records (the metadata readers' Md records).
-void tmd_survey_from_md(int32_t& iError);
-void tmd_survey_to_md(int32_t& iError);
+void tmd_survey_from_md(data& tmd, int32_t& iError);
+void tmd_survey_to_md(data& tmd, int32_t& iError);
 // Appends the survey's key/value pairs from entry NName + 1 on; the
 // capacity is the size of sName (and sValue); entries are cut at the
 // widths given. iError -1 (nothing appended, its message handed to say)
 // when fewer than 27 are free.
-void tmd_survey_append_md(int32_t& NName, std::span<std::string> sName, std::span<std::string> sValue,
-                          int32_t& iError, const log_file::report_to& say, std::size_t name_width = 32, std::size_t value_width = 80);
+void tmd_survey_append_md(const data& tmd, int32_t& NName, std::span<std::string> sName, std::span<std::string> sValue,
+                          int32_t& iError, const log_file::report_to& say, std::size_t name_width = 32,
+                          std::size_t value_width = 80);
 
 }  // namespace tmd_data
 
@@ -136,6 +157,6 @@ struct data {
 
 // Dialog 116: the user picks one line of the list into iLineList.
 // iError 0 continue, 2 cancelled (iLineList unchanged).
-void tmp_line_select_dialog(int32_t& iError);
+void tmp_line_select_dialog(data& S, int32_t& iError);
 
 }  // namespace review_plots::tmp_data

@@ -17,8 +17,6 @@
 
 namespace tmd_merge {
 
-void reset() { review_plots::store().tmd_merge = data{}; }
-
 float fmergefilter(int32_t ITW, int32_t iCenter, int32_t iWidth) {
     const float a = static_cast<float>(ITW - iCenter) / static_cast<float>(iWidth);
     if (a <= -0.5f) return 1.0f;
@@ -98,19 +96,20 @@ std::string stn(double d) { return str_util::str_write_r8(d, "(F14.3)"); }
 // A pair recorded at two base frequencies (or with two turn-off ramps) is
 // merged, the merged transient taking the larger frequency and the early
 // recording's ramp; the log says what each had.
-void log_settings(const tmd_data::Trn& t1, const tmd_data::Trn& t2) {
+void log_settings(const tmd_data::Trn& t1, const tmd_data::Trn& t2, const log_file::report_to& say) {
     auto num = [](float v) { return str_util::str_write_r4(v, "(1P,G14.6)"); };
     if (t1.fTxFreq != t2.fTxFreq)
-        log_file::logtext("Rx.Stn " + stn(t1.dRxStn) + " and " + stn(t2.dRxStn) + " merged from base frequencies " +
-                          num(t1.fTxFreq) + " and " + num(t2.fTxFreq) + " Hz: " +
-                          num(std::max(t1.fTxFreq, t2.fTxFreq)) + " Hz kept");
+        say({{"Rx.Stn " + stn(t1.dRxStn) + " and " + stn(t2.dRxStn) + " merged from base frequencies " +
+              num(t1.fTxFreq) + " and " + num(t2.fTxFreq) + " Hz: " + num(std::max(t1.fTxFreq, t2.fTxFreq)) +
+              " Hz kept"},
+             log_file::channel::log});
     if (t1.fTxRamp != t2.fTxRamp)
-        log_file::logtext("Rx.Stn " + stn(t1.dRxStn) + " and " + stn(t2.dRxStn) + " merged from turn-off ramps " +
-                          num(t1.fTxRamp) + " and " + num(t2.fTxRamp) + " us: " + num(t1.fTxRamp) + " us kept");
+        say({{"Rx.Stn " + stn(t1.dRxStn) + " and " + stn(t2.dRxStn) + " merged from turn-off ramps " + num(t1.fTxRamp) +
+              " and " + num(t2.fTxRamp) + " us: " + num(t1.fTxRamp) + " us kept"},
+             log_file::channel::log});
 }
 
-void merge_pair(tmd_data::Trn& t1, const tmd_data::Trn& t2in) {
-    auto& S = review_plots::store().tmd_merge;
+void merge_pair(const data& S, tmd_data::Trn& t1, const tmd_data::Trn& t2in) {
     tmd_data::Trn t2 = t2in;
     t1.fTxFreq = std::max(t1.fTxFreq, t2.fTxFreq);
     const int32_t n2 = std::clamp(t2.NTW, 0, tmd_data::MXTW);
@@ -139,9 +138,9 @@ void merge_pair(tmd_data::Trn& t1, const tmd_data::Trn& t2in) {
 
 }  // namespace
 
-void mergechn(int32_t& iError, const log_file::report_to& say) {
-    auto& tmd = review_plots::store().tmd_data;
-    auto& S = review_plots::store().tmd_merge;
+void mergechn(review_plots::review_store& rs, int32_t& iError, const log_file::report_to& say) {
+    auto& tmd = rs.tmd_data;
+    auto& S = rs.tmd_merge;
     log_file::logtext_reset();
     iError = 0;
     if (tmd.NTrn <= 0) {
@@ -150,10 +149,9 @@ void mergechn(int32_t& iError, const log_file::report_to& say) {
         return;
     }
     if (tmd.NTrn < 2) return;
-    mergechnedit(iError);
+    mergechnedit(S, tmd, iError);
     if (iError != 0) return;
-    log_file::logtext("");
-    log_file::logtext("Merging transients from related stations.");
+    say({{"", "Merging transients from related stations."}, log_file::channel::log});
     const int32_t nbefore = tmd.NTrn;
     std::vector<bool> dropped(static_cast<std::size_t>(tmd.NTrn), false);
     for (int32_t ic = 0; ic < std::clamp(S.NMergeCmp, 0, 9); ++ic) {
@@ -168,12 +166,13 @@ void mergechn(int32_t& iError, const log_file::report_to& say) {
                 if (j2 == j1 || dropped[static_cast<std::size_t>(j2)] || !has_cmp(t2, icmp)) continue;
                 if (std::fabs(t2.dRxStn - partner) > 0.001) continue;
                 if (const std::string why = mismatch(t1, t2); !why.empty()) {
-                    log_file::logtext("Not merged, both kept: Rx.Stn " + stn(t1.dRxStn) + " and " + stn(t2.dRxStn) +
-                                      " differ in " + why);
+                    say({{"Not merged, both kept: Rx.Stn " + stn(t1.dRxStn) + " and " + stn(t2.dRxStn) + " differ in " +
+                          why},
+                         log_file::channel::log});
                     continue;
                 }
-                log_settings(t1, t2);
-                merge_pair(t1, t2);
+                log_settings(t1, t2, say);
+                merge_pair(S, t1, t2);
                 dropped[static_cast<std::size_t>(j2)] = true;
                 break;
             }
@@ -188,22 +187,20 @@ void mergechn(int32_t& iError, const log_file::report_to& say) {
     for (int32_t j = n; j < tmd.NTrn; ++j) tmd.hTrn[static_cast<std::size_t>(j)] = tmd_data::Trn{};
     tmd.NTrn = n;
     // The section table points into the store by position: rebuild it.
-    if (n != nbefore && review_plots::store().qcs_plot.NSection > 0) {
+    if (n != nbefore && rs.qcs_plot.NSection > 0) {
         int32_t ierr = 0;
-        qcs_plot::qcs_allocate(ierr, say);
+        qcs_plot::qcs_allocate(rs, ierr, say);
         if (ierr == 2) {
             iError = 4;
             return;
         }
     }
-    log_file::logtext("Merging of VKR32 channel dB/dt is finished.");
-    log_file::logtext("Have merged " + std::to_string(nbefore) + " transients to " + std::to_string(tmd.NTrn) +
-                      " transients.");
+    say({{"Merging of VKR32 channel dB/dt is finished.",
+          "Have merged " + std::to_string(nbefore) + " transients to " + std::to_string(tmd.NTrn) + " transients."},
+         log_file::channel::log});
 }
 
-void mergechnedit(int32_t& iError) {
-    auto& tmd = review_plots::store().tmd_data;
-    auto& S = review_plots::store().tmd_merge;
+void mergechnedit(data& S, const tmd_data::data& tmd, int32_t& iError) {
     iError = 0;
     log_file::inqwinterror("MergeChnEdit 176");
     std::array<int32_t, 9> count{};
@@ -251,7 +248,7 @@ void mergechnedit(int32_t& iError) {
             kit::WDialogPutString(kCenterLabel, "Merge Taper Center " + std::to_string(S.iMergeFltCenter));
             kit::WDialogPutString(kWidthLabel, "Merge Taper Width " + std::to_string(S.iMergeFltWidth));
             int32_t ierr = 0;
-            mergefltplot(ntw, ierr);
+            mergefltplot(S, ntw, ierr);
             drawn_c = S.iMergeFltCenter;
             drawn_w = S.iMergeFltWidth;
         }
@@ -293,8 +290,7 @@ void mergechnedit(int32_t& iError) {
         if (ticked[r]) S.iMergeCmp[static_cast<std::size_t>(S.NMergeCmp++)] = offered[r];
 }
 
-void mergefltplot(int32_t NTW, int32_t& iError) {
-    auto& S = review_plots::store().tmd_merge;
+void mergefltplot(const data& S, int32_t NTW, int32_t& iError) {
     iError = 0;
     log_file::inqwinterror("MergeFltPlot 340");
     const int32_t type0 = kit::WInfoDrawable(kit::DrawableType);

@@ -15,7 +15,6 @@
 #include "kit/kit.h"
 #include "metadata/enm_data.h"
 #include "numerics/survey_geometry.h"
-#include "review_plots/review_store.h"
 #include "review_plots/tmd_data.h"
 
 namespace txw_file {
@@ -36,10 +35,9 @@ constexpr std::array<str_util::alias_row, 6> CAlias{{{"ELEV", "ELEVATION"},
                                                      {"TX.VKRSTN", "TX.ID"},
                                                      {"TXID", "TX.ID"}}};
 
-// A message for the box goes to say, any other to the error file only.
+// A message for the box, or one for the error file only.
 void report(const log_file::message& m, bool to_box, const log_file::report_to& say) {
-    if (to_box) say(m);
-    else log_file::logerr_file(static_cast<int32_t>(m.lines.size()), m.lines);
+    say({m.lines, to_box ? log_file::channel::box : log_file::channel::error_file});
 }
 
 std::string es12_5(double v) { return fortran_format::write("(ES12.5)", {v}).value_or("************"); }
@@ -57,10 +55,7 @@ line_kind classify(std::string_view line) {
 
 }  // namespace
 
-void reset() { review_plots::store().txw_file = data{}; }
-
-void txw_allocate(int32_t& iError) {
-    auto& S = review_plots::store().txw_file;
+void txw_allocate(data& S, int32_t& iError) {
     iError = 0;
     if (S.NTxw < 1) {
         S.hTxw.clear();
@@ -110,18 +105,13 @@ void txw_read_labels(int32_t iRecord, std::string_view sRecord, bool bAuto, int3
     }
 }
 
-void txw_read(std::string& sTxwFile, bool bAuto, int32_t& iError, const log_file::report_to& say) {
-    auto& S = review_plots::store().txw_file;
+void txw_read(data& S, std::string& sTxwFile, bool bAuto, int32_t& iError, const log_file::report_to& say) {
     iError = 0;
     S.NTxw = 0;
-    log_file::logtext("");
-    log_file::logtext("Searching for file");
-    log_file::logtext(sTxwFile);
+    say({{"", "Searching for file", sTxwFile}, log_file::channel::log});
     if (!file_util::file_exists(sTxwFile)) {
         if (bAuto) {
-            log_file::logtext("Did not find txw file");
-            log_file::logtext(sTxwFile);
-            log_file::logtext("Txw file import canceled.");
+            say({{"Did not find txw file", sTxwFile, "Txw file import canceled."}, log_file::channel::log});
             iError = 1;
             return;
         }
@@ -129,7 +119,7 @@ void txw_read(std::string& sTxwFile, bool bAuto, int32_t& iError, const log_file
         kit::WSelectFile2("Select optional txw file or select Cancel|*.txw|", kit::sel_prompt | kit::sel_must_exist,
                           chosen, "Select optional Tx wire endpoints file");
         if (kit::WInfoDialog(kit::ExitButtonCommon) != 1) {
-            log_file::logtext("Txw file import canceled.");
+            say({{"Txw file import canceled."}, log_file::channel::log});
             iError = 1;
             return;
         }
@@ -137,13 +127,12 @@ void txw_read(std::string& sTxwFile, bool bAuto, int32_t& iError, const log_file
     }
     std::ifstream in(sTxwFile, std::ios::binary);
     if (!in) {
-        log_file::logtext("Txw file import canceled.");
+        say({{"Txw file import canceled."}, log_file::channel::log});
         iError = 1;
         return;
     }
     const std::string sName = sTxwFile.substr(static_cast<std::size_t>(file_util::index_fname(sTxwFile)) - 1);
-    log_file::logtext("Counting Tx wire endpoint data in");
-    log_file::logtext(sTxwFile);
+    say({{"Counting Tx wire endpoint data in", sTxwFile}, log_file::channel::log});
 
     // Loops are gathered in file order; the store takes them at the end.
     std::vector<Txw> loops;
@@ -163,7 +152,7 @@ void txw_read(std::string& sTxwFile, bool bAuto, int32_t& iError, const log_file
             int32_t istat = 0;
             txw_read_labels(iRecord, str_util::trim(line), bAuto, MCID, KCol, MFC, JCol, sLabel, istat, say);
             if (istat == 0) {
-                log_file::logtext("Have found correct column labels, now reading numerical data.");
+                say({{"Have found correct column labels, now reading numerical data."}, log_file::channel::log});
                 accept = true;
             } else if (istat == 1) {
                 accept = false;
@@ -232,22 +221,22 @@ void txw_read(std::string& sTxwFile, bool bAuto, int32_t& iError, const log_file
     }
     S.NTxw = static_cast<int32_t>(loops.size());
     int32_t ierr = 0;
-    txw_allocate(ierr);
+    txw_allocate(S, ierr);
     std::copy(loops.begin(), loops.end(), S.hTxw.begin());
-    txw_sort(ierr);
+    txw_sort(S, ierr);
     // One degenerate loop does not make the others unusable: the read fails
     // only when no loop has an area.
     bool usable = false;
     for (int32_t j = 0; j < S.NTxw; ++j) {
-        txw_get_area(S.hTxw[static_cast<std::size_t>(j)], ierr, say);
+        txw_get_area(S, S.hTxw[static_cast<std::size_t>(j)], ierr, say);
         usable = usable || ierr == 0;
     }
     iError = usable ? 0 : 1;
-    log_file::logtext("Tx wire endpoint coordinates for " + std::to_string(S.NTxw) + " loops read from " + sName);
+    say({{"Tx wire endpoint coordinates for " + std::to_string(S.NTxw) + " loops read from " + sName},
+         log_file::channel::log});
 }
 
-void txw_sort(int32_t& iError) {
-    auto& S = review_plots::store().txw_file;
+void txw_sort(data& S, int32_t& iError) {
     iError = 0;
     if (S.NTxw < 2) return;
     std::vector<double> stn(static_cast<std::size_t>(S.NTxw));
@@ -271,8 +260,7 @@ void txw_sort(int32_t& iError) {
     std::fill(S.hTxw.begin() + S.NTxw, S.hTxw.end(), Txw{});
 }
 
-void txw_get_area(Txw& t, int32_t& iError, const log_file::report_to& say) {
-    auto& S = review_plots::store().txw_file;
+void txw_get_area(data& S, Txw& t, int32_t& iError, const log_file::report_to& say) {
     iError = 0;
     const int32_t n = std::clamp(t.NTxUTMV, 0, MTxXYZ);
     if (n < 3) {
@@ -314,9 +302,8 @@ void txw_get_area(Txw& t, int32_t& iError, const log_file::report_to& say) {
     }
 }
 
-void txw_get_length(const Txw& t, float fXazm, std::array<float, 2>& fTxLength, int32_t& iError,
+void txw_get_length(data& S, const Txw& t, float fXazm, std::array<float, 2>& fTxLength, int32_t& iError,
                     const log_file::report_to& say) {
-    auto& S = review_plots::store().txw_file;
     iError = 0;
     fTxLength = {1.0f, 1.0f};
     auto fail = [&](std::string l1, std::string l2) {
@@ -346,8 +333,7 @@ void txw_get_length(const Txw& t, float fXazm, std::array<float, 2>& fTxLength, 
     fTxLength = {static_cast<float>(lx * scale), static_cast<float>(ly * scale)};
 }
 
-void txw_get_itxw(double dTxStn, int32_t& iTxw, int32_t& iError) {
-    auto& S = review_plots::store().txw_file;
+void txw_get_itxw(const data& S, double dTxStn, int32_t& iTxw, int32_t& iError) {
     iTxw = 0;
     iError = 0;
     if (S.NTxw < 1 || !(dTxStn >= -1.0E20 && dTxStn <= 1.0E20)) {
@@ -368,9 +354,7 @@ void txw_get_itxw(double dTxStn, int32_t& iTxw, int32_t& iError) {
 
 namespace tmd_data {
 
-void tmd_txutmc_from_htxw(int32_t& iError, const log_file::report_to& say) {
-    auto& tmd = review_plots::store().tmd_data;
-    auto& S = review_plots::store().txw_file;
+void tmd_txutmc_from_htxw(data& tmd, txw_file::data& S, int32_t& iError, const log_file::report_to& say) {
     using namespace txw_file;
     iError = 0;
     auto& s = tmd.hTemSurvey;
@@ -381,7 +365,7 @@ void tmd_txutmc_from_htxw(int32_t& iError, const log_file::report_to& say) {
     }
     const Txw& first = S.hTxw[0];
     std::array<float, 2> len{};
-    txw_get_length(first, s.fLineAzimuth, len, iError, say);
+    txw_get_length(S, first, s.fLineAzimuth, len, iError, say);
     // The loop file's coordinates are in the survey's length unit; the
     // record holds sizes in metres and the area in square metres.
     const float m = enm_data::fLengthUnit[static_cast<std::size_t>(std::clamp(s.iLengthUnit, 1, 2) - 1)];
@@ -397,7 +381,7 @@ void tmd_txutmc_from_htxw(int32_t& iError, const log_file::report_to& say) {
         Trn& t = tmd.hTrn[static_cast<std::size_t>(i)];
         if (std::fabs(t.dTxStn - lastStn) > 100.0 * real_util::spacing(lastStn)) {
             lastStn = t.dTxStn;
-            txw_get_itxw(lastStn, iTxw, iError);
+            txw_get_itxw(S, lastStn, iTxw, iError);
             found = iError == 0;
         }
         if (found && iTxw >= 1 && iTxw <= S.NTxw) t.dTxXYZC = S.hTxw[static_cast<std::size_t>(iTxw - 1)].dTxUTMC;

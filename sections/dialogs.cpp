@@ -338,7 +338,8 @@ void verify_plot_limits(sections::store& S, int32_t& IERROR) {
                 kit::WDialogPutString(1070, str_util::trim_right(cnt_data.SCLRFILE));
             }
         } else if (type == kit::msg_button && msg.VALUE1 == 1053) {
-            if (cnt_data.SCLRFILE != k_clr) cft_data::cft_initialize(cnt_data.SCLRFILE, log_file::shown);
+            if (cnt_data.SCLRFILE != k_clr)
+                cft_data::cft_initialize(S.cft_data, cnt_data.SCLRFILE, log_file::shown);
             IERROR = 0;
             bPending = true;
             bContinue = true;

@@ -268,7 +268,7 @@ void grd_colorfill(sections::store& S, int32_t& status) {
     // A uniform gradient has no spread to step through: one level.
     const int32_t nc = scrn_plot::fill_levels(S.grd_plot.FCFGMIN, S.grd_plot.FCFGMAX, S.grd_plot.FCFGINC, S.grd_plot.FZCNT);
     kit::pg_new_contour_plot(nc, grd_data.NXG, grd_data.NYG);
-    scrn_plot::fill_styles(nc, S.grd_plot.FZCNT, [&](float v) { return percent(S, v); });
+    scrn_plot::fill_styles(S.cft_data, nc, S.grd_plot.FZCNT, [&](float v) { return percent(S, v); });
     log_file::inqwinterror("Grd_ColorFill 467");
     kit::IPgConFill2Granul(1);
     kit::pg_filled_contours(S.grd_plot.FCFG.data(), grd_data.NXG, grd_data.NYG, S.grd_plot.FZCNT.data(), nc, FXG.data(), FYG.data());
@@ -471,7 +471,7 @@ void grd_color_bar(sections::store& S, int32_t& status) {
     kit::IGrFillPattern(4);
     const float e = bar / static_cast<float>(n - 1);
     for (int32_t k = 1; k <= n - 1; ++k) {
-        kit::IGrColourN(scrn_plot::rgb_of_percent(percent(S, S.grd_plot.FZCNTBAR[static_cast<std::size_t>(k - 1)])));
+        kit::IGrColourN(scrn_plot::rgb_of_percent(S.cft_data, percent(S, S.grd_plot.FZCNTBAR[static_cast<std::size_t>(k - 1)])));
         kit::IGrRectangle(x1, y1 + static_cast<float>(k - 1) * e, x2, y1 + static_cast<float>(k) * e);
     }
     log_file::inqwinterror("Grd_Color_Bar 899");

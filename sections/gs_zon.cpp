@@ -12,6 +12,7 @@
 #include "review_plots/cft_data.h"
 #include "sections/gs_plot.h"
 #include "sections/section_util.h"
+#include "sections/store.h"
 
 namespace gs_plot {
 
@@ -25,6 +26,7 @@ std::string fmt(std::string_view f, std::initializer_list<fortran_format::value>
 
 // One zone row for colour-scale value s; false when the range clip ends the list.
 struct zone_rows {
+    const cft_data::data& colours;
     bool brev, babs, bclip;
     float fcmin, fcmax;
     std::string out = "{    zone       cyn  mag  yel}\r\n";
@@ -38,7 +40,7 @@ struct zone_rows {
         if (babs) p = std::fabs(p);
         if (brev) p = 100.0f - p;
         int32_t r = 0, g = 0, b = 0;
-        cft_data::cft_get(p, r, g, b);
+        cft_data::cft_get(colours, p, r, g, b);
         out += fmt("(1P,G14.4,3I5)", {v, 255 - r, 255 - g, 255 - b});
         out += kEol;
         return 0;
@@ -98,7 +100,7 @@ void gs_write_zon(sections::store& S, std::string_view sFile, int32_t itrn, bool
     const std::string path(str_util::trim_right(sFile));
     log_file::logtext("Writing contour-level file");
     log_file::logtext(path);
-    zone_rows z{brev, babs, bclip, fcmin, fcmax};
+    zone_rows z{S.cft_data, brev, babs, bclip, fcmin, fcmax};
     // Never beyond the levels actually stored.
     const auto n = std::min<std::size_t>(static_cast<std::size_t>(std::max(nzcl, 0)), FZCL.size());
     for (std::size_t i = 0; i < n; ++i) {
@@ -118,7 +120,7 @@ void gs_write_logzon(sections::store& S, std::string_view sFile, bool brev, bool
     if (finc < 0.001f) finc = 0.001f;
     const auto n = static_cast<int64_t>((fdmax - fdmin) / finc + 0.01f) + 7;
     const auto k = static_cast<int64_t>(std::floor(fdmin / finc));
-    zone_rows z{brev, babs, bclip, fcmin, fcmax};
+    zone_rows z{S.cft_data, brev, babs, bclip, fcmin, fcmax};
     for (int64_t i = 1; i <= n; ++i) {
         const float u = finc * static_cast<float>(k - 3) + finc * static_cast<float>(i);
         if (z.add(u, u) == 2) break;

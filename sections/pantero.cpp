@@ -126,7 +126,7 @@ public:
         // by the one the kept section was drawn with.
         const bool bTable = S.cnt_data.SCLRFILE != kept_.cnt_data.SCLRFILE;
         S = std::move(kept_);
-        if (bTable) cft_data::cft_initialize(S.cnt_data.SCLRFILE, log_file::shown);
+        if (bTable) cft_data::cft_initialize(S.cft_data, S.cnt_data.SCLRFILE, log_file::shown);
         mdp_data::MdJob = job_, mdp_data::MdSurvey = survey_, mdp_data::MdUnit = unit_, mdp_data::MdGrid = grid_;
         mdp_data::MdLine = line_, mdp_data::MdStn = stn_, mdp_data::MdVkr = vkr_, mdp_data::MdGps = gps_;
         mdp_data::MdOrba = orba_, mdp_data::MdTx = tx_, mdp_data::MdRx = rx_, mdp_data::MdChn = chn_;
@@ -325,7 +325,7 @@ void pantero(sections::store& S) {
     // written, and reported where they cannot; the work does not need them.
     (void)log_file::log_initialize(p.sPrgName);
     S.cnt_data.SCLRFILE = "cftable.clr";
-    cft_data::cft_initialize(S.cnt_data.SCLRFILE, log_file::shown);
+    cft_data::cft_initialize(S.cft_data, S.cnt_data.SCLRFILE, log_file::shown);
 
     // An automatic run from the command line never waits for anybody.
     if (command_line_wants_auto()) go_unattended(S);

@@ -4,7 +4,6 @@
 #include "common/str_util.h"
 #include "data_files/vindo_namelist.h"
 #include "metadata/mdp_data.h"
-#include "review_plots/review_store.h"
 #include "sections/ipm_file.h"
 #include "sections/mde_file.h"
 #include "sections/m1d_file.h"
@@ -14,9 +13,6 @@ namespace sections {
 
 int32_t reset_all(sections::store& S) {
     S = store{};
-    // The one part of the review store the section draws with; the rest
-    // (the review line's transients above all) it never reads.
-    review_plots::store().cft_data = cft_data::data{};
     mde_file::mde_initialize(S);
     vindo_namelist::vindo_namelist_initialize();
     int32_t ist = 0;

@@ -161,9 +161,9 @@ void title_line(sections::store& S, float x, float y, float points, std::string_
 
 }  // namespace
 
-int32_t rgb_of_percent(float p) {
+int32_t rgb_of_percent(const cft_data::data& colours, float p) {
     int32_t r = 0, g = 0, b = 0;
-    cft_data::cft_get(p, r, g, b);
+    cft_data::cft_get(colours, p, r, g, b);
     return r + 256 * g + 65536 * b;
 }
 
@@ -373,16 +373,17 @@ int32_t fill_levels(float vmin, float vmax, float& inc, std::array<float, 256>& 
     return n;
 }
 
-void fill_styles(int32_t n, const std::array<float, 256>& levels, const std::function<float(float)>& percent) {
+void fill_styles(const cft_data::data& colours, int32_t n, const std::array<float, 256>& levels,
+                 const std::function<float(float)>& percent) {
     // The first real level is the multiple of the step nearest the minimum,
     // so it can lie above the lowest data: the band under it takes the
     // colour the colour bar gives the step below it, or those data would be
     // left white. Only blanks and values under the floor stay unfilled.
     const float below = levels[1] - (levels[1] - levels[0]) / 10.0f;
-    const int32_t c1 = rgb_of_percent(percent(below));
+    const int32_t c1 = rgb_of_percent(colours, percent(below));
     kit::IPgStyle(1, 4, 2, 3, c1, c1);
     for (int32_t k = 2; k <= n; ++k) {
-        const int32_t c = rgb_of_percent(percent(levels[static_cast<std::size_t>(k - 1)]));
+        const int32_t c = rgb_of_percent(colours, percent(levels[static_cast<std::size_t>(k - 1)]));
         kit::IPgStyle(k, 4, 2, 3, c, c);
     }
 }
@@ -401,7 +402,7 @@ void plot_filled_contours(sections::store& S, int32_t& status) {
     const float inc = S.cnt_data.FCLRINC > 0.0f ? S.cnt_data.FCLRINC : 1.0f;
     const float z0 = FZCNT[1];
     kit::pg_new_contour_plot(n, grd_data.NXG, grd_data.NYG);
-    fill_styles(n, FZCNT, [&](float v) { return colour_percent(S, v); });
+    fill_styles(S.cft_data, n, FZCNT, [&](float v) { return colour_percent(S, v); });
     log_file::inqwinterror("Plot_Filled_Contours 227");
     kit::IPgConFill2Granul(1);
     kit::pg_filled_contours(grd_data.FZG.data(), grd_data.NXG, grd_data.NYG, FZCNT.data(), n, FXG.data(), FYG.data());
@@ -752,7 +753,7 @@ void plot_color_bar(sections::store& S, int32_t& status) {
     kit::IGrFillPattern(4, 2, 3);
     const float dy = (y2 - y1) / static_cast<float>(n - 1);
     for (int32_t k = 1; k <= n - 1; ++k) {
-        kit::IGrColourN(rgb_of_percent(colour_percent(S, FZCNTBAR[static_cast<std::size_t>(k - 1)])));
+        kit::IGrColourN(rgb_of_percent(S.cft_data, colour_percent(S, FZCNTBAR[static_cast<std::size_t>(k - 1)])));
         kit::IGrRectangle(x1, y1 + static_cast<float>(k - 1) * dy, x2, y1 + static_cast<float>(k) * dy);
     }
     log_file::inqwinterror("Plot_Color_Bar 936");

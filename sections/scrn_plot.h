@@ -10,6 +10,8 @@
 #include <span>
 #include <string>
 #include <string_view>
+
+#include "review_plots/cft_data.h"
 #include "sections/store_fwd.h"
 
 namespace scrn_plot {
@@ -104,11 +106,12 @@ void plt_post_labels(sections::store& S);
 // first (the multiple of inc nearest vmin), then one per step; inc doubles
 // in place while more than 256 would result. Returns the count (at least 2).
 int32_t fill_levels(float vmin, float vmax, float& inc, std::array<float, 256>& levels);
-// Set k the colour of level k's percentage of the colour scale; set 1 (the
+// Set k the colour (from the table given) of level k's percentage of the colour scale; set 1 (the
 // band under the first real level) that of the level one step below it.
-void fill_styles(int32_t n, const std::array<float, 256>& levels, const std::function<float(float)>& percent);
-// RGB colour number (red in the low byte) of a percentage of the colour table.
-int32_t rgb_of_percent(float p);
+void fill_styles(const cft_data::data& colours, int32_t n, const std::array<float, 256>& levels,
+                 const std::function<float(float)>& percent);
+// RGB colour number (red in the low byte) of a percentage of the colour table given.
+int32_t rgb_of_percent(const cft_data::data& colours, float p);
 }  // namespace scrn_plot
 
 namespace srf_plot {

@@ -259,7 +259,7 @@ void srf_write_lvl(sections::store& S, std::string_view sFolder, std::string_vie
         float p = range != 0.0f ? 100.0f * (L - cnt_data.FCLRMIN) / range : 50.0f;
         p = std::clamp(p, 0.0f, 100.0f);
         if (cnt_data.BCNTRES) p = 100.0f - p;
-        cft_data::cft_get(p, red, green, blue);
+        cft_data::cft_get(S.cft_data, p, red, green, blue);
         line(flags, "Solid");
         L += inc;
     }

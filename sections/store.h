@@ -5,6 +5,7 @@
 // one anew.
 #pragma once
 
+#include "review_plots/cft_data.h"
 #include "sections/grd_data.h"
 #include "sections/grd_pick.h"
 #include "sections/ipm_file.h"
@@ -46,6 +47,7 @@ struct store {
     mde_file::data mde_file;
     ipm_file::data ipm_file;
     m1d_file::data m1d_file;
+    ::cft_data::data cft_data;  // the colour-fill table
 };
 
 }  // namespace sections

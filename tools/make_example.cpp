@@ -422,13 +422,14 @@ constexpr double LINE_EAST0 = 4900.0, LINE_NORTH = 10000.0, LINE_ELEV = 250.0;
 // The vertical-component transients of a Quola .avg, by receiver station,
 // with the loop and coil the file states.
 bool read_quola_avg(const std::string& file, std::vector<reading>& out, setup& u) {
-    auto& tmd = review_plots::store().tmd_data;
+    review_plots::review_store rs;
+    auto& tmd = rs.tmd_data;
     prg::set(prg::id::veltris);
     log_file::sLogFile = "/dev/null";  // the reader's progress lines
     int32_t st = 0;
-    tmd_data::tmd_initialize(st);
+    tmd_data::tmd_initialize(tmd, st);
     mdp_data::mdp_initialize(st);
-    st = review_app::avg_file::avg_read(file, log_file::shown);
+    st = review_app::avg_file::avg_read(rs, file, log_file::shown);
     if (st != 0) return false;
     for (int32_t k = 0; k < tmd.NTrn; ++k) {
         const tmd_data::Trn& t = tmd.hTrn[static_cast<std::size_t>(k)];

@@ -28,10 +28,10 @@ protected:
     // Counts the file, then reads its first line into a table of n soundings.
     void count_and_read_first_line(const std::string& file, int32_t n) {
         int32_t status = 9;
-        status = avg_file::avg_count(fp, file, log_file::shown);
+        status = avg_file::avg_count(fp, avg_kept, file, log_file::shown);
         ASSERT_EQ(status, 0);
         ASSERT_EQ(ivx_data::ivx_allocate_htrn(cf, n), 0);
-        status = avg_file::avg_read(cf, fp, file, fp.CLineList[0], log_file::shown);
+        status = avg_file::avg_read(cf, fp, avg_kept, file, fp.CLineList[0], log_file::shown);
         EXPECT_EQ(status, 0);
     }
 };
@@ -65,7 +65,7 @@ TEST_F(Avg, LabelLinesNameTheirColumns) {
     for (const labelled& c : cases) {
         SCOPED_TRACE(c.line);
         column_spec::reader rd(columns());
-        EXPECT_TRUE(avg_read_labels(c.line, rd, 1).ok());
+        EXPECT_TRUE(avg_read_labels(c.line, rd, 1, log_file::shown).ok());
         for (const auto& [v, f] : c.field) EXPECT_EQ(rd.field_of(v), f) << columns().columns[v].name;
     }
 
@@ -79,13 +79,13 @@ TEST_F(Avg, LabelLinesNameTheirColumns) {
     for (const auto& [line, lines] : refused) {
         SCOPED_TRACE(line);
         column_spec::reader rd(columns());
-        const column_spec::status st = avg_read_labels(line, rd, 1);
+        const column_spec::status st = avg_read_labels(line, rd, 1, log_file::shown);
         EXPECT_EQ(st.code, 1);
         EXPECT_EQ(st.lines, lines);
         EXPECT_FALSE(rd.ready());
     }
     column_spec::reader rd(columns());
-    log_file::logerr(avg_read_labels("Station Value", rd, 1).message());
+    log_file::logerr(avg_read_labels("Station Value", rd, 1, log_file::shown).message());
     EXPECT_EQ(last_box(), "AVG_Read_Labels.WARNING: Could not find required column TWIN.CENTER\n"
                           "AVG_Read_Labels.WARNING: Could not find required column DBDT.MAG\n"
                           "In: Station Value");
@@ -132,7 +132,7 @@ TEST_F(Avg, OneReadingReportsInFileOrder) {
 
 TEST_F(Avg, CountThenReadTheChosenLine) {
     int32_t status = 9;
-    status = avg_file::avg_count(fp, fixture("two_lines.avg"), log_file::shown);
+    status = avg_file::avg_count(fp, avg_kept, fixture("two_lines.avg"), log_file::shown);
     EXPECT_EQ(status, 0);
     ASSERT_EQ(fp.NLineList, 2);
     EXPECT_EQ(fp.CLineList[0], "L100 INL");
@@ -143,7 +143,7 @@ TEST_F(Avg, CountThenReadTheChosenLine) {
     EXPECT_EQ(fp.dStnBeg, 1000.0);
 
     ASSERT_EQ(ivx_data::ivx_allocate_htrn(cf, 3), 0);
-    status = avg_file::avg_read(cf, fp, fixture("two_lines.avg"), "L100 INL", log_file::shown);
+    status = avg_file::avg_read(cf, fp, avg_kept, fixture("two_lines.avg"), "L100 INL", log_file::shown);
     EXPECT_EQ(status, 0);
     ASSERT_EQ(cf.NTrn, 2);
     const auto& a = cf.hTrn[0];
@@ -165,10 +165,10 @@ TEST_F(Avg, CountThenReadTheChosenLine) {
 TEST_F(Avg, NoDataAndMissingFile) {
     std::ofstream("empty.avg") << "! nothing\nStation Value\n1 2\n";
     int32_t status = 9;
-    status = avg_file::avg_count(fp, "empty.avg", log_file::shown);
+    status = avg_file::avg_count(fp, avg_kept, "empty.avg", log_file::shown);
     EXPECT_EQ(status, 1);
     EXPECT_EQ(last_box(), "AVG_Count.WARNING: found no TEM data\nFound 0 lines and 0 TEM transients.");
-    status = avg_file::avg_count(fp, "absent.avg", log_file::shown);
+    status = avg_file::avg_count(fp, avg_kept, "absent.avg", log_file::shown);
     EXPECT_EQ(status, 1);
 }
 
@@ -179,7 +179,7 @@ TEST_F(Avg, ListFullAndBlankComponent) {
     for (int i = 1; i <= 33; ++i) out << "$Line.Name = L" << i << "\n$Rx.VkrStn = " << i << "\n0.1 5\n";
     out.close();
     int32_t status = 9;
-    status = avg_file::avg_count(fp, "many.avg", log_file::shown);
+    status = avg_file::avg_count(fp, avg_kept, "many.avg", log_file::shown);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(fp.NLineList, 32);
     EXPECT_EQ(fp.CLineList[31], "L32 INL");

@@ -239,3 +239,41 @@ TEST_F(Files, StationLabelsUnderEachLayout) {
     EXPECT_EQ(count_of(err, "ERROR reading real*8 NORTH value from y"), 1) << err;  // the front end's
     EXPECT_EQ(count_of(err, "ERROR reading real*8 North value from y"), 1) << err;  // the review program's
 }
+
+// Which rows stand under their columns: empty fields at the end of the label
+// line or of a row hold nothing that a split number could have moved and do
+// not count; a value beyond the columns (a thousands separator's second half)
+// drops the row, named.
+TEST_F(Files, StationRowsEndingInEmptyFieldsFitTheirColumns) {
+    using namespace stn_file;
+    const layout front;
+    struct fit {
+        const char* what;
+        const char* labels;
+        const char* row;
+        bool read;
+    };
+    const fit cases[] = {
+        {"as many fields as labels", "Station,East,North,Elev", "100,1000,5000,10", true},
+        {"a row ending in a comma", "Station,East,North,Elev", "100,1000,5000,10,", true},
+        {"a row ending in empty fields", "Station,East,North,Elev", "100,1000,5000,10,,", true},
+        {"labels ending in a comma", "Station,East,North,Elev,", "100,1000,5000,10", true},
+        {"a value beyond the columns", "Station,East,North,Elev", "100,1000,5,000,10", false},
+        {"... with labels ending in a comma", "Station,East,North,Elev,", "100,1000,5,000,10", false},
+        {"an empty field before a last value", "Station,East,North,Elev", "100,1000,5000,,10", false},
+    };
+    for (const fit& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream("fit.stn") << c.labels << "\n" << c.row << "\n";
+        std::vector<std::string> said;
+        const table t = read_table("fit.stn", front, [&](const log_file::message& m) {
+            for (const std::string& l : m.lines) said.push_back(l);
+        });
+        ASSERT_FALSE(t.entries.empty());
+        EXPECT_EQ(t.entries.size(), c.read ? 2u : 1u);
+        const bool named = std::any_of(said.begin(), said.end(), [](const std::string& l) {
+            return l.find("fit.stn line 2: 5 fields where the columns are 4:") != std::string::npos;
+        });
+        EXPECT_EQ(named, !c.read);
+    }
+}

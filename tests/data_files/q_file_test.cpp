@@ -33,7 +33,7 @@ protected:
 TEST_F(QFile, CountThenRead) {
     int32_t status = 9;
     mdp_data::MdLine.sName = "l 100";
-    status = q_file::q_count(fp, fixture("line100.q"), log_file::shown);
+    status = q_file::q_count(fp, q_kept, fixture("line100.q"), log_file::shown);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(fp.NLineList, 1);
     EXPECT_EQ(fp.CLineList[0], "L100 INL");
@@ -46,13 +46,13 @@ TEST_F(QFile, CountThenRead) {
     // Fewer records than soundings: the first ones stay, one warning.
     ASSERT_EQ(ivx_data::ivx_allocate_htrn(cf, 2), 0);
     kit::script::clear_records();
-    status = q_file::q_read(cf, fp, fixture("line100.q"), log_file::shown);
+    status = q_file::q_read(cf, fp, q_kept, fixture("line100.q"), log_file::shown);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(cf.NTrn, 2);
     EXPECT_EQ(last_box(), "WARNING: More than 2 soundings in line100.q\nExcess data will be dropped.");
 
     ASSERT_EQ(ivx_data::ivx_allocate_htrn(cf, 3), 0);
-    status = q_file::q_read(cf, fp, fixture("line100.q"), log_file::shown);
+    status = q_file::q_read(cf, fp, q_kept, fixture("line100.q"), log_file::shown);
     EXPECT_EQ(status, 0);
     ASSERT_EQ(cf.NTrn, 3);
     const auto& a = cf.hTrn[0];
@@ -72,12 +72,12 @@ TEST_F(QFile, CountThenRead) {
 
 TEST_F(QFile, FailuresAndWindowLimit) {
     int32_t status = 9;
-    status = q_file::q_count(fp, fixture("no_type.q"), log_file::shown);
+    status = q_file::q_count(fp, q_kept, fixture("no_type.q"), log_file::shown);
     EXPECT_EQ(status, 1);
     ASSERT_EQ(boxes().size(), 2u);
     EXPECT_EQ(boxes()[0], "ERROR: Could not find correct data type in no_type.q");
     EXPECT_EQ(boxes()[1], "ERROR while reading no_type.q\nFound no valid data");
-    status = q_file::q_count(fp, "missing.q", log_file::shown);
+    status = q_file::q_count(fp, q_kept, "missing.q", log_file::shown);
     EXPECT_EQ(status, 1);
     EXPECT_EQ(last_box(), "ERROR: Could not find missing.q");
 
@@ -86,13 +86,13 @@ TEST_F(QFile, FailuresAndWindowLimit) {
     for (int i = 0; i < 130; ++i) out << " 2     5.0  " << 0.1 + i * 0.01 << "      1.0\n";
     out.close();
     ASSERT_EQ(ivx_data::ivx_allocate_htrn(cf, 1), 0);
-    status = q_file::q_read(cf, fp, "long.q", log_file::shown);
+    status = q_file::q_read(cf, fp, q_kept, "long.q", log_file::shown);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(cf.hTrn[0].NTW, 128);
 
     fp.fRxArea[2] = 0.0f;
     kit::script::clear_records();
-    status = q_file::q_read(cf, fp, "long.q", log_file::shown);
+    status = q_file::q_read(cf, fp, q_kept, "long.q", log_file::shown);
     EXPECT_EQ(status, 1);
     EXPECT_EQ(boxes().front(), "ERROR: Rx.Area undefined in long.q");
     EXPECT_EQ(boxes().size(), 2u);

@@ -21,13 +21,15 @@ class ReadersTest : public md_test::MdTest {
 protected:
     tmp_data::first_pass fp;  // what the first pass over the data file found
     ivx_data::control_file cf;  // the control file the test works on
+    avg_file::kept_file avg_kept;  // what a count keeps for the read that follows
+    q_file::kept_file q_kept;
     void SetUp() override {
         MdTest::SetUp();
         int32_t e = 0;
         mdp_data::mdp_initialize(e);
         fp = tmp_data::first_pass{};
-        avg_file::reset();
-        q_file::reset();
+        avg_kept = avg_file::kept_file{};
+        q_kept = q_file::kept_file{};
         amr_file::reset();
         cf.hTrn.clear();
         cf.MTrn = 0;

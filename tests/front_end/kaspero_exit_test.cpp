@@ -78,13 +78,13 @@ protected:
 TEST_F(KasperoUnsavedEdits, OpenAsksBeforeTheyAreDropped) {
     load();
     std::string sDate, sTime;
-    review_plots::qcc_window::qcc_plot_initialize(cf, sDate, sTime);  // where the review puts its points
+    review_plots::qcc_window::qcc_plot_initialize(cf, win, sDate, sTime);  // where the review puts its points
     const struct {
         const char* what;
         std::function<void()> edit;
     } cases[] = {
         {"review",
-         [] {
+         [this] {
              kit::script::menu(40004);
              kit::script::idle();  // the review's drain on the way in takes nothing
              kit::script::mouse_down(kit::mouse_left, gx(0.3f), gy(100.0f));

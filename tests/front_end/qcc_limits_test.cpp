@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "common/fortran_format.h"
-#include "review_plots/review_store.h"
 #include "tests/front_end/review_test_support.h"
 #include "kit/kit.h"
 #include "screen/kit_screen.h"
@@ -49,17 +48,16 @@ protected:
     }
     void initialize() {
         std::string d, t;
-        ASSERT_EQ(qcc_plot_initialize(cf, d, t), 0);
+        ASSERT_EQ(qcc_plot_initialize(cf, win, d, t), 0);
     }
 };
 
 constexpr float M = ivx_data::fMissing;
 
 TEST_F(ReviewLimits, RangesOfTheFixture) {
-    auto& win = review_plots::store().qcc_window;
     load();
     std::string sDate, sTime;
-    EXPECT_EQ(qcc_plot_initialize(cf, sDate, sTime), 0);
+    EXPECT_EQ(qcc_plot_initialize(cf, win, sDate, sTime), 0);
     EXPECT_EQ(sDate, "07/03/2026");
     EXPECT_EQ(sTime, "09:05:04");
     EXPECT_FLOAT_EQ(win.FTMIN, 0.1f);
@@ -74,7 +72,6 @@ TEST_F(ReviewLimits, RangesOfTheFixture) {
 }
 
 TEST_F(ReviewLimits, SkippedObservationsDoNotWidenTheValueAxis) {
-    auto& win = review_plots::store().qcc_window;
     add({{0.1f, 50, 5, 40}, {1, 9.0E5f, 1005, M}, {10, -900, 1005, 3}});
     initialize();
     EXPECT_EQ(win.FPVMIN, 0.0f);
@@ -86,7 +83,6 @@ TEST_F(ReviewLimits, SkippedObservationsDoNotWidenTheValueAxis) {
 }
 
 TEST_F(ReviewLimits, WindowsWithoutUsableCentreDoNotSetTheTimeRange) {
-    auto& win = review_plots::store().qcc_window;
     add({{M, 50, 1005, M}, {0.0f, 40, 1005, M}, {0.1f, 30, 5, M}, {1, 20, 5, M}});
     initialize();
     EXPECT_FLOAT_EQ(win.FTMIN, 0.1f);
@@ -94,7 +90,6 @@ TEST_F(ReviewLimits, WindowsWithoutUsableCentreDoNotSetTheTimeRange) {
 }
 
 TEST_F(ReviewLimits, ModelRanges) {
-    auto& win = review_plots::store().qcc_window;
     // No model anywhere: the fixed depth and resistivity axes.
     add({{0.5f, 3, 5, M}, {2, 800, 5, M}});
     trn_rec& empty = add({});  // no windows: passed over
@@ -117,7 +112,6 @@ TEST_F(ReviewLimits, ModelRanges) {
 }
 
 TEST_F(ReviewLimits, LayersBelowWhatTheDataSeeDoNotSetTheModelRanges) {
-    auto& win = review_plots::store().qcc_window;
     // The model's last two layers lie below the deepest one the data see:
     // the ranges are those of the first two alone, as a cut model gave.
     trn_rec& r = add({{1, 5, 5, M}}, {{20, 30}, {40, 50}, {400, 3000}, {800, 0.5f}});
@@ -149,15 +143,14 @@ protected:
     struct Ranges {
         float dmin, dmax, tmin, tmax, zmin, zmax, rmin, rmax;
     };
-    static Ranges now() {
-        auto& win = review_plots::store().qcc_window;
+    Ranges now() const {
         return {fpv_2_nv(win.FPVMIN), fpv_2_nv(win.FPVMAX), win.FTMIN, win.FTMAX, win.FZMIN, win.FZMAX, win.FRESMIN, win.FRESMAX};
     }
 };
 
 TEST_F(LimitsDialog, ShowsTheRangesAndLabels) {
     kit::script::dialog(IDD_LIMITS, {}, 1084);
-    EXPECT_EQ(qcc_plot_limits(cf), 1);
+    EXPECT_EQ(qcc_plot_limits(cf, win), 1);
     const auto shown = kit::script::records_of("dialog");
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].title, "Set review plot limits");
@@ -201,7 +194,7 @@ TEST_F(LimitsDialog, EntriesAreOrderedAndGivenMinimumSpans) {
     for (const Case& c : cases) {
         initialize();
         kit::script::dialog(IDD_LIMITS, c.entries, 1090);
-        EXPECT_EQ(qcc_plot_limits(cf), 0) << c.what;
+        EXPECT_EQ(qcc_plot_limits(cf, win), 0) << c.what;
         const Ranges r = now();
         EXPECT_NEAR(r.dmin, c.want.dmin, 1.0E-4f * std::fabs(c.want.dmin)) << c.what;
         EXPECT_NEAR(r.dmax, c.want.dmax, 1.0E-4f * std::fabs(c.want.dmax)) << c.what;
@@ -217,7 +210,7 @@ TEST_F(LimitsDialog, EntriesAreOrderedAndGivenMinimumSpans) {
 TEST_F(LimitsDialog, CancelKeepsEveryRange) {
     const Ranges before = now();
     kit::script::dialog(IDD_LIMITS, {{1063, "5"}, {1062, "1"}, {1045, "7"}}, 1084);
-    EXPECT_EQ(qcc_plot_limits(cf), 1);
+    EXPECT_EQ(qcc_plot_limits(cf, win), 1);
     const Ranges after = now();
     EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
 }

@@ -10,7 +10,6 @@
 
 #include "kit/kit.h"
 #include "review_plots/qcm_plot.h"
-#include "review_plots/review_store.h"
 #include "tests/front_end/review_test_support.h"
 
 namespace {
@@ -37,21 +36,20 @@ protected:
         cf.TxAzimuth = azimuth;
     }
     // Corners (east, north) of the outline, the first repeated at the end.
-    static void expect_corners(const std::vector<std::array<double, 2>>& want, const char* what) {
+    void expect_corners(const std::vector<std::array<double, 2>>& want, const char* what) {
         for (std::size_t k = 0; k < 5; ++k) {
             const auto& c = want[k % 4];
-            EXPECT_NEAR(review_plots::store().qcm_plot.FXTXV[k], c[0], 1.0E-3 * std::max(1.0, std::fabs(c[0])))
-                << what << " " << k;
-            EXPECT_NEAR(review_plots::store().qcm_plot.FYTXV[k], c[1], 1.0E-3 * std::max(1.0, std::fabs(c[1])))
-                << what << " " << k;
+            EXPECT_NEAR(map.FXTXV[k], c[0], 1.0E-3 * std::max(1.0, std::fabs(c[0]))) << what << " " << k;
+            EXPECT_NEAR(map.FYTXV[k], c[1], 1.0E-3 * std::max(1.0, std::fabs(c[1]))) << what << " " << k;
         }
     }
-    static void expect_limits(float x1, float x2, float y1, float y2, const char* what) {
-        EXPECT_NEAR(review_plots::store().qcm_plot.fXMin, x1, 1.0E-3f * std::max(1.0f, std::fabs(x1))) << what;
-        EXPECT_NEAR(review_plots::store().qcm_plot.fXMax, x2, 1.0E-3f * std::max(1.0f, std::fabs(x2))) << what;
-        EXPECT_NEAR(review_plots::store().qcm_plot.fYMin, y1, 1.0E-3f * std::max(1.0f, std::fabs(y1))) << what;
-        EXPECT_NEAR(review_plots::store().qcm_plot.fYMax, y2, 1.0E-3f * std::max(1.0f, std::fabs(y2))) << what;
+    void expect_limits(float x1, float x2, float y1, float y2, const char* what) {
+        EXPECT_NEAR(map.fXMin, x1, 1.0E-3f * std::max(1.0f, std::fabs(x1))) << what;
+        EXPECT_NEAR(map.fXMax, x2, 1.0E-3f * std::max(1.0f, std::fabs(x2))) << what;
+        EXPECT_NEAR(map.fYMin, y1, 1.0E-3f * std::max(1.0f, std::fabs(y1))) << what;
+        EXPECT_NEAR(map.fYMax, y2, 1.0E-3f * std::max(1.0f, std::fabs(y2))) << what;
     }
+    review_plots::qcm_plot::data map;  // the geometry worked out last
 };
 
 TEST_F(MapView, FixedLoopCornersAndLimits) {
@@ -63,17 +61,17 @@ TEST_F(MapView, FixedLoopCornersAndLimits) {
     add(700, 5000, 700, 1);
     add(1300, 5000, 1300, 1);
     add(5000, 9000, 900, 2);  // another loop's receiver: left off
-    ASSERT_TRUE(review_plots::qcm_plot::map_geometry(cf, 0.75f));
+    ASSERT_TRUE(review_plots::qcm_plot::map_geometry(cf, map, 0.75f));
     expect_corners({{800, 4900}, {1200, 4900}, {1200, 5100}, {800, 5100}}, "azimuth 90");
     // 600 x 200 grows by 5 % to 630 x 210, then to the window's 3:4 shape.
     expect_limits(685, 1315, 5000 - 236.25f, 5000 + 236.25f, "azimuth 90");
     // A wide window: the north span decides and the east span follows.
-    ASSERT_TRUE(review_plots::qcm_plot::map_geometry(cf, 0.2f));
+    ASSERT_TRUE(review_plots::qcm_plot::map_geometry(cf, map, 0.2f));
     expect_limits(475, 1525, 4895, 5105, "wide window");
 
     // Azimuth 0 turns the loop so that its 400 m side runs north.
     loop(400, 200, 0);
-    ASSERT_TRUE(review_plots::qcm_plot::map_geometry(cf, 0.75f));
+    ASSERT_TRUE(review_plots::qcm_plot::map_geometry(cf, map, 0.75f));
     expect_corners({{1100, 4800}, {1100, 5200}, {900, 5200}, {900, 4800}}, "azimuth 0");
 }
 
@@ -84,7 +82,7 @@ TEST_F(MapView, FixedLoopWithoutItsReceivers) {
     cf.YTxCenter = 0;
     loop(100, 100, 90);
     add(700, 5000, 700, 1);
-    ASSERT_TRUE(review_plots::qcm_plot::map_geometry(cf, 1.0f));
+    ASSERT_TRUE(review_plots::qcm_plot::map_geometry(cf, map, 1.0f));
     expect_limits(-52.5f, 52.5f, -52.5f, 52.5f, "the loop alone");
 }
 
@@ -115,19 +113,19 @@ TEST_F(MapView, LoopCentreOfEachSurveyType) {
         loop(40, 20, 90);
         add(1000, 5000, c.rx, c.tx);
         add(1400, 5000, c.rx + 8, c.tx + 8);
-        ASSERT_TRUE(review_plots::qcm_plot::map_geometry(cf, 0.75f)) << c.what;
+        ASSERT_TRUE(review_plots::qcm_plot::map_geometry(cf, map, 0.75f)) << c.what;
         expect_corners({{c.x0 - 20, c.y0 - 10}, {c.x0 + 20, c.y0 - 10}, {c.x0 + 20, c.y0 + 10}, {c.x0 - 20, c.y0 + 10}},
                        c.what);
     }
 }
 
 TEST_F(MapView, OnePointAndNoSoundings) {
-    EXPECT_FALSE(review_plots::qcm_plot::map_geometry(cf, 0.75f));
+    EXPECT_FALSE(review_plots::qcm_plot::map_geometry(cf, map, 0.75f));
     cf.iSurveyType = 3;
     loop(0, 0, 90);
     add(10, 20, 1, 1);
     add(10, 20, 2, 2);
-    ASSERT_TRUE(review_plots::qcm_plot::map_geometry(cf, 0.5f));
+    ASSERT_TRUE(review_plots::qcm_plot::map_geometry(cf, map, 0.5f));
     // The east span is raised to 1 before the margin and the window's shape.
     expect_limits(10 - 0.525f, 10 + 0.525f, 20 - 0.2625f, 20 + 0.2625f, "one point");
 }
@@ -138,6 +136,8 @@ TEST_F(MapView, PlanOfTheFixture) {
     // The 800 x 600 window: the limits take the shape of the map's frame
     // in it, which leaves the band above it to the title.
     EXPECT_NEAR(screen::qcm_plot::window_ratio(), 0.75f * (15.7f - 1.5f) / (23.5f - 2.5f) * 24.0f / 18.0f, 1.0E-4f);
+    // The geometry the drawing worked out for this window.
+    ASSERT_TRUE(review_plots::qcm_plot::map_geometry(cf, map, screen::qcm_plot::window_ratio()));
     expect_corners({{800, 4900}, {1200, 4900}, {1200, 5100}, {800, 5100}}, "fixture");
     const float half = 0.5f * 630.0f * screen::qcm_plot::window_ratio();
     expect_limits(685, 1315, 5000 - half, 5000 + half, "fixture");

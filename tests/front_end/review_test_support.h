@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <string>
 
-#include "review_plots/review_store.h"
 #include "tests/support/front_end/reset_all.h"
 #include "inversion_files/ivx_data.h"
 #include "kit/kit.h"
@@ -26,6 +25,8 @@ class ReviewTest : public ivx_test::IvxTest {
 protected:
     std::string sIvx;  // the scratch copy of two.ivx (two.m1d beside it)
     kaspero_model::file_marks marks;  // what is known of its files
+    // The review window's state, as the program starts with it.
+    review_plots::qcc_window::data win;
 
     void SetUp() override {
         IvxTest::SetUp();
@@ -51,13 +52,11 @@ protected:
 
     // Page position of a data value at a window time, from the data panel's
     // extent and ranges (time logarithmic, value in plot units).
-    static float gx(float t) {
-        auto& win = review_plots::store().qcc_window;
+    float gx(float t) const {
         using namespace screen::qcc_plot;
         return FDATA_X1 + (FDATA_X2 - FDATA_X1) * (std::log10(t) - std::log10(win.FTMIN)) / (std::log10(win.FTMAX) - std::log10(win.FTMIN));
     }
-    static float gy(float v) {
-        auto& win = review_plots::store().qcc_window;
+    float gy(float v) const {
         using namespace screen::qcc_plot;
         return FDATA_Y1 + (FDATA_Y2 - FDATA_Y1) * (fplot_nv(v) - win.FPVMIN) / (win.FPVMAX - win.FPVMIN);
     }

@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "common/fortran_format.h"
-#include "review_plots/review_store.h"
 #include "tests/front_end/review_test_support.h"
 #include "kit/kit.h"
 #include "screen/kit_screen.h"
@@ -36,7 +35,7 @@ protected:
         fortran_format::register_with_kit();
         load();
         std::string d, t;
-        qcc_plot_initialize(cf, d, t);
+        qcc_plot_initialize(cf, win, d, t);
     }
     void TearDown() override {
         if (!kit::qt::running()) return;
@@ -63,7 +62,6 @@ protected:
 };
 
 TEST_F(QtKasperoReview, AUsersSessionEditsSkipsStepsAndSetsLimits) {
-    auto& win = review_plots::store().qcc_window;
     const float x = gx(0.3f), y = gy(100.0f);  // window 2 of sounding 1
     session({
         {[] { return program_waits() && review() && review()->isVisible(); },
@@ -97,7 +95,7 @@ TEST_F(QtKasperoReview, AUsersSessionEditsSkipsStepsAndSetsLimits) {
          }},
     });
     const std::string before = common_test::read_all(sIvx);
-    EXPECT_EQ(qcc_review(cf, marks, sIvx), 0);
+    EXPECT_EQ(qcc_review(cf, marks, win, sIvx), 0);
     EXPECT_EQ(win.ISTN, 2);
     EXPECT_FLOAT_EQ(win.FTMIN, 1.0f);
     EXPECT_FLOAT_EQ(win.FTMAX, 10.0f);

@@ -96,7 +96,7 @@ protected:
         S.cnt_data.FCLRMIN = 0.5f, S.cnt_data.FCLRMAX = 2.5f, S.cnt_data.FCLRINC = 0.1f;
         S.cnt_data.SCNTVAR = "Resistivity";
         S.cnt_data.SCNTUNIT = "ohm-m";
-        cft_data::cft_initialize("no such table.clr", log_file::shown);  // the built-in table
+        cft_data::cft_initialize(S.cft_data, "no such table.clr", log_file::shown);  // the built-in table
         int32_t st = 0;
         scrn_plot::plt_initialize_section(S, st);
         ASSERT_EQ(st, 0);

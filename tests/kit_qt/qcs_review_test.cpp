@@ -31,15 +31,14 @@ using namespace kit_qt_test;
 class QtSectionReview : public ::testing::Test {
 protected:
     void SetUp() override {
-    auto& tmd = review_plots::store().tmd_data;
+        auto& tmd = rs.tmd_data;
         std::string why;
         if (!start_display(why)) GTEST_SKIP() << why;
         begin_test();
         prg::set(prg::id::test);
         log_file::reset();
         int32_t ierr = 0;
-        tmd_data::tmd_initialize(ierr);
-        review_plots::fresh_store();
+        tmd_data::tmd_initialize(rs.tmd_data, ierr);
         kit::WInitialise("");
         // At the screen's left: the review's tool window goes beside the
         // plot, which keeps the size the clicks below are reckoned in.
@@ -57,7 +56,7 @@ protected:
             t.fuVmin = 1.0f;
             t.fuVmax = 1000.0f;
         }
-        qcs_plot::qcs_allocate(ierr, log_file::shown);
+        qcs_plot::qcs_allocate(rs, ierr, log_file::shown);
     }
     void TearDown() override {
         if (!kit::qt::running()) return;
@@ -65,24 +64,25 @@ protected:
     }
     // Pixel of window w (1-based) of transient i as the review first draws it.
     QPoint pixel(int i, int w) {
-        auto& tmd = review_plots::store().tmd_data;
+        auto& tmd = rs.tmd_data;
         float x0, x1, y0, y1, gx, gy;
         int32_t ierr = 0, px = 0, py = 0;
-        qcs_plot::qcs_section_initialize(1, 1, x0, x1, y0, y1, ierr, log_file::shown);
-        qcs_plot::qcs_section_plot(1, 1, "", x0, x1, y0, y1, ierr, log_file::shown);
+        qcs_plot::qcs_section_initialize(rs, 1, 1, x0, x1, y0, y1, ierr, log_file::shown);
+        qcs_plot::qcs_section_plot(rs, 1, 1, "", x0, x1, y0, y1, ierr, log_file::shown);
         const tmd_data::Trn& t = tmd.hTrn[static_cast<std::size_t>(i - 1)];
-        kit::IPgUnitsToGrUnits(
-            static_cast<float>(t.dRxStn),
-            igr_util::fasinh10(t.fuVmag[static_cast<std::size_t>(w - 1)], review_plots::store().qcs_plot.fYPScale), gx,
-            gy);
+        kit::IPgUnitsToGrUnits(static_cast<float>(t.dRxStn),
+                               igr_util::fasinh10(t.fuVmag[static_cast<std::size_t>(w - 1)], rs.qcs_plot.fYPScale), gx,
+                               gy);
         kit::IGrUnitsToPixels(gx, gy, px, py);
         return {px, py};
     }
     int handle_ = 0;
+    // The store of the test, as a review program starts with it.
+    review_plots::review_store rs = review_plots::fresh_store();
 };
 
 TEST_F(QtSectionReview, ClickSkipsAPointAndABoxFlipsARange) {
-    auto& tmd = review_plots::store().tmd_data;
+    auto& tmd = rs.tmd_data;
     const QPoint point = pixel(3, 2);
     const QPoint corner1 = pixel(2, 1) + QPoint(-12, -12), corner2 = pixel(3, 4) + QPoint(12, 12);
     QImage before, after;
@@ -111,7 +111,7 @@ TEST_F(QtSectionReview, ClickSkipsAPointAndABoxFlipsARange) {
     },
             20000);
     int32_t iTrn = 1, iFlag = 0, iError = 9;
-    qcs_plot::qcs_review(iTrn, iFlag, iError, log_file::shown);
+    qcs_plot::qcs_review(rs, iTrn, iFlag, iError, log_file::shown);
     EXPECT_EQ(iFlag, 5);
     // Only the clicked point's symbol turned grey.
     ASSERT_FALSE(before.isNull());
@@ -165,14 +165,14 @@ TEST_F(QtSectionReview, ViewCurveSaysWhatToClickAndEscapeLeavesIt) {
     },
             20000);
     int32_t iTrn = 1, iFlag = 0, iError = 9;
-    qcs_plot::qcs_review(iTrn, iFlag, iError, log_file::shown);
+    qcs_plot::qcs_review(rs, iTrn, iFlag, iError, log_file::shown);
     EXPECT_TRUE(during.contains("Esc")) << during.toStdString() << ": how to leave";
     EXPECT_FALSE(after.contains("click a station")) << after.toStdString();
     EXPECT_NE(iFlag, 2) << "Escape chose no station";
 }
 
 TEST_F(QtSectionReview, EnterInTheDecayCurveToolSkipsNothing) {
-    auto& tmd = review_plots::store().tmd_data;
+    auto& tmd = rs.tmd_data;
     // The windows' times, which the decay curves are drawn against.
     for (int i = 0; i < tmd.NTrn; ++i) {
         tmd_data::Trn& t = tmd.hTrn[static_cast<std::size_t>(i)];
@@ -202,7 +202,7 @@ TEST_F(QtSectionReview, EnterInTheDecayCurveToolSkipsNothing) {
     },
             20000);
     int32_t iTrn = 3, iFlag = 0, iError = 9;
-    review_plots::qcc_plot::qcc_review(iTrn, iFlag, iError);
+    review_plots::qcc_plot::qcc_review(rs, iTrn, iFlag, iError);
     ASSERT_TRUE(entered);
     for (int w = 0; w < 4; ++w) EXPECT_FALSE(tmd.hTrn[2].bSkip[static_cast<std::size_t>(w)]) << w;
 }

@@ -47,6 +47,7 @@
 #include "review_setup.h"
 #include "screen/kit_screen.h"
 #include "x_display.h"
+#include "review_plots/qcc_window.h"
 
 namespace {
 
@@ -198,22 +199,25 @@ protected:
     static void press(int dialog_id, int button) { review_setup::press(dialog_id, button); }
 
     review_setup setup_;
+    // What the review programs hold, as they start with it.
+    review_plots::review_store rs = review_plots::fresh_store();
+    review_plots::qcc_window::data win;
     fs::path dir_;
 };
 
 TEST_F(QtReviewLayout, VeltrisPseudosectionAndDecayCurves) {
-    auto& tmd = review_plots::store().tmd_data;
+    auto& tmd = rs.tmd_data;
     prg::set(prg::id::veltris);
     copy_data("review_app", "line10_field", {".avg", ".mde", ".stn"});
     open_main_window("veltris", 0, "VELTRIS");
     std::string file = (dir_ / "line10_field.avg").string();
     int32_t status = 0;
     review_app::avg_file::kept_lines kept;
-    review_app::tem_read_data(file, status, log_file::shown, kept);
+    review_app::tem_read_data(rs, file, status, log_file::shown, kept);
     ASSERT_EQ(status, 0);
     ASSERT_GT(tmd.NTrn, 0);
     int32_t ierr = 0;
-    qcs_plot::qcs_allocate(ierr, log_file::shown);
+    qcs_plot::qcs_allocate(rs, ierr, log_file::shown);
     ASSERT_EQ(ierr, 0);
 
     int32_t iTrn = 1, iFlag = 0;
@@ -224,7 +228,7 @@ TEST_F(QtReviewLayout, VeltrisPseudosectionAndDecayCurves) {
                   press(118, 1087);
               }}},
             20000);
-    qcs_plot::qcs_review(iTrn, iFlag, ierr, log_file::shown);
+    qcs_plot::qcs_review(rs, iTrn, iFlag, ierr, log_file::shown);
 
     iTrn = 2;
     session({{[] { return program_waits() && shown(115); },
@@ -234,7 +238,7 @@ TEST_F(QtReviewLayout, VeltrisPseudosectionAndDecayCurves) {
                   press(115, 1087);
               }}},
             20000);
-    review_plots::qcc_plot::qcc_review(iTrn, iFlag, ierr);
+    review_plots::qcc_plot::qcc_review(rs, iTrn, iFlag, ierr);
 }
 
 
@@ -263,7 +267,7 @@ TEST_F(QtReviewLayout, KasperoReview) {
     kaspero_model::file_marks marks;
     ASSERT_EQ(kaspero_model::read_model(cf, marks, file), 0);
     std::string date, time;
-    review_plots::qcc_window::qcc_plot_initialize(cf, date, time);
+    review_plots::qcc_window::qcc_plot_initialize(cf, win, date, time);
     session({{[] { return program_waits() && shown(review_plots::qcc_window::IDD_REVIEW); },
               [] {
                   check_picture(0, "kaspero_review");
@@ -271,7 +275,7 @@ TEST_F(QtReviewLayout, KasperoReview) {
                   press(review_plots::qcc_window::IDD_REVIEW, 1068);
               }}},
             20000);
-    EXPECT_EQ(front_end::qcc_plot::qcc_review(cf, marks, file), 0);
+    EXPECT_EQ(front_end::qcc_plot::qcc_review(cf, marks, win, file), 0);
 }
 
 TEST_F(QtReviewLayout, MirsoReviewAndProgressPlot) {

@@ -25,7 +25,6 @@
 #include "inloop_inversion/mirso.h"
 #include "inloop_inversion/pyl_data.h"
 #include "inversion_files/ivx_data.h"
-#include "review_plots/review_store.h"
 #include "screen/kit_screen.h"
 #include "x_display.h"
 
@@ -42,8 +41,6 @@ public:
         if (!start_display(why)) return false;
         begin_test();
         log_file::reset();
-        // Every review window as at program start.
-        review_plots::fresh_store();
         fortran_format::register_with_kit();
         std::string tmpl = (std::filesystem::temp_directory_path() / (std::string(name) + ".XXXXXX")).string();
         dir_ = mkdtemp(tmpl.data());

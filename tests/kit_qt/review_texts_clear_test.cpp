@@ -44,6 +44,8 @@
 #include "review_setup.h"
 #include "screen/kit_screen.h"
 #include "x_display.h"
+#include "review_plots/review_store.h"
+#include "review_plots/qcc_window.h"
 
 namespace {
 
@@ -149,6 +151,9 @@ protected:
     }
 
     review_setup setup_;
+    // What the review programs hold, as they start with it.
+    review_plots::review_store rs = review_plots::fresh_store();
+    review_plots::qcc_window::data win;
 };
 
 TEST_F(ReviewTextsClear, KasperoReviewAndPlanView) {
@@ -162,14 +167,14 @@ TEST_F(ReviewTextsClear, KasperoReviewAndPlanView) {
     expect_clear("kaspero_plan");
 
     std::string date, time;
-    review_plots::qcc_window::qcc_plot_initialize(cf, date, time);
+    review_plots::qcc_window::qcc_plot_initialize(cf, win, date, time);
     session({{[] { return program_waits() && shown(review_plots::qcc_window::IDD_REVIEW); },
               [] {
                   expect_clear("kaspero_review");
                   close_tool(review_plots::qcc_window::IDD_REVIEW, 1068);
               }}},
             20000);
-    EXPECT_EQ(front_end::qcc_plot::qcc_review(cf, marks, file), 0);
+    EXPECT_EQ(front_end::qcc_plot::qcc_review(cf, marks, win, file), 0);
 }
 
 TEST_F(ReviewTextsClear, BraxenolProgressPlot) {

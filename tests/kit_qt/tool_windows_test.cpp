@@ -40,6 +40,7 @@
 #include "sections/grd_plot.h"
 #include "review_setup.h"
 #include "x_display.h"
+#include "review_plots/qcc_window.h"
 
 namespace {
 
@@ -142,7 +143,7 @@ protected:
 
     // Veltris's example line, read as the program reads it.
     void read_veltris_line() {
-        auto& tmd = review_plots::store().tmd_data;
+        auto& tmd = rs.tmd_data;
         prg::set(prg::id::veltris);
         copy_data("review_app", "line10_field", {".avg", ".mde", ".stn"});
         open_main_window("veltris", "VELTRIS");
@@ -150,12 +151,15 @@ protected:
         std::string file = (dir_ / "line10_field.avg").string();
         int32_t status = 0;
         review_app::avg_file::kept_lines kept;
-        review_app::tem_read_data(file, status, log_file::shown, kept);
+        review_app::tem_read_data(rs, file, status, log_file::shown, kept);
         ASSERT_EQ(status, 0);
         ASSERT_GT(tmd.NTrn, 0);
     }
 
     review_setup setup_;
+    // What the review programs hold, as they start with it.
+    review_plots::review_store rs = review_plots::fresh_store();
+    review_plots::qcc_window::data win;
     fs::path dir_;
 };
 
@@ -168,7 +172,7 @@ TEST_P(QtToolWindows, KasperoReview) {
     kaspero_model::file_marks marks;
     ASSERT_EQ(kaspero_model::read_model(cf, marks, file), 0);
     std::string date, time;
-    review_plots::qcc_window::qcc_plot_initialize(cf, date, time);
+    review_plots::qcc_window::qcc_plot_initialize(cf, win, date, time);
     session({{[] { return program_waits() && shown(review_plots::qcc_window::IDD_REVIEW); },
               [this] {
                   check_clear(review_plots::qcc_window::IDD_REVIEW, "kaspero review");
@@ -187,7 +191,7 @@ TEST_P(QtToolWindows, KasperoReview) {
                   press(review_plots::qcc_window::IDD_REVIEW, 1068);
               }}},
             20000);
-    EXPECT_EQ(front_end::qcc_plot::qcc_review(cf, marks, file), 0);
+    EXPECT_EQ(front_end::qcc_plot::qcc_review(cf, marks, win, file), 0);
     // The plot has its whole window again once the tool window is gone.
     EXPECT_TRUE(settle([] { return kit::qt::canvas_of(0)->width() == kit::qt::window_widget(0)->width(); }));
 }
@@ -212,7 +216,7 @@ TEST_P(QtToolWindows, MirsoReview) {
 TEST_P(QtToolWindows, VeltrisPseudosectionAndDecayCurves) {
     read_veltris_line();
     int32_t ierr = 0;
-    qcs_plot::qcs_allocate(ierr, log_file::shown);
+    qcs_plot::qcs_allocate(rs, ierr, log_file::shown);
     ASSERT_EQ(ierr, 0);
     int32_t iTrn = 1, iFlag = 0;
     session({{[] { return program_waits() && shown(118); },
@@ -221,7 +225,7 @@ TEST_P(QtToolWindows, VeltrisPseudosectionAndDecayCurves) {
                   press(118, 1087);
               }}},
             20000);
-    qcs_plot::qcs_review(iTrn, iFlag, ierr, log_file::shown);
+    qcs_plot::qcs_review(rs, iTrn, iFlag, ierr, log_file::shown);
     iTrn = 2;
     session({{[] { return program_waits() && shown(115); },
               [this] {
@@ -229,7 +233,7 @@ TEST_P(QtToolWindows, VeltrisPseudosectionAndDecayCurves) {
                   press(115, 1087);
               }}},
             20000);
-    review_plots::qcc_plot::qcc_review(iTrn, iFlag, ierr);
+    review_plots::qcc_plot::qcc_review(rs, iTrn, iFlag, ierr);
 }
 
 TEST_P(QtToolWindows, VeltrisAverageRepeats) {
@@ -242,7 +246,7 @@ TEST_P(QtToolWindows, VeltrisAverageRepeats) {
               }}},
             20000);
     review_app::tmd_avg::repeats groups;
-    review_app::tmd_avg::tmd_average_dialog(groups, status);
+    review_app::tmd_avg::tmd_average_dialog(rs, groups, status);
 }
 
 // The engine started from the front end opens its window at the kit's

@@ -146,45 +146,43 @@ protected:
         return {[] { return program_waits() && kit::qt::dialog_widget(103); },
                 [] { press(kit::qt::dialog_widget(103), 1009); }};
     }
-    static bool data_loaded() { return program_waits() && !kit::qt::dialog_widget(103) && review_plots::store().tmd_data.NTrn > 0; }
+    bool data_loaded() const { return program_waits() && !kit::qt::dialog_widget(103) && rs.tmd_data.NTrn > 0; }
     static std::vector<step> joined(std::vector<step> a, const std::vector<step>& b) {
         a.insert(a.end(), b.begin(), b.end());
         return a;
     }
+    // Veltris's store, to look at while and after it runs.
+    review_plots::review_store rs;
 };
 
 TEST_F(QtUnsavedChanges, VeltrisAfterAnAutoSkip) {
-    auto& tmd = review_plots::store().tmd_data;
     start_veltris();
     const std::string original = read("current.avg");
     QString text;
     session(joined(
                 {
                     take_configuration(),
-                    {data_loaded, [] { choose_from_menu_bar(main_window(), "Auto &Skip", ""); }},
+                    {[this] { return data_loaded(); }, [] { choose_from_menu_bar(main_window(), "Auto &Skip", ""); }},
                     {[] { return modal_dialog() != nullptr; }, [] { press(modal_dialog(), 1009); }},
                     {[] { return program_waits() && !modal_dialog(); }, close_box},
                 },
                 asked_twice(text, QMessageBox::No)),
             30000);
-    EXPECT_EQ(run([] { review_app::veltris(); }), std::optional<int32_t>(0));
+    EXPECT_EQ(run([this] { review_app::veltris(rs); }), std::optional<int32_t>(0));
     EXPECT_EQ(text, QStringLiteral("Should current.avg data be saved?"));
     EXPECT_EQ(read("current.avg"), original);  // No writes nothing
-    tmd.NTrn = 0;
 }
 
 TEST_F(QtUnsavedChanges, VeltrisWithNothingChangedEndsAtOnce) {
-    auto& tmd = review_plots::store().tmd_data;
     start_veltris();
     const unasked none;
     session({
         take_configuration(),
-        {data_loaded, close_box},
+        {[this] { return data_loaded(); }, close_box},
         none.guard(),
     });
-    EXPECT_EQ(run([] { review_app::veltris(); }), std::optional<int32_t>(0));
+    EXPECT_EQ(run([this] { review_app::veltris(rs); }), std::optional<int32_t>(0));
     EXPECT_FALSE(none.asked());
-    tmd.NTrn = 0;
 }
 
 // Kaspero's review of the two-sounding control file: a skip edited with the
@@ -193,6 +191,7 @@ struct kaspero_review {
     ivx_data::control_file cf;  // the control file under review
     kaspero_model::file_marks marks;
     std::string sIvx;
+    review_plots::qcc_window::data win;  // the review window's state
     explicit kaspero_review(const fs::path& dir) {
         mdp_data::reset();
         kit::WindowOpen(7, -1, -1, 800, 600, 0, "KASPERO");
@@ -203,14 +202,13 @@ struct kaspero_review {
         std::string s = sIvx;
         EXPECT_EQ(kaspero_model::read_model(cf, marks, s), 0);
         std::string d, t;
-        review_plots::qcc_window::qcc_plot_initialize(cf, d, t);
+        review_plots::qcc_window::qcc_plot_initialize(cf, win, d, t);
     }
     static QDialog* review() { return kit::qt::dialog_widget(review_plots::qcc_window::IDD_REVIEW); }
     static bool shown() { return program_waits() && review() && review()->isVisible(); }
     float skipped_error() const { return cf.hTrn[0].FNVERR[1]; }
     // A click on window 2 of sounding 1 (0.3 ms, 100 of the data unit).
-    static void click_window_2() {
-        auto& win = review_plots::store().qcc_window;
+    void click_window_2() const {
         using namespace screen::qcc_plot;
         const float gx = FDATA_X1 + (FDATA_X2 - FDATA_X1) * (std::log10(0.3f) - std::log10(win.FTMIN)) /
                                         (std::log10(win.FTMAX) - std::log10(win.FTMIN));
@@ -228,12 +226,12 @@ TEST_F(QtUnsavedChanges, KasperoReviewedSkips) {
     QString text;
     session(joined(
         {
-            {kaspero_review::shown, kaspero_review::click_window_2},
+            {kaspero_review::shown, [&k] { k.click_window_2(); }},
             {[&k] { return program_waits() && k.skipped_error() > 1000.0f; }, close_box},
         },
         asked_twice(text, QMessageBox::Yes)));
     // The close ends the program (status 3) once the edits are written.
-    EXPECT_EQ(front_end::qcc_plot::qcc_review(k.cf, k.marks, k.sIvx), 3);
+    EXPECT_EQ(front_end::qcc_plot::qcc_review(k.cf, k.marks, k.win, k.sIvx), 3);
     EXPECT_EQ(text, QStringLiteral("Should the skip edits of two.ivx be saved?"));
     EXPECT_NE(common_test::read_all(k.sIvx), before);
     EXPECT_EQ(kaspero_review::review(), nullptr);
@@ -245,7 +243,7 @@ TEST_F(QtUnsavedChanges, KasperoReviewWithoutEditsClosesAtOnce) {
     const std::string before = common_test::read_all(k.sIvx);
     const unasked none;
     session({{kaspero_review::shown, close_box}, none.guard()});
-    EXPECT_EQ(front_end::qcc_plot::qcc_review(k.cf, k.marks, k.sIvx), 3);
+    EXPECT_EQ(front_end::qcc_plot::qcc_review(k.cf, k.marks, k.win, k.sIvx), 3);
     EXPECT_FALSE(none.asked());
     EXPECT_EQ(common_test::read_all(k.sIvx), before);
 }

@@ -76,10 +76,8 @@ protected:
         kit::script::set_arguments({file_});
     }
     void TearDown() override {
-        auto& tmd = review_plots::store().tmd_data;
         if (!kit::qt::running()) return;
         end_test();
-        tmd.NTrn = 0;
         log_file::reset();
         prg::set(prg::id::test);
         fs::current_path(old_);
@@ -178,9 +176,9 @@ protected:
     }
 
     // Runs the program to its end; the status it ended with.
-    static std::optional<int32_t> run() {
+    std::optional<int32_t> run() {
         try {
-            review_app::veltris();
+            review_app::veltris(rs);
         } catch (const run_ended& s) {
             return s.status;
         }
@@ -188,10 +186,12 @@ protected:
 
     fs::path dir_, old_;
     std::string file_;
+    // The program's store, to look at while and after it runs.
+    review_plots::review_store rs;
 };
 
 TEST_F(QtVeltris, MenusAndTheSurveyConfigurationOnADisplay) {
-    auto& tmd = review_plots::store().tmd_data;
+    auto& tmd = rs.tmd_data;
     const std::string original = common_test::read_all(file_);
     const QString title = QString::fromStdString(review_app::veltris_title(file_));
     QString question;

@@ -32,10 +32,11 @@ soundings front_end(const std::string& path) {
     prg::set(prg::id::kaspero);
     front_end::reset_all();
     tmp_data::first_pass fp;
-    if (avg_file::avg_count(fp, path, log_file::shown) != 0) return {};
+    avg_file::kept_file avg_kept;  // what the count keeps for the read
+    if (avg_file::avg_count(fp, avg_kept, path, log_file::shown) != 0) return {};
     ivx_data::control_file cf;
     if (ivx_data::ivx_allocate_htrn(cf, 8) != 0) return {};
-    if (avg_file::avg_read(cf, fp, path, fp.CLineList[0], log_file::shown) != 0) return {};
+    if (avg_file::avg_read(cf, fp, avg_kept, path, fp.CLineList[0], log_file::shown) != 0) return {};
     soundings out = of_sounding_records(cf);
     sort_by_station(out);
     return out;
@@ -44,8 +45,9 @@ soundings front_end(const std::string& path) {
 soundings review(const std::string& path) {
     prg::set(prg::id::veltris);
     review_app::reset_all();
-    if (review_app::avg_file::avg_read(path, log_file::shown) != 0) return {};
-    soundings out = of_review_store(true);
+    review_plots::review_store rs = review_plots::fresh_store();
+    if (review_app::avg_file::avg_read(rs, path, log_file::shown) != 0) return {};
+    soundings out = of_review_store(rs.tmd_data, true);
     sort_by_station(out);
     return out;
 }

@@ -29,11 +29,12 @@ soundings front_end(const std::string& path) {
     prg::set(prg::id::kaspero);
     front_end::reset_all();
     tmp_data::first_pass fp;
+    q_file::kept_file q_kept;  // what the count keeps for the read
     fp.fRxArea = {1000.0f, 1000.0f, 1000.0f};  // values come back x 1
-    if (q_file::q_count(fp, path, log_file::shown) != 0) return {};
+    if (q_file::q_count(fp, q_kept, path, log_file::shown) != 0) return {};
     ivx_data::control_file cf;
     if (ivx_data::ivx_allocate_htrn(cf, fp.hLineList[0].nhtrn[2]) != 0) return {};
-    if (q_file::q_read(cf, fp, path, log_file::shown) != 0) return {};
+    if (q_file::q_read(cf, fp, q_kept, path, log_file::shown) != 0) return {};
     return of_sounding_records(cf);
 }
 
@@ -42,8 +43,9 @@ soundings review(const std::string& path) {
     prg::set(prg::id::veltris);
     review_app::reset_all();
     kit::script::dialog(106, {});  // the block's data type confirmed as found
-    if (review_app::q_file::q_read(path) != 0) return {};
-    return of_review_store(false);
+    review_plots::review_store rs = review_plots::fresh_store();
+    if (review_app::q_file::q_read(rs, path) != 0) return {};
+    return of_review_store(rs.tmd_data, false);
 }
 
 const std::vector<std::pair<const char*, std::function<soundings(const std::string&)>>> kAdapters{

@@ -118,6 +118,7 @@ TEST_F(QuolaProgram, OpenCheckRunAndWriteEveryFormat) {
     std::string sFile = (dir / (kName + ".ivx")).string();
     ivx_data::control_file cf;
     tmp_data::first_pass fp;
+    avg_file::kept_file avg_kept;  // what the count keeps for the read
     ASSERT_EQ(ivx_data::ivx_read(cf, sFile, log_file::shown), 0);
     // The component columns are Quola's own: the shared layout has no place for them.
     EXPECT_EQ(cf.sReadLosses, std::vector<std::string>{"3 columns not kept: dBx/dt dBy/dt dBz/dt"});
@@ -170,8 +171,8 @@ TEST_F(QuolaProgram, OpenCheckRunAndWriteEveryFormat) {
         }
     };
     // Five digits in both files.
-    read_back([&fp](const std::string& f) { return avg_file::avg_count(fp, f, log_file::shown); },
-              [&cf, &fp](const std::string& f, std::string_view key) { return avg_file::avg_read(cf, fp, f, key, log_file::shown); },
+    read_back([&fp, &avg_kept](const std::string& f) { return avg_file::avg_count(fp, avg_kept, f, log_file::shown); },
+              [&cf, &fp, &avg_kept](const std::string& f, std::string_view key) { return avg_file::avg_read(cf, fp, avg_kept, f, key, log_file::shown); },
               dir / (kName + ".avg"), 1e-4);
 
     // ---- AMIRA: rows of nV/(A m^2) in the layout's columns, times in the .chn

@@ -42,21 +42,24 @@ protected:
 };
 
 TEST_F(ResetAll, TheReviewProgramStartsAgain) {
-    auto& tmd = review_plots::store().tmd_data;
     prg::set(prg::id::veltris);
     review_app::reset_all();
+    review_plots::review_store rs = review_plots::fresh_store();
     review_app::avg_file::kept_lines kept;
-    ASSERT_EQ(review_app::avg_file::avg_read(path("line.avg"), log_file::shown, &kept), 0);
+    ASSERT_EQ(review_app::avg_file::avg_read(rs, path("line.avg"), log_file::shown, &kept), 0);
     std::string stn = path("line.stn");
-    ASSERT_EQ(review_plots::stn_file::stn_read(stn, 1.0, {0, 0, 0}, 0, true, log_file::shown), 0);
-    ASSERT_GT(tmd.NTrn, 0);
+    ASSERT_EQ(review_plots::stn_file::stn_read(rs.stn_file, rs.cft_data, stn, 1.0, {0, 0, 0}, 0, true, log_file::shown),
+              0);
+    ASSERT_GT(rs.tmd_data.NTrn, 0);
     ASSERT_FALSE(kept.sAvgCmt.empty());
     ASSERT_EQ(mdp_data::MdJob.sName, "Survey");
 
+    // A second run starts from the modules reset and a store of its own.
     review_app::reset_all();
-    EXPECT_EQ(tmd.NTrn, 0);
-    EXPECT_EQ(review_plots::store().stn_file.NStn, 0);
-    EXPECT_TRUE(review_plots::store().stn_file.fStnS.empty());
+    rs = review_plots::fresh_store();
+    EXPECT_EQ(rs.tmd_data.NTrn, 0);
+    EXPECT_EQ(rs.stn_file.NStn, 0);
+    EXPECT_TRUE(rs.stn_file.fStnS.empty());
     EXPECT_TRUE(mdp_data::MdJob.sName.empty());
 }
 
@@ -67,23 +70,25 @@ TEST_F(ResetAll, TheFrontEndStartsAgain) {
     // new one replaces; the rest of the front end starts again here.
     ivx_data::control_file cf;
     tmp_data::first_pass fp;
-    ASSERT_EQ(avg_file::avg_count(fp, path("line.avg"), log_file::shown), 0);
+    avg_file::kept_file avg_kept;
+    ASSERT_EQ(avg_file::avg_count(fp, avg_kept, path("line.avg"), log_file::shown), 0);
     ASSERT_EQ(ivx_data::ivx_allocate_htrn(cf, 4), 0);
-    ASSERT_EQ(avg_file::avg_read(cf, fp, path("line.avg"), fp.CLineList[0], log_file::shown), 0);
+    ASSERT_EQ(avg_file::avg_read(cf, fp, avg_kept, path("line.avg"), fp.CLineList[0], log_file::shown), 0);
     ASSERT_GT(cf.NTrn, 0);
     ASSERT_GT(fp.NLineList, 0);
 
     front_end::reset_all();
     cf = ivx_data::control_file{};
     fp = tmp_data::first_pass{};
+    avg_kept = avg_file::kept_file{};
     EXPECT_TRUE(mdp_data::MdJob.sName.empty());
-    // The count's file is forgotten: a read without a count reads the file
-    // itself, and starts from the metadata the records give.
+    // A read without a count reads the file itself, and starts from the
+    // metadata the records give.
     ASSERT_EQ(ivx_data::ivx_allocate_htrn(cf, 4), 0);
     fp.iSurveyArray = 3;
     fp.fRxArea = {1000.0f, 1000.0f, 1000.0f};
     fp.dStnVkrInc = fp.dStnInc = 1.0;
-    EXPECT_EQ(avg_file::avg_read(cf, fp, path("line.avg"), "L1 INL", log_file::shown), 0);
+    EXPECT_EQ(avg_file::avg_read(cf, fp, avg_kept, path("line.avg"), "L1 INL", log_file::shown), 0);
     EXPECT_EQ(cf.NTrn, 2);
 }
 

@@ -40,8 +40,7 @@ inline soundings of_sounding_records(const ivx_data::control_file& cf) {
 
 // The review program's transients: receiver station, centres and values;
 // without skipped windows when bSkipped is false.
-inline soundings of_review_store(bool bSkipped) {
-    auto& tmd = review_plots::store().tmd_data;
+inline soundings of_review_store(const tmd_data::data& tmd, bool bSkipped) {
     soundings out;
     for (int32_t i = 0; i < tmd.NTrn; ++i) {
         const auto& t = tmd.hTrn[static_cast<std::size_t>(i)];

@@ -43,15 +43,12 @@ points kaspero(std::string path) {
 points veltris(std::string path) {
     prg::set(prg::id::veltris);
     namespace sf = review_plots::stn_file;
-    review_plots::fresh_store();
-    if (sf::stn_read(path, 10.0, {90.0f, 0.0f, 0.0f}, 0, true, log_file::shown) != 0) return {};
+    sf::data S;
+    if (sf::stn_read(S, cft_data::data{}, path, 10.0, {90.0f, 0.0f, 0.0f}, 0, true, log_file::shown) != 0) return {};
     points out;
-    for (std::size_t i = 0; i < static_cast<std::size_t>(review_plots::store().stn_file.NStn); ++i)
-        out.push_back(
-            {review_plots::store().stn_file.fStnS[i] + static_cast<double>(review_plots::store().stn_file.iStnS0),
-             review_plots::store().stn_file.fStnX[i] + static_cast<double>(review_plots::store().stn_file.iStnX0),
-             review_plots::store().stn_file.fStnY[i] + static_cast<double>(review_plots::store().stn_file.iStnY0),
-             review_plots::store().stn_file.fStnZ[i]});
+    for (std::size_t i = 0; i < static_cast<std::size_t>(S.NStn); ++i)
+        out.push_back({S.fStnS[i] + static_cast<double>(S.iStnS0), S.fStnX[i] + static_cast<double>(S.iStnX0),
+                       S.fStnY[i] + static_cast<double>(S.iStnY0), S.fStnZ[i]});
     return out;
 }
 

@@ -68,9 +68,11 @@ struct held {
 };
 
 // Clean state of every module a run of the program touches.
-void fresh_modules() {
+// The modules and the store as a run starts with them.
+void fresh_modules(review_plots::review_store& rs) {
     log_file::reset();
     review_app::reset_all();
+    rs = review_plots::fresh_store();
 }
 
 fs::path program() { return fs::path(TEM_BINARY_DIR) / "programs" / "veltris"; }
@@ -94,6 +96,7 @@ protected:
         fs::remove_all(root_, ec);
     }
     fs::path dir() const { return root_ / "run"; }
+    void fresh_modules() { ::fresh_modules(rs); }
     fs::path file(const std::string& name) const { return dir() / name; }
 
     // Veltris as a process in folder d with the script; its exit status.
@@ -123,7 +126,7 @@ protected:
     // The same program in this process, in the replay folder: the store as
     // it stood when the script's Exit ended the run.
     held replay(const std::string& arg, const std::string& script) {
-        auto& tmd = review_plots::store().tmd_data;
+        auto& tmd = rs.tmd_data;
         kit::script::reset();
         fresh_modules();
         const fs::path here = fs::current_path();
@@ -132,7 +135,7 @@ protected:
         EXPECT_TRUE(kit::script::load_text(script).empty());
         int32_t status = -1;
         try {
-            review_app::veltris();
+            review_app::veltris(rs);
         } catch (const run_ended& s) {
             status = s.status;
         }
@@ -146,6 +149,8 @@ protected:
     }
 
     fs::path root_;
+    // The store of the runs in this process.
+    review_plots::review_store rs = review_plots::fresh_store();
 };
 
 // Open, auto skip over windows 1 to 15, the moving-average filter, the
@@ -172,10 +177,11 @@ menu 40011
 
 // Reads an .avg (either layout) through the review program's reader.
 std::vector<tmd_data::Trn> review_read(const fs::path& f) {
-    auto& tmd = review_plots::store().tmd_data;
-    fresh_modules();
+    review_plots::review_store rs;
+    auto& tmd = rs.tmd_data;
+    fresh_modules(rs);
     int32_t st = 9;
-    st = review_app::avg_file::avg_read(f.string(), log_file::shown);
+    st = review_app::avg_file::avg_read(rs, f.string(), log_file::shown);
     EXPECT_EQ(st, 0) << f;
     return {tmd.hTrn.begin(), tmd.hTrn.begin() + tmd.NTrn};
 }
@@ -190,12 +196,13 @@ std::vector<ivx_data::trn_rec> inversion_read(const fs::path& f, bool amira, tmp
     int32_t st = 0;
     mdp_data::mdp_initialize(st);
     tmp_data::first_pass fp;
+    ::avg_file::kept_file avg_kept;  // what the count keeps for the read
     ::amr_file::reset();
     ivx_data::control_file cf;
     if (amira)
         st = ::amr_file::amr_count(cf, fp, f.string(), log_file::shown);
     else
-        st = ::avg_file::avg_count(fp, f.string(), log_file::shown);
+        st = ::avg_file::avg_count(fp, avg_kept, f.string(), log_file::shown);
     EXPECT_EQ(st, 0) << f;
     EXPECT_EQ(fp.NLineList, 1) << f;
     if (st != 0 || fp.NLineList != 1) return {};
@@ -203,7 +210,7 @@ std::vector<ivx_data::trn_rec> inversion_read(const fs::path& f, bool amira, tmp
     if (amira)
         st = ::amr_file::amr_read(cf, fp, f.string(), fp.CLineList[0], log_file::shown);
     else
-        st = ::avg_file::avg_read(cf, fp, f.string(), fp.CLineList[0], log_file::shown);
+        st = ::avg_file::avg_read(cf, fp, avg_kept, f.string(), fp.CLineList[0], log_file::shown);
     EXPECT_EQ(st, 0) << f;
     if (pass) *pass = fp;
     return {cf.hTrn.begin(), cf.hTrn.begin() + cf.NTrn};
@@ -284,7 +291,7 @@ std::vector<usf_sounding> usf_read(const fs::path& f) {
 class VeltrisEveryType : public VeltrisFormats, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(VeltrisEveryType, EditedDataSavedAsEveryTypeReadBack) {
-    auto& tmd = review_plots::store().tmd_data;
+    auto& tmd = rs.tmd_data;
     const std::string array = GetParam();
     for (const char* d : {"run", "replay"}) {
         const fs::path f = root_ / d / "line10_inloop.avg";
@@ -419,7 +426,7 @@ TEST_P(VeltrisEveryType, EditedDataSavedAsEveryTypeReadBack) {
         std::string mde = file("line10_inloop.mde").string();
         int32_t st = review_app::mde_file::mde_read(mde);
         EXPECT_EQ(st, 0);
-        tmd_data::tmd_survey_from_md(st);
+        tmd_data::tmd_survey_from_md(rs.tmd_data, st);
         const auto& a = h.survey;
         const auto& b = tmd.hTemSurvey;
         EXPECT_EQ(b.sJobName, a.sJobName);
@@ -446,7 +453,7 @@ TEST_P(VeltrisEveryType, EditedDataSavedAsEveryTypeReadBack) {
         std::copy(h.trn.begin(), h.trn.end(), tmd.hTrn.begin());
         tmd.NTrn = static_cast<int32_t>(h.trn.size());
         int32_t st = 9;
-        review_app::q_file::q_write(file("line10_inloop.q").string(), st);
+        review_app::q_file::q_write(rs, file("line10_inloop.q").string(), st);
         ASSERT_EQ(st, 0);
         // One block per transmitter station and pass: the dB/dt blocks are
         // taken as they are recognised, the others skipped.
@@ -466,7 +473,7 @@ TEST_P(VeltrisEveryType, EditedDataSavedAsEveryTypeReadBack) {
         }
         EXPECT_EQ(blocks, 6);  // no apparent resistivities held: dB/dt and B
         fresh_modules();
-        st = review_app::q_file::q_read(file("line10_inloop.q").string());
+        st = review_app::q_file::q_read(rs, file("line10_inloop.q").string());
         ASSERT_EQ(st, 0);
         std::vector<tmd_data::Trn> got(tmd.hTrn.begin(), tmd.hTrn.begin() + tmd.NTrn);
         // The Q layout carries no errors.

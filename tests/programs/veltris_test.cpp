@@ -51,14 +51,15 @@ std::multimap<double, sounding> read_avg(const fs::path& file) {
     int32_t st = 0;
     mdp_data::mdp_initialize(st);
     tmp_data::first_pass fp;
+    avg_file::kept_file avg_kept;  // what the count keeps for the read
     ivx_data::control_file cf;
     std::multimap<double, sounding> out;
-    st = avg_file::avg_count(fp, file.string(), log_file::shown);
+    st = avg_file::avg_count(fp, avg_kept, file.string(), log_file::shown);
     EXPECT_EQ(st, 0);
     EXPECT_EQ(fp.NLineList, 1);
     if (st != 0 || fp.NLineList != 1) return out;
     EXPECT_EQ(ivx_data::ivx_allocate_htrn(cf, 16), 0);
-    st = avg_file::avg_read(cf, fp, file.string(), fp.CLineList[0], log_file::shown);
+    st = avg_file::avg_read(cf, fp, avg_kept, file.string(), fp.CLineList[0], log_file::shown);
     EXPECT_EQ(st, 0);
     for (int i = 0; i < cf.NTrn; ++i) {
         const auto& r = cf.hTrn[static_cast<std::size_t>(i)];

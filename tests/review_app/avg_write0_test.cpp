@@ -26,7 +26,7 @@ TEST(AvgWrite0Times, WindowTimeTexts) {
 }
 
 TEST_F(AvgWrite0, WorkedLineAndReadBack) {
-    auto& tmd = review_plots::store().tmd_data;
+    auto& tmd = rs.tmd_data;
     clock_util::set_fixed({2026, 12, 17, 0, 0, 0});
     tmd.NTrn = 1;
     tmd_data::Trn& t = trn(1);
@@ -46,7 +46,7 @@ TEST_F(AvgWrite0, WorkedLineAndReadBack) {
     }
     t.bSkip[7] = true;
     t.fARes[7] = 0.0f;
-    const std::string text = review_app::avg_file::avg_file_text0();
+    const std::string text = review_app::avg_file::avg_file_text0(rs);
     clock_util::clear_fixed();
     EXPECT_NE(text.find(" 2 1200     1250     8      Hz 1      7 0.176  1.2346E+2  8.521E+1   1.083E+2      5.3\n"),
               std::string::npos)
@@ -57,11 +57,11 @@ TEST_F(AvgWrite0, WorkedLineAndReadBack) {
 
     const std::string name = dir.file("surveyo.avg");
     int32_t st = 9;
-    review_app::avg_file::avg_write0(name, st);
+    review_app::avg_file::avg_write0(rs, name, st);
     ASSERT_EQ(st, 0);
-    tmd_data::tmd_initialize(st);
+    tmd_data::tmd_initialize(rs.tmd_data, st);
     mdp_data::mdp_initialize(st);
-    st = review_app::avg_file::avg_read(name, log_file::shown);
+    st = review_app::avg_file::avg_read(rs, name, log_file::shown);
     ASSERT_EQ(st, 0);
     ASSERT_EQ(tmd.NTrn, 1);
     EXPECT_EQ(trn(1).NTW, 8);

@@ -10,7 +10,7 @@ using review_test::ReviewTest;
 class AvgRecords : public ReviewTest {};
 
 TEST_F(AvgRecords, TransientBlockWorkedCases) {
-    auto& tmd = review_plots::store().tmd_data;
+    auto& tmd = rs.tmd_data;
     tmd_data::TemSurvey& sv = tmd.hTemSurvey;
     sv.dStnVkrBeg = 1000;
     sv.dStnVkrInc = 5;
@@ -26,7 +26,7 @@ TEST_F(AvgRecords, TransientBlockWorkedCases) {
     t.dRxXYZ = {1.0, 2.0, tmd_data::dMissing};
     std::string out;
     int32_t st = 9;
-    review_app::avg_file::avg_write_tem_trns_md(t, out, st);
+    review_app::avg_file::avg_write_tem_trns_md(rs, t, out, st);
     EXPECT_EQ(st, 0);
     EXPECT_EQ(out,
               " \n"
@@ -45,7 +45,7 @@ TEST_F(AvgRecords, TransientBlockWorkedCases) {
     t.iRxCmp = 6;
     t.dVkrBlk = {12.0, 15.0};
     out.clear();
-    review_app::avg_file::avg_write_tem_trns_md(t, out, st);
+    review_app::avg_file::avg_write_tem_trns_md(rs, t, out, st);
     EXPECT_EQ(out.find("$Tx.Ramp"), std::string::npos);
     // The delay keeps its digits (0.006, not the 0.01 of two decimals).
     EXPECT_NE(out.find("$Rx.T0Delay= 0.006 usec\n"), std::string::npos);
@@ -53,18 +53,18 @@ TEST_F(AvgRecords, TransientBlockWorkedCases) {
     EXPECT_EQ(out.find(" \n$Vkr.Blk=12.00,15.00\n"), 0u);
     sv.dStnVkrInc = 0.0;
     out.clear();
-    review_app::avg_file::avg_write_tem_trns_md(t, out, st);
+    review_app::avg_file::avg_write_tem_trns_md(rs, t, out, st);
     EXPECT_EQ(st, 1);
     EXPECT_TRUE(out.empty());
 }
 
 TEST_F(AvgRecords, SurveyBlockSetsMilliseconds) {
-    auto& tmd = review_plots::store().tmd_data;
+    auto& tmd = rs.tmd_data;
     tmd.hTemSurvey.iTimeUnit = 1;
     tmd.hTemSurvey.sLineName = "L100";
     std::string out;
     int32_t st = 9;
-    review_app::avg_file::avg_write_tem_line_md(out, st);
+    review_app::avg_file::avg_write_tem_line_md(rs, out, st);
     EXPECT_EQ(tmd.hTemSurvey.iTimeUnit, 2);
     EXPECT_EQ(out.substr(0, 2), " \n");
     EXPECT_NE(out.find("$ Line.Name = \"L100\"\n"), std::string::npos);

@@ -17,7 +17,7 @@ using review_test::ReviewTest;
 class AvgWrite : public ReviewTest {
 protected:
     void SetUp() override {
-    auto& tmd = review_plots::store().tmd_data;
+        auto& tmd = rs.tmd_data;
         ReviewTest::SetUp();
         clock_util::set_fixed({2026, 12, 17, 10, 0, 0});
         tmd_data::TemSurvey& sv = tmd.hTemSurvey;
@@ -58,7 +58,7 @@ protected:
 };
 
 TEST_F(AvgWrite, WorkedLineAndLabels) {
-    const std::string text = review_app::avg_file::avg_file_text();
+    const std::string text = review_app::avg_file::avg_file_text(rs);
     EXPECT_NE(text.find("\\ TEM data reviewed with VELTRIS v" + prg::current().sVersn + " on 17/12/2026\n"),
               std::string::npos);
     EXPECT_NE(text.find("TWin.Index,TWin.Center,TWin.Beg,TWin.End,dBdt.Mag,dBdt.Err,dBdt.%Err,dBdt.Wgt,ARes.Mag,"
@@ -79,21 +79,21 @@ TEST_F(AvgWrite, EightColumnsWithoutResistivityOrB) {
         trn(i).fARes.fill(0.0f);
         trn(i).fBmag.fill(-1.0f);
     }
-    const std::string text = review_app::avg_file::avg_file_text();
+    const std::string text = review_app::avg_file::avg_file_text(rs);
     EXPECT_NE(text.find("dBdt.%Err,dBdt.Wgt\n"), std::string::npos);
     EXPECT_NE(text.find(",    1.0, 1.0\n"), std::string::npos);
 }
 
 TEST_F(AvgWrite, WrittenFileReadsBackWithItsSkipsAndMissingValues) {
-    auto& tmd = review_plots::store().tmd_data;
+    auto& tmd = rs.tmd_data;
     const std::string name = dir.file("out.avg");
     int32_t st = 9;
-    review_app::avg_file::avg_write(name, st);
+    review_app::avg_file::avg_write(rs, name, st);
     ASSERT_EQ(st, 0);
     const std::vector<tmd_data::Trn> before(tmd.hTrn.begin(), tmd.hTrn.begin() + 2);
-    tmd_data::tmd_initialize(st);
+    tmd_data::tmd_initialize(rs.tmd_data, st);
     mdp_data::mdp_initialize(st);
-    st = review_app::avg_file::avg_read(name, log_file::shown);
+    st = review_app::avg_file::avg_read(rs, name, log_file::shown);
     ASSERT_EQ(st, 0);
     ASSERT_EQ(tmd.NTrn, 2);
     for (int i = 0; i < 2; ++i) {
@@ -114,19 +114,19 @@ TEST_F(AvgWrite, WrittenFileReadsBackWithItsSkipsAndMissingValues) {
 }
 
 TEST_F(AvgWrite, FailedWriteLeavesTheOldFileAndEmptyStoreWritesNothing) {
-    auto& tmd = review_plots::store().tmd_data;
+    auto& tmd = rs.tmd_data;
     const std::string folder = dir.file("ro");
     std::filesystem::create_directory(folder);
     const std::string name = folder + "/x.avg";
     std::ofstream(name) << "old\n";
     ASSERT_TRUE(review_test::lock_folder(folder, true));
     int32_t st = 0;
-    review_app::avg_file::avg_write(name, st);
+    review_app::avg_file::avg_write(rs, name, st);
     review_test::lock_folder(folder, false);
     EXPECT_EQ(st, 1);
     EXPECT_EQ(common_test::read_all(name), "old\n");
     tmd.NTrn = 0;
-    review_app::avg_file::avg_write(name, st);
+    review_app::avg_file::avg_write(rs, name, st);
     EXPECT_EQ(st, 1);
     EXPECT_EQ(common_test::read_all(name), "old\n");
 }
@@ -136,16 +136,16 @@ TEST_F(AvgWrite, FailedWriteLeavesTheOldFileAndEmptyStoreWritesNothing) {
 namespace {
 
 TEST_F(AvgWrite, AWriteThatCannotHappenReportsAndEmptyStoreWritesNothing) {
-    auto& tmd = review_plots::store().tmd_data;
+    auto& tmd = rs.tmd_data;
     const std::string name = dir.file("missing/x.avg");
     int32_t st = 0;
-    review_app::avg_file::avg_write(name, st);
+    review_app::avg_file::avg_write(rs, name, st);
     EXPECT_EQ(st, 1);
     EXPECT_FALSE(std::filesystem::exists(name));
     const std::string old = dir.file("old.avg");
     std::ofstream(old) << "old\n";
     tmd.NTrn = 0;
-    review_app::avg_file::avg_write(old, st);
+    review_app::avg_file::avg_write(rs, old, st);
     EXPECT_EQ(st, 1);
     EXPECT_EQ(common_test::read_all(old), "old\n");
 }

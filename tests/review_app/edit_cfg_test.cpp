@@ -15,7 +15,7 @@ using review_test::ReviewTest;
 class EditCfg : public ReviewTest {
 protected:
     void SetUp() override {
-    auto& tmd = review_plots::store().tmd_data;
+        auto& tmd = rs.tmd_data;
         ReviewTest::SetUp();
         auto& s = tmd.hTemSurvey;
         s.fLineAzimuth = -30.0f;
@@ -43,10 +43,10 @@ protected:
 };
 
 TEST_F(EditCfg, ShowsNormalisedValuesAndStoresThemOnContinue) {
-    auto& tmd = review_plots::store().tmd_data;
+    auto& tmd = rs.tmd_data;
     kit::script::dialog(103, {{1045, "500"}, {1040, "2"}, {1047, "999"}, {1097, "2"}}, 1009);
     int32_t st = 9;
-    review_app::edit_cfg(iZPositive, st);
+    review_app::edit_cfg(rs, iZPositive, st);
     EXPECT_EQ(st, 0);
     EXPECT_EQ(shown(1049), "330.0");
     const auto& s = tmd.hTemSurvey;
@@ -64,15 +64,15 @@ TEST_F(EditCfg, ShowsNormalisedValuesAndStoresThemOnContinue) {
 }
 
 TEST_F(EditCfg, CancelAndCloseStoreNothing) {
-    auto& tmd = review_plots::store().tmd_data;
+    auto& tmd = rs.tmd_data;
     kit::script::dialog(103, {{1049, "10"}}, 1010);
     int32_t st = 9;
-    review_app::edit_cfg(iZPositive, st);
+    review_app::edit_cfg(rs, iZPositive, st);
     EXPECT_EQ(st, 2);
     EXPECT_FLOAT_EQ(tmd.hTemSurvey.fLineAzimuth, -30.0f);
     EXPECT_FLOAT_EQ(trn(3).fRxArea, -1.0f);
     kit::script::dialog(103, {{1049, "10"}}, kit::script::exit_close);
-    review_app::edit_cfg(iZPositive, st);
+    review_app::edit_cfg(rs, iZPositive, st);
     EXPECT_EQ(st, 3);
     EXPECT_FLOAT_EQ(tmd.hTemSurvey.fLineAzimuth, -30.0f);
 }

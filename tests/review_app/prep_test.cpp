@@ -22,7 +22,7 @@ using review_test::ReviewTest;
 class Prep : public ReviewTest {
 protected:
     tmd_data::Trn& add(std::initializer_list<float> centres) {
-    auto& tmd = review_plots::store().tmd_data;
+        auto& tmd = rs.tmd_data;
         ++tmd.NTrn;
         tmd_data::Trn& t = trn(tmd.NTrn);
         t = tmd_data::Trn{};
@@ -40,7 +40,7 @@ TEST_F(Prep, WindowEdgesFromCentres) {
     c.fTWEnd[0] = 0.5f;
     tmd_data::Trn& d = add({0.1f, 0.4f});
     d.fTWBeg[1] = 0.3f;  // given edges stay
-    get_twwidth();
+    get_twwidth(rs);
     const float beg[] = {0.05f, 0.2f, 0.8f}, end[] = {0.2f, 0.8f, 3.2f};
     for (int j = 0; j < 3; ++j) {
         EXPECT_NEAR(a.fTWBeg[j], beg[j], 1e-6f);
@@ -88,7 +88,7 @@ TEST_F(Prep, BOfOneWindowAndOfAPowerLawDecay) {
     gap.fuVmag[1] = tmd_data::fMissing;
 
     int32_t st = 9;
-    dbdt_2_b(st);
+    dbdt_2_b(rs, st);
     EXPECT_EQ(st, 0);
     EXPECT_FLOAT_EQ(one.fBmag[0], 10.0f);
     const double end_n = p.fTWEnd[n - 1];
@@ -103,7 +103,7 @@ TEST_F(Prep, BOfOneWindowAndOfAPowerLawDecay) {
 
 TEST_F(Prep, BWithoutDataIsAnError) {
     int32_t st = 0;
-    dbdt_2_b(st);
+    dbdt_2_b(rs, st);
     EXPECT_EQ(st, 1);
     EXPECT_EQ(kit::script::records_of("box").at(0).text, "dBdt_2_B.ERROR: No valid data loaded.");
 }
@@ -138,7 +138,7 @@ TEST_F(Prep, MovingAverageAgainstADirectConvolution) {
     };
     auto tt = [&](int m) { return std::pow(double(before.fTWCen[m]), 2.5); };
     int32_t st = 9;
-    gma_time(st);
+    gma_time(rs, st);
     EXPECT_EQ(st, 0);
     for (int j = 0; j < n; ++j) {
         if (j < 2) {
@@ -175,7 +175,7 @@ TEST_F(Prep, MovingAverageKeepsAPowerLawAndAConstantResistivity) {
     two.fuVmag[0] = 5.0f;
     two.fuVmag[1] = tmd_data::fMissing;
     int32_t st = 9;
-    gma_time(st);
+    gma_time(rs, st);
     for (int j = 2; j < n; ++j) {
         EXPECT_NEAR(t.fuVmag[j], 3.0f * std::pow(t.fTWCen[j], -2.5f), 1e-4f * t.fuVmag[j]) << j;
         EXPECT_NEAR(t.fARes[j], 100.0f, 1e-3f);
@@ -201,14 +201,14 @@ TEST_F(Prep, SortIsStableAndFollowsTheArray) {
     mk(6, 8.0f, 110, 100, 4);   // equal to the first
     mk(6, 4.0f, 500, 100, 5);
     int32_t st = 9;
-    sort_tem_data(st);
+    sort_tem_data(rs, st);
     EXPECT_EQ(st, 0);
     const float order[] = {2, 5, 3, 1, 4};
     for (int i = 1; i <= 5; ++i) EXPECT_EQ(trn(i).fTWCen[0], order[i - 1]) << i;
 }
 
 TEST_F(Prep, RangesLeaveOutMissingValues) {
-    auto& tmd = review_plots::store().tmd_data;
+    auto& tmd = rs.tmd_data;
     tmd_data::Trn& t = add({0.1f, 0.2f, 0.3f});
     t.fuVmag[0] = 5;
     t.fuVmag[1] = -2;
@@ -246,14 +246,14 @@ TEST_F(Prep, AutoSkipRules) {
     tmd_data::Trn* err = decay(0.5f);
     err->fuVpct[4] = 60.0f;
     err->fuVmag[1] = 0.0f;
-    autoskip_apply(autoskip_settings{});
+    autoskip_apply(rs, autoskip_settings{});
     for (int j = 0; j < 20; ++j) EXPECT_FALSE(low->bSkip[j]) << j;
     for (int j = 0; j < 20; ++j) EXPECT_EQ(high->bSkip[j], j >= 9) << j;
     for (int j = 0; j < 20; ++j) EXPECT_EQ(err->bSkip[j], j == 1 || j >= 4) << j;
     autoskip_settings range;
     range.ITWBEG = 3;
     range.ITWEND = 5;
-    autoskip_apply(range);
+    autoskip_apply(rs, range);
     for (int j = 0; j < 20; ++j) EXPECT_EQ(low->bSkip[j], j < 2 || j > 4) << j;
 }
 
@@ -285,7 +285,7 @@ TEST_F(Prep, AutoSkipCountsEachRuleAndWarnsOfEmptyTransients) {
     autoskip_settings s;
     s.ITWBEG = 1;
     s.ITWEND = 19;  // window 20 of each transient by the range
-    autoskip_apply(s);
+    autoskip_apply(rs, s);
     for (const char* want : {"  Outside windows 1 to 19: 4 windows skipped",
                                     "  Error above 50 %, from there on: 34 windows skipped",
                                     "  Negative data: 1 window skipped",
@@ -297,7 +297,7 @@ TEST_F(Prep, AutoSkipCountsEachRuleAndWarnsOfEmptyTransients) {
     log_file::logtext_reset();
     s.ITWBEG = 21;
     s.ITWEND = 30;
-    autoskip_apply(s);
+    autoskip_apply(rs, s);
     EXPECT_TRUE(logged("WARNING: 4 soundings have no window left after Auto Skip:"));
     EXPECT_TRUE(logged("  Rx.Stn 100, Rx.Stn 200, Rx.Stn 300, Rx.Stn 400"));
 }
@@ -308,7 +308,7 @@ TEST_F(Prep, AutoSkipCountsEachRuleAndWarnsOfEmptyTransients) {
 // those inside and those of unknown place, and the log gives each
 // transient's count and names those left with one window.
 TEST_F(Prep, AutoSkipLeavesReceiversOutsideAFixedLoopAlone) {
-    auto& tmd = review_plots::store().tmd_data;
+    auto& tmd = rs.tmd_data;
     auto& sv = tmd.hTemSurvey;
     sv.iTemArray = 1;
     sv.fTxLength = {200.0f, 200.0f};
@@ -344,7 +344,7 @@ TEST_F(Prep, AutoSkipLeavesReceiversOutsideAFixedLoopAlone) {
     for (const auto& c : cases) t.push_back(receiver(c.stn, c.east));
     using common_test::logged;
     log_file::logtext_reset();
-    autoskip_apply(autoskip_settings{});
+    autoskip_apply(rs, autoskip_settings{});
     for (std::size_t i = 0; i < t.size(); ++i) {
         SCOPED_TRACE(cases[i].stn);
         const int skipped = static_cast<int>(std::count(t[i]->bSkip.begin(), t[i]->bSkip.begin() + 20, true));
@@ -356,7 +356,7 @@ TEST_F(Prep, AutoSkipLeavesReceiversOutsideAFixedLoopAlone) {
     }
     // Another array: every receiver is judged.
     sv.iTemArray = 3;
-    autoskip_apply(autoskip_settings{});
+    autoskip_apply(rs, autoskip_settings{});
     EXPECT_TRUE(t[4]->bSkip[5]);
 
     // One window left is named as none left is.
@@ -364,7 +364,7 @@ TEST_F(Prep, AutoSkipLeavesReceiversOutsideAFixedLoopAlone) {
     tmd.NTrn = 0;
     tmd_data::Trn* one = receiver(500, missing_value::DMISSING);
     one->fuVpct[1] = 80.0f;
-    autoskip_apply(autoskip_settings{});
+    autoskip_apply(rs, autoskip_settings{});
     EXPECT_TRUE(logged("WARNING: 1 sounding has only one window left after Auto Skip:"));
     EXPECT_TRUE(logged("  Rx.Stn 500"));
 }
@@ -379,13 +379,13 @@ TEST_F(Prep, AutoSkipDialogOpensWithTheDataRangeAndCancelKeepsFlags) {
     hAutoSkip.ITWEND = 5;
     kit::script::dialog(101, {}, 1010);
     int32_t st = 0;
-    autoskip_filter(hAutoSkip, "", st);
+    autoskip_filter(rs, hAutoSkip, "", st);
     EXPECT_EQ(st, 1);
     EXPECT_TRUE(t.bSkip[0]);
     EXPECT_EQ(hAutoSkip.ITWBEG, 2);  // swapped, then clamped to the two windows
     EXPECT_EQ(hAutoSkip.ITWEND, 2);
     kit::script::dialog(101, {{1002, "1"}, {1003, "2"}});
-    autoskip_filter(hAutoSkip, "", st);
+    autoskip_filter(rs, hAutoSkip, "", st);
     EXPECT_EQ(st, 0);
     EXPECT_FALSE(t.bSkip[0]);
 }
@@ -397,21 +397,21 @@ namespace {
 class PlanView : public review_test::ReviewTest {};
 
 TEST_F(PlanView, StationFilePlacesReceiversAndAMissingFileChangesNothing) {
-    auto& tmd = review_plots::store().tmd_data;
+    auto& tmd = rs.tmd_data;
     int32_t st = 0;
-    review_app::tem_map_view_plot("x.stn", st);
+    review_app::tem_map_view_plot(rs, "x.stn", st);
     EXPECT_EQ(st, 1);  // nothing loaded
     ++tmd.NTrn;
     tmd_data::Trn& t = trn(1);
     t = tmd_data::Trn{};
     t.dRxStn = 100.0;
     kit::script::file_cancel();
-    review_app::tem_rxstn_xyzhpr(dir.file("none.stn"), st);
+    review_app::tem_rxstn_xyzhpr(rs, dir.file("none.stn"), st);
     EXPECT_NE(st, 0);
     EXPECT_EQ(t.dRxXYZ[0], tmd_data::dMissing);
 
     tmd.hTemSurvey.dLineNumber = 10.0;
-    review_app::tem_rxstn_xyzhpr(std::string(TEM_TEST_DATA_DIR) + "/review/stn/two_lines.stn", st);
+    review_app::tem_rxstn_xyzhpr(rs, std::string(TEM_TEST_DATA_DIR) + "/review/stn/two_lines.stn", st);
     EXPECT_NEAR(t.dRxXYZ[0], 512000.0, 1e-3);
     EXPECT_NEAR(t.dRxXYZ[1], 7234000.0, 1e-3);
     EXPECT_NEAR(t.dRxXYZ[2], 100.0, 1e-3);

@@ -28,11 +28,11 @@ std::string err_file() { return common_test::read_all(log_file::sErrFile); }
 class Readers : public ReviewTest {};
 
 TEST_F(Readers, CurrentAvgWithMissingFieldsWeightsAndForeignRecords) {
-    auto& tmd = review_plots::store().tmd_data;
+    auto& tmd = rs.tmd_data;
     for (const char* name : {"current.avg", "current.qdb"}) {
         int32_t st = 9;
         review_app::avg_file::kept_lines kept;
-        st = review_app::avg_file::avg_read(data(name), log_file::shown, &kept);
+        st = review_app::avg_file::avg_read(rs, data(name), log_file::shown, &kept);
         ASSERT_EQ(st, 0) << name;
         ASSERT_EQ(tmd.NTrn, 2);
         const tmd_data::Trn& a = trn(1);
@@ -68,10 +68,10 @@ TEST_F(Readers, CurrentAvgWithMissingFieldsWeightsAndForeignRecords) {
 }
 
 TEST_F(Readers, LegacyAvgThroughTheOldLabels) {
-    auto& tmd = review_plots::store().tmd_data;
+    auto& tmd = rs.tmd_data;
     int32_t st = 9;
     review_app::avg_file::kept_lines kept{{"a comment of an earlier file"}, {}};
-    st = review_app::avg_file::avg_read(data("legacy.avg"), log_file::shown, &kept);
+    st = review_app::avg_file::avg_read(rs, data("legacy.avg"), log_file::shown, &kept);
     ASSERT_EQ(st, 0);
     ASSERT_EQ(tmd.NTrn, 2);
     const tmd_data::Trn& a = trn(1);
@@ -92,9 +92,9 @@ TEST_F(Readers, LegacyAvgThroughTheOldLabels) {
 }
 
 TEST_F(Readers, AvgWhoseLastLabelLineFailsKeepsItsTransients) {
-    auto& tmd = review_plots::store().tmd_data;
+    auto& tmd = rs.tmd_data;
     int32_t st = 9;
-    st = review_app::avg_file::avg_read(data("lastlabel_bad.avg"), log_file::shown);
+    st = review_app::avg_file::avg_read(rs, data("lastlabel_bad.avg"), log_file::shown);
     EXPECT_EQ(st, 0);
     EXPECT_EQ(tmd.NTrn, 2);
     EXPECT_NE(box_texts().find("AVG_Read_Labels.WARNING: Could not find required column DBDT.MAG"),
@@ -104,7 +104,7 @@ TEST_F(Readers, AvgWhoseLastLabelLineFailsKeepsItsTransients) {
 }
 
 TEST_F(Readers, AvgDropsBadLinesWithTheirMessages) {
-    auto& tmd = review_plots::store().tmd_data;
+    auto& tmd = rs.tmd_data;
     std::ofstream(dir.file("bad.avg")) << "$ Rx.Cmp = Hz\n"
                                           "Rx.VkrStn,Tx.Freq,TWin.Center,dBdt.Mag,Rx.Cmp\n"
                                           "1, 8, 0.1, 5, Hz\n"
@@ -113,7 +113,7 @@ TEST_F(Readers, AvgDropsBadLinesWithTheirMessages) {
                                           "1, 8, 0.3, 5, *\n"
                                           "2, 8, 0.1, 5, Hz\n";
     int32_t st = 9;
-    st = review_app::avg_file::avg_read(dir.file("bad.avg"), log_file::shown);
+    st = review_app::avg_file::avg_read(rs, dir.file("bad.avg"), log_file::shown);
     EXPECT_EQ(st, 0);
     ASSERT_EQ(tmd.NTrn, 2);
     EXPECT_EQ(trn(1).NTW, 2);
@@ -124,22 +124,22 @@ TEST_F(Readers, AvgDropsBadLinesWithTheirMessages) {
 }
 
 TEST_F(Readers, AvgWithoutRecordsReadsNothing) {
-    auto& tmd = review_plots::store().tmd_data;
+    auto& tmd = rs.tmd_data;
     std::ofstream(dir.file("plain.avg")) << "TWin.Center,dBdt.Mag\n0.1, 5\n";
     int32_t st = 0;
-    st = review_app::avg_file::avg_read(dir.file("plain.avg"), log_file::shown);
+    st = review_app::avg_file::avg_read(rs, dir.file("plain.avg"), log_file::shown);
     EXPECT_EQ(st, 1);
     EXPECT_EQ(tmd.NTrn, 0);
-    st = review_app::avg_file::avg_read(dir.file("absent.avg"), log_file::shown);
+    st = review_app::avg_file::avg_read(rs, dir.file("absent.avg"), log_file::shown);
     EXPECT_EQ(st, 1);
 }
 
 TEST_F(Readers, QFileBlocksRecordsAndConfirmation) {
-    auto& tmd = review_plots::store().tmd_data;
+    auto& tmd = rs.tmd_data;
     kit::script::dialog(106, {});  // first block as found: dB/dt, Hz
     kit::script::dialog(106, {});  // second block as found: skipped
     int32_t st = 9;
-    st = review_app::q_file::q_read(data("raw.q"));
+    st = review_app::q_file::q_read(rs, data("raw.q"));
     ASSERT_EQ(st, 0);
     ASSERT_EQ(tmd.NTrn, 2);
     const tmd_data::Trn& a = trn(1);
@@ -161,18 +161,18 @@ TEST_F(Readers, QFileBlocksRecordsAndConfirmation) {
 }
 
 TEST_F(Readers, QFileCancelAndHeaderErrors) {
-    auto& tmd = review_plots::store().tmd_data;
+    auto& tmd = rs.tmd_data;
     kit::script::dialog(106, {}, 1010);
     int32_t st = 0;
-    st = review_app::q_file::q_read(data("raw.q"));
+    st = review_app::q_file::q_read(rs, data("raw.q"));
     EXPECT_EQ(st, 1);
     EXPECT_EQ(tmd.NTrn, 0);
-    st = review_app::q_file::q_read(data("noiix.q"));
+    st = review_app::q_file::q_read(rs, data("noiix.q"));
     EXPECT_EQ(st, 1);
     const std::string boxes = box_texts();
     EXPECT_NE(boxes.find("Q_Read.ERROR: More than 16 header lines."), std::string::npos);
     EXPECT_NE(boxes.find("ERROR while reading " + data("noiix.q")), std::string::npos);
-    st = review_app::q_file::q_read(dir.file("none.q"));
+    st = review_app::q_file::q_read(rs, dir.file("none.q"));
     EXPECT_NE(box_texts().find("ERROR: Could not find " + dir.file("none.q")), std::string::npos);
 }
 
@@ -182,7 +182,7 @@ TEST_F(Readers, QCountMatchesTheRead) {
     std::vector<std::string> names(4), keys(4);
     std::vector<int32_t> counts(4, 7);
     int32_t nline = 0, st = 9;
-    st = review_app::q_file::q_count(data("raw.q"), nline, names, keys, counts);
+    st = review_app::q_file::q_count(rs, data("raw.q"), nline, names, keys, counts);
     EXPECT_EQ(st, 0);
     EXPECT_EQ(nline, 1);
     EXPECT_GE(counts[0], 2);
@@ -229,17 +229,17 @@ TEST_F(Readers, MdeUpdateKeepsOtherProgramsAndDropsReplacedRecords) {
 }
 
 TEST_F(Readers, MdeUpdateAsksAndLeavesTheFileOnNo) {
-    auto& tmd = review_plots::store().tmd_data;
+    auto& tmd = rs.tmd_data;
     const std::string name = dir.file("l.mde");
     std::ofstream(name) << "$ Other: Key = 1\n";
     tmd.hTemSurvey.sJobName = "Job A";
     kit::script::box(kit::answer_no);
     int32_t st = 0;
-    review_app::mde_file::mde_update(name, st);
+    review_app::mde_file::mde_update(rs, name, st);
     EXPECT_EQ(st, 1);
     EXPECT_EQ(common_test::read_all(name), "$ Other: Key = 1\n");
     kit::script::box(kit::answer_ok);
-    review_app::mde_file::mde_update(name, st);
+    review_app::mde_file::mde_update(rs, name, st);
     EXPECT_EQ(st, 0);
     const std::string text = common_test::read_all(name);
     EXPECT_NE(text.find("$ Job.Name = "), std::string::npos);
@@ -248,13 +248,13 @@ TEST_F(Readers, MdeUpdateAsksAndLeavesTheFileOnNo) {
 }
 
 TEST_F(Readers, ReadDataPreparesTheStore) {
-    auto& tmd = review_plots::store().tmd_data;
+    auto& tmd = rs.tmd_data;
     std::filesystem::copy_file(data("current.avg"), dir.file("line.avg"));
     std::ofstream(dir.file("line.mde")) << "$ Stn.Beg = 1000\n";
     std::string name = dir.file("line.avg");
     int32_t st = 9;
     review_app::avg_file::kept_lines kept;
-    tem_read_data(name, st, log_file::shown, kept);
+    tem_read_data(rs, name, st, log_file::shown, kept);
     ASSERT_EQ(tmd.NTrn, 2);
     const tmd_data::Trn& a = trn(1);
     EXPECT_GT(a.fTWEnd[2], 0.0f);
@@ -265,7 +265,7 @@ TEST_F(Readers, ReadDataPreparesTheStore) {
     std::ofstream(dir.file("data.xyz")) << "x\n";
     name = dir.file("data.xyz");
     std::ofstream(dir.file("data.mde")) << "\n";
-    tem_read_data(name, st, log_file::shown, kept);
+    tem_read_data(rs, name, st, log_file::shown, kept);
     EXPECT_EQ(tmd.NTrn, 0);
     EXPECT_NE(box_texts().find("Read_TEM_Data.ERROR: Unknown file extension on input data file data.xyz"),
               std::string::npos);
@@ -275,12 +275,12 @@ TEST_F(Readers, ReadDataPreparesTheStore) {
     kit::script::dialog(106, {});
     kit::script::dialog(106, {});
     name = dir.file("raw.q");
-    tem_read_data(name, st, log_file::shown, kept);
+    tem_read_data(rs, name, st, log_file::shown, kept);
     EXPECT_EQ(tmd.NTrn, 2);
     EXPECT_EQ(name, dir.file("raw.avg"));
 
     name = dir.file("line.avg");
-    tem_read_data(name, st, log_file::shown, kept, [](int32_t& s) { s = 2; });
+    tem_read_data(rs, name, st, log_file::shown, kept, [](int32_t& s) { s = 2; });
     EXPECT_EQ(tmd.NTrn, 0);
     EXPECT_NE(common_test::read_all(log_file::sLogFile).find("Data input aborted."), std::string::npos);
 }

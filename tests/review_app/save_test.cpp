@@ -21,7 +21,7 @@ using review_test::ReviewTest;
 class Save : public ReviewTest {
 protected:
     void SetUp() override {
-    auto& tmd = review_plots::store().tmd_data;
+        auto& tmd = rs.tmd_data;
         ReviewTest::SetUp();
         clock_util::set_fixed({2026, 12, 17, 10, 0, 0});
         std::filesystem::create_directory(dir.file("job"));
@@ -29,7 +29,7 @@ protected:
         std::filesystem::copy_file(data("current.avg"), file);
         original = common_test::read_all(file);
         int32_t st = 9;
-        st = review_app::avg_file::avg_read(file, log_file::shown);
+        st = review_app::avg_file::avg_read(rs, file, log_file::shown);
         ASSERT_EQ(st, 0);
         tmd.hTrn[0].bSkip[0] = !tmd.hTrn[0].bSkip[0];  // an edit
     }
@@ -52,7 +52,7 @@ TEST_F(Save, FirstSaveKeepsTheOriginalAndLaterSavesDoNot) {
     bool bUpdate = true;
     int32_t st = 9;
     choose(true, true, true, false);
-    review_app::tem_write_data(file, output, {}, bUpdate, st);
+    review_app::tem_write_data(rs, file, output, {}, bUpdate, st);
     ASSERT_EQ(st, 0);
     EXPECT_FALSE(bUpdate);
     EXPECT_EQ(common_test::read_all(dir.file("job/line.$.avg")), original);
@@ -68,7 +68,7 @@ TEST_F(Save, FirstSaveKeepsTheOriginalAndLaterSavesDoNot) {
     kit::script::dialog(104, {}, 1009);
     kit::script::box(kit::answer_ok);  // overwrite the .tem
     kit::script::box(kit::answer_ok);  // update the .mde
-    review_app::tem_write_data(file, output, {}, bUpdate, st);
+    review_app::tem_write_data(rs, file, output, {}, bUpdate, st);
     ASSERT_EQ(st, 0);
     EXPECT_TRUE(output.bPutAVG0);
     EXPECT_EQ(common_test::read_all(dir.file("job/line.$.avg")), original);
@@ -77,7 +77,7 @@ TEST_F(Save, FirstSaveKeepsTheOriginalAndLaterSavesDoNot) {
 
     // Save As to a new name makes no backup.
     choose(true, false, false, false);
-    review_app::tem_write_data(dir.file("job/other.avg"), output, {}, bUpdate, st);
+    review_app::tem_write_data(rs, dir.file("job/other.avg"), output, {}, bUpdate, st);
     EXPECT_EQ(st, 0);
     EXPECT_FALSE(std::filesystem::exists(dir.file("job/other.$.avg")));
     EXPECT_EQ(kit::script::pending(), 0u);
@@ -88,7 +88,7 @@ TEST_F(Save, CancelAndFailuresLeaveTheUsersFileAsItWas) {
     bool bUpdate = true;
     int32_t st = 9;
     choose(true, true, false, false, 1010);
-    review_app::tem_write_data(file, output, {}, bUpdate, st);
+    review_app::tem_write_data(rs, file, output, {}, bUpdate, st);
     EXPECT_EQ(st, 1);
     EXPECT_TRUE(bUpdate);
     EXPECT_EQ(common_test::read_all(file), original);
@@ -97,7 +97,7 @@ TEST_F(Save, CancelAndFailuresLeaveTheUsersFileAsItWas) {
     // Only the legacy file: the data file is not rewritten, the .mde is.
     std::filesystem::remove(dir.file("job/line.$.avg"));
     choose(false, true, false, false);
-    review_app::tem_write_data(file, output, {}, bUpdate, st);
+    review_app::tem_write_data(rs, file, output, {}, bUpdate, st);
     EXPECT_EQ(st, 0);
     EXPECT_EQ(common_test::read_all(file), original);
     EXPECT_TRUE(std::filesystem::exists(dir.file("job/lineo.avg")));
@@ -111,7 +111,7 @@ TEST_F(Save, ReadOnlyFolderLeavesTheUsersFileAsItWas) {
     int32_t st = 9;
     ASSERT_TRUE(review_test::lock_folder(dir.file("job"), true));
     choose(true, false, false, false);
-    review_app::tem_write_data(file, output, {}, bUpdate, st);
+    review_app::tem_write_data(rs, file, output, {}, bUpdate, st);
     review_test::lock_folder(dir.file("job"), false);
     EXPECT_EQ(st, 1);
     EXPECT_TRUE(bUpdate);
@@ -124,7 +124,7 @@ TEST_F(Save, AFullDiskLeavesTheUsersFileAsItWas) {
         bool bUpdate = true;
         int32_t st = 9;
         choose(true, false, false, false);
-        review_app::tem_write_data(file, output, {}, bUpdate, st);
+        review_app::tem_write_data(rs, file, output, {}, bUpdate, st);
         return st == 1 && bUpdate ? 0 : 1;
     });
     EXPECT_EQ(r, 0);

@@ -28,16 +28,14 @@ protected:
         EXPECT_EQ(log_file::log_initialize("veltris"), 0);
         review_app::reset_all();
     }
-    void TearDown() override {
-        auto& tmd = review_plots::store().tmd_data;
-        tmd.NTrn = 0;
-        CommonTest::TearDown();
-    }
+    void TearDown() override { CommonTest::TearDown(); }
     static std::string data(const std::string& name) {
         return std::string(TEM_TEST_DATA_DIR) + "/review_app/" + name;
     }
-    static tmd_data::Trn& trn(int i) { return review_plots::store().tmd_data.hTrn[static_cast<std::size_t>(i - 1)]; }
+    tmd_data::Trn& trn(int i) { return rs.tmd_data.hTrn[static_cast<std::size_t>(i - 1)]; }
     common_test::ScratchDir dir;
+    // The store of the test's run, as the program starts with it.
+    review_plots::review_store rs = review_plots::fresh_store();
 };
 
 }  // namespace review_test

@@ -25,7 +25,7 @@ protected:
     int32_t& NTrnRpt = groups.NTrnRpt;
     std::vector<review_app::tmd_avg::TrnRpt>& hTrnRpt = groups.hTrnRpt;
     tmd_data::Trn& add(float freq = 8.0f, double rx = 100.0, int n = 5) {
-    auto& tmd = review_plots::store().tmd_data;
+        auto& tmd = rs.tmd_data;
         ++tmd.NTrn;
         tmd_data::Trn& t = trn(tmd.NTrn);
         t = tmd_data::Trn{};
@@ -47,7 +47,7 @@ protected:
 };
 
 TEST_F(Averaging, TwentyRepeatsMakeGroupsOfSixteenAndFourWithTheirMeansAndSpreads) {
-    auto& tmd = review_plots::store().tmd_data;
+    auto& tmd = rs.tmd_data;
     std::mt19937 gen(11);
     std::normal_distribution<float> noise(0.0f, 0.5f);
     const int n = 6;
@@ -58,7 +58,7 @@ TEST_F(Averaging, TwentyRepeatsMakeGroupsOfSixteenAndFourWithTheirMeansAndSpread
     add(16.0f);  // another frequency: a group of its own
     const std::vector<tmd_data::Trn> before(tmd.hTrn.begin(), tmd.hTrn.begin() + 21);
     int32_t st = 9;
-    tmd_avg_get_groups(groups, st);
+    tmd_avg_get_groups(rs, groups, st);
     EXPECT_EQ(st, 0);
     ASSERT_EQ(NTrnRpt, 3);
     EXPECT_EQ(hTrnRpt[0].NRepeat, 16);
@@ -66,7 +66,7 @@ TEST_F(Averaging, TwentyRepeatsMakeGroupsOfSixteenAndFourWithTheirMeansAndSpread
     EXPECT_EQ(hTrnRpt[1].iTrn[0], 17);
     EXPECT_EQ(hTrnRpt[2].NRepeat, 1);
 
-    tmd_avg_repeats(groups, st);
+    tmd_avg_repeats(rs, groups, st);
     EXPECT_EQ(st, 0);
     ASSERT_EQ(tmd.NTrn, 3);
     // Independent: unit weights, so the standard error of the mean is the
@@ -100,12 +100,12 @@ TEST_F(Averaging, WorkedPairAndTolerances) {
     add(8.002f);
     add(8.002f, 100.0005);
     int32_t st = 9;
-    tmd_avg_get_groups(groups, st);
+    tmd_avg_get_groups(rs, groups, st);
     ASSERT_EQ(NTrnRpt, 2);
     EXPECT_EQ(hTrnRpt[0].NRepeat, 2);
     EXPECT_EQ(hTrnRpt[1].NRepeat, 2);
     tmd_data::Trn avg;
-    tmd_avg_htrnrptk(hTrnRpt[0], avg, st);
+    tmd_avg_htrnrptk(rs, hTrnRpt[0], avg, st);
     EXPECT_EQ(st, 0);
     // 1 and 3: statistics.stdev([1, 3]) / sqrt(2) = 1.0 (Python), above the
     // readings' own 0.3 / sqrt(2).
@@ -121,13 +121,13 @@ TEST_F(Averaging, WorkedPairAndTolerances) {
 TEST_F(Averaging, DriftStartsANewGroupFromTheFirstMember) {
     for (int i = 0; i < 3; ++i) add(8.0f + 0.0006f * i);
     int32_t st = 9;
-    tmd_avg_get_groups(groups, st);
+    tmd_avg_get_groups(rs, groups, st);
     ASSERT_EQ(NTrnRpt, 2);
     EXPECT_EQ(hTrnRpt[0].NRepeat, 2);
 }
 
 TEST_F(Averaging, SkippedMembersAndAllSkippedGroups) {
-    auto& tmd = review_plots::store().tmd_data;
+    auto& tmd = rs.tmd_data;
     tmd_data::Trn& a = add();
     a.bSkipTrn = true;
     a.fuVmag[0] = 100.0f;
@@ -135,16 +135,16 @@ TEST_F(Averaging, SkippedMembersAndAllSkippedGroups) {
     add(9.0f).bSkipTrn = true;
     add(9.0f).bSkipTrn = true;
     int32_t st = 9;
-    tmd_avg_get_groups(groups, st);
+    tmd_avg_get_groups(rs, groups, st);
     tmd_data::Trn avg;
-    tmd_avg_htrnrptk(hTrnRpt[0], avg, st);
+    tmd_avg_htrnrptk(rs, hTrnRpt[0], avg, st);
     EXPECT_EQ(st, 0);
     EXPECT_FALSE(avg.bSkipTrn);
     EXPECT_NEAR(avg.fuVmag[0], (2e-6 * 100.0 + 4.0) / (1.0 + 2e-6), 1e-4);
-    tmd_avg_htrnrptk(hTrnRpt[1], avg, st);
+    tmd_avg_htrnrptk(rs, hTrnRpt[1], avg, st);
     EXPECT_EQ(st, 1);
     EXPECT_TRUE(avg.bSkip[0]);
-    tmd_avg_repeats(groups, st);
+    tmd_avg_repeats(rs, groups, st);
     EXPECT_EQ(tmd.NTrn, 1);
 }
 
@@ -152,7 +152,7 @@ TEST_F(Averaging, SkippedMembersAndAllSkippedGroups) {
 // measured; the first reading skipped where the others measured; one
 // reading measured among skipped ones; all skipped; no value at all.
 TEST_F(Averaging, MergedWindowsTakeTheirFlagsAndErrorsFromTheReadingsThatMeasuredThem) {
-    auto& tmd = review_plots::store().tmd_data;
+    auto& tmd = rs.tmd_data;
     struct reading {
         float mag;
         bool skip;
@@ -178,9 +178,9 @@ TEST_F(Averaging, MergedWindowsTakeTheirFlagsAndErrorsFromTheReadingsThatMeasure
     }
     add(9.0f);  // a group of its own, so that there is something to merge
     int32_t st = 9;
-    tmd_avg_get_groups(groups, st);
+    tmd_avg_get_groups(rs, groups, st);
     ASSERT_EQ(NTrnRpt, 2);
-    tmd_avg_repeats(groups, st);
+    tmd_avg_repeats(rs, groups, st);
     ASSERT_EQ(tmd.NTrn, 2);
     const tmd_data::Trn& avg = trn(1);
 
@@ -234,7 +234,7 @@ TEST_F(Averaging, ShiftedCentresDoNotJoinEitherSide) {
         b.fuVmag[j] = 1000.0f;
     }
     int32_t st = 9;
-    tmd_avg_get_groups(groups, st);
+    tmd_avg_get_groups(rs, groups, st);
     EXPECT_EQ(st, 1);
     EXPECT_EQ(NTrnRpt, 2);
     TrnRpt both;
@@ -243,7 +243,7 @@ TEST_F(Averaging, ShiftedCentresDoNotJoinEitherSide) {
     both.iTrn[1] = 2;
     both.fWgtTrns = {1.0f, 1.0f};
     tmd_data::Trn avg;
-    tmd_avg_htrnrptk(both, avg, st);
+    tmd_avg_htrnrptk(rs, both, avg, st);
     EXPECT_FLOAT_EQ(avg.fuVmag[0], 10.0f);
     EXPECT_FLOAT_EQ(avg.fuVmag[1], 10.0f);
 }
@@ -252,7 +252,7 @@ TEST_F(Averaging, ShiftedCentresDoNotJoinEitherSide) {
 // frequency, turn-off ramp and windows (285, 75 and 30 Hz read at one site
 // stay three transients).
 TEST_F(Averaging, RepeatsShareFrequencyRampAndWindows) {
-    auto& tmd = review_plots::store().tmd_data;
+    auto& tmd = rs.tmd_data;
     struct group_case {
         const char* what;
         std::vector<std::array<float, 3>> readings;  // frequency, ramp, first centre
@@ -273,7 +273,7 @@ TEST_F(Averaging, RepeatsShareFrequencyRampAndWindows) {
             t.fTWCen[0] = first;
         }
         int32_t st = 9;
-        tmd_avg_get_groups(groups, st);
+        tmd_avg_get_groups(rs, groups, st);
         EXPECT_EQ(NTrnRpt, c.groups);
     }
 }
@@ -284,7 +284,7 @@ TEST_F(Averaging, RepeatsShareFrequencyRampAndWindows) {
 // 0.2 to 0.4 % that the readings' scatter alone gave; it errs on the high
 // side by the draws whose scatter exceeds the stated errors.
 TEST_F(Averaging, StatedErrorOfTheAverageIsTheScatterOfAverages) {
-    auto& tmd = review_plots::store().tmd_data;
+    auto& tmd = rs.tmd_data;
     struct mc_case {
         std::vector<float> weights;
     };
@@ -307,7 +307,7 @@ TEST_F(Averaging, StatedErrorOfTheAverageIsTheScatterOfAverages) {
             for (int r = 0; r < n; ++r) g.iTrn[r] = r + 1, g.fWgtTrns[r] = c.weights[r];
             tmd_data::Trn avg;
             int32_t st = 9;
-            tmd_avg_htrnrptk(g, avg, st);
+            tmd_avg_htrnrptk(rs, g, avg, st);
             sum_sq += std::pow(avg.fuVmag[0] - 100.0, 2);
             stated += avg.fuVpct[0];
         }
@@ -325,11 +325,11 @@ TEST_F(Averaging, SaveSkipOnlyAddsSkips) {
     add();
     add().bSkipTrn = true;
     int32_t st = 9;
-    tmd_avg_get_groups(groups, st);
+    tmd_avg_get_groups(rs, groups, st);
     hTrnRpt[0].bSkipTrn[0] = true;
     hTrnRpt[0].bSkipTrn[1] = false;
     hTrnRpt[0].fWgtTrns[0] = 2.5f;
-    tmd_avg_save_skip(groups, st);
+    tmd_avg_save_skip(rs, groups, st);
     EXPECT_EQ(st, 0);
     EXPECT_TRUE(trn(1).bSkipTrn);
     EXPECT_TRUE(trn(2).bSkipTrn);
@@ -337,11 +337,11 @@ TEST_F(Averaging, SaveSkipOnlyAddsSkips) {
 }
 
 TEST_F(Averaging, NoRepeatsLeaveTheStore) {
-    auto& tmd = review_plots::store().tmd_data;
+    auto& tmd = rs.tmd_data;
     add();
     add(9.0f);
     int32_t st = 0;
-    tmd_average(groups, st);
+    tmd_average(rs, groups, st);
     EXPECT_EQ(st, 1);
     EXPECT_EQ(tmd.NTrn, 2);
 }
@@ -354,7 +354,7 @@ class AveragingDialog : public review_test::ReviewTest {
 protected:
     review_app::tmd_avg::repeats groups;
     void add(float freq, float mag) {
-    auto& tmd = review_plots::store().tmd_data;
+        auto& tmd = rs.tmd_data;
         ++tmd.NTrn;
         tmd_data::Trn& t = trn(tmd.NTrn);
         t = tmd_data::Trn{};
@@ -371,7 +371,7 @@ protected:
 };
 
 TEST_F(AveragingDialog, MergeAfterBrowsingReplacesEveryGroup) {
-    auto& tmd = review_plots::store().tmd_data;
+    auto& tmd = rs.tmd_data;
     add(8.0f, 1.0f);
     add(8.0f, 3.0f);
     add(16.0f, 5.0f);
@@ -380,7 +380,7 @@ TEST_F(AveragingDialog, MergeAfterBrowsingReplacesEveryGroup) {
     kit::script::key('n');  // stays on the last group
     kit::script::push_button(1053, 109);
     int32_t st = 9;
-    review_app::tmd_avg::tmd_average_dialog(groups, st);
+    review_app::tmd_avg::tmd_average_dialog(rs, groups, st);
     EXPECT_EQ(st, 0);
     EXPECT_EQ(groups.iGroup, 2);
     ASSERT_EQ(tmd.NTrn, 2);
@@ -389,12 +389,12 @@ TEST_F(AveragingDialog, MergeAfterBrowsingReplacesEveryGroup) {
 }
 
 TEST_F(AveragingDialog, CancelLeavesTheStoreAndNoRepeatsGiveTheBox) {
-    auto& tmd = review_plots::store().tmd_data;
+    auto& tmd = rs.tmd_data;
     add(8.0f, 1.0f);
     add(8.0f, 3.0f);
     kit::script::push_button(1010, 109);
     int32_t st = 9;
-    review_app::tmd_avg::tmd_average_dialog(groups, st);
+    review_app::tmd_avg::tmd_average_dialog(rs, groups, st);
     EXPECT_EQ(st, 2);
     EXPECT_EQ(tmd.NTrn, 2);
     // Beside the group spin: "/" and the number of groups.
@@ -408,7 +408,7 @@ TEST_F(AveragingDialog, CancelLeavesTheStoreAndNoRepeatsGiveTheBox) {
         }
     EXPECT_TRUE(count) << "the group count is shown";
     tmd.NTrn = 1;
-    review_app::tmd_avg::tmd_average_dialog(groups, st);
+    review_app::tmd_avg::tmd_average_dialog(rs, groups, st);
     EXPECT_EQ(st, 1);
     EXPECT_EQ(kit::script::records_of("box").back().text, "There are no repeat data to be averaged.");
 }

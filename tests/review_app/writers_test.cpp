@@ -45,8 +45,8 @@ protected:
     }
     // Two Hz transients of three windows at receiver stations 1005 and 1010
     // of a survey numbered 100 + 25 per 5 receiver stations.
-    static void fill_store() {
-        auto& tmd = review_plots::store().tmd_data;
+    void fill_store() {
+        auto& tmd = rs.tmd_data;
         auto& s = tmd.hTemSurvey;
         s.sLineName = "L100";
         s.iTemArray = 2;
@@ -83,12 +83,12 @@ protected:
 };
 
 TEST_F(Writers, AvgLayoutAndRecords) {
-    auto& tmd = review_plots::store().tmd_data;
+    auto& tmd = rs.tmd_data;
     fill_store();
     const std::string f = dir.file("line.avg");
     const review_app::avg_file::kept_lines kept{{"! first comment  "}, {"$OTHER.Key = 5"}};
     int32_t st = 9;
-    review_app::avg_file::avg_write(f, st, kept);
+    review_app::avg_file::avg_write(rs, f, st, kept);
     ASSERT_EQ(st, 0);
     const auto l = lines_of(f);
     ASSERT_GE(l.size(), 10u);
@@ -130,7 +130,7 @@ TEST_F(Writers, AvgMissingValuesAndNarrowTable) {
     trn(2).bSkipTrn = true;
     const std::string f = dir.file("line.avg");
     int32_t st = 9;
-    review_app::avg_file::avg_write(f, st);
+    review_app::avg_file::avg_write(rs, f, st);
     ASSERT_EQ(st, 0);
     const auto l = lines_of(f);
     EXPECT_EQ(l.back(), " 3, 1.2000E+0, 1.0800E+0, 1.3200E+0,           *, 1.52E+00,    1.0, 0.0");
@@ -141,16 +141,16 @@ TEST_F(Writers, AvgMissingValuesAndNarrowTable) {
 }
 
 TEST_F(Writers, AvgReadsBackThroughBothReaders) {
-    auto& tmd = review_plots::store().tmd_data;
+    auto& tmd = rs.tmd_data;
     fill_store();
     const std::string f = dir.file("line.avg");
     int32_t st = 9;
-    review_app::avg_file::avg_write(f, st);
+    review_app::avg_file::avg_write(rs, f, st);
     ASSERT_EQ(st, 0);
     const auto before = tmd.hTrn;
     int32_t ierr = 0;
-    tmd_data::tmd_initialize(ierr);
-    st = review_app::avg_file::avg_read(f, log_file::shown);
+    tmd_data::tmd_initialize(rs.tmd_data, ierr);
+    st = review_app::avg_file::avg_read(rs, f, log_file::shown);
     ASSERT_EQ(st, 0);
     ASSERT_EQ(tmd.NTrn, 2);
     for (int i = 1; i <= 2; ++i) {
@@ -176,13 +176,13 @@ TEST_F(Writers, AvgReadsBackThroughBothReaders) {
     int32_t e = 0;
     mdp_data::mdp_initialize(e);
     tmp_data::first_pass fp;
-    ::avg_file::reset();
+    ::avg_file::kept_file avg_kept;  // what the count keeps for the read
     ivx_data::control_file cf;
-    st = ::avg_file::avg_count(fp, f, log_file::shown);
+    st = ::avg_file::avg_count(fp, avg_kept, f, log_file::shown);
     ASSERT_EQ(st, 0);
     ASSERT_EQ(fp.NLineList, 1);
     ASSERT_EQ(ivx_data::ivx_allocate_htrn(cf, 4), 0);
-    st = ::avg_file::avg_read(cf, fp, f, fp.CLineList[0], log_file::shown);
+    st = ::avg_file::avg_read(cf, fp, avg_kept, f, fp.CLineList[0], log_file::shown);
     ASSERT_EQ(st, 0);
     ASSERT_EQ(cf.NTrn, 2);
     EXPECT_EQ(cf.hTrn[0].NTW, 3);
@@ -197,18 +197,18 @@ TEST_F(Writers, AvgNoTransientsAndReadOnlyFolderKeepTheOldFile) {
     const std::string f = dir.file("line.avg");
     std::ofstream(f) << "old\n";
     int32_t st = 9;
-    review_app::avg_file::avg_write(f, st);
+    review_app::avg_file::avg_write(rs, f, st);
     EXPECT_EQ(st, 1);
     fill_store();
     ASSERT_TRUE(review_test::lock_folder(dir.path(), true));
-    review_app::avg_file::avg_write(f, st);
+    review_app::avg_file::avg_write(rs, f, st);
     review_test::lock_folder(dir.path(), false);
     EXPECT_EQ(st, 1);
     EXPECT_EQ(common_test::read_all(f), "old\n");
 }
 
 TEST_F(Writers, LegacyAvgLayoutAndReadBack) {
-    auto& tmd = review_plots::store().tmd_data;
+    auto& tmd = rs.tmd_data;
     fill_store();
     auto& t = trn(1);
     t.dTxVkrStn = 1200.0;
@@ -224,7 +224,7 @@ TEST_F(Writers, LegacyAvgLayoutAndReadBack) {
     tmd.hTemSurvey.fTxArea = tmd_data::fMissing;
     const std::string f = dir.file("lineo.avg");
     int32_t st = 9;
-    review_app::avg_file::avg_write0(f, st);
+    review_app::avg_file::avg_write0(rs, f, st);
     ASSERT_EQ(st, 0);
     const auto l = lines_of(f);
     ASSERT_EQ(l.size(), 15u);
@@ -249,8 +249,8 @@ TEST_F(Writers, LegacyAvgLayoutAndReadBack) {
 
     const auto before = tmd.hTrn;
     int32_t ierr = 0;
-    tmd_data::tmd_initialize(ierr);
-    st = review_app::avg_file::avg_read(f, log_file::shown);
+    tmd_data::tmd_initialize(rs.tmd_data, ierr);
+    st = review_app::avg_file::avg_read(rs, f, log_file::shown);
     ASSERT_EQ(st, 0);
     ASSERT_EQ(tmd.NTrn, 2);
     for (int i = 1; i <= 2; ++i) {
@@ -293,8 +293,8 @@ protected:
     }
     // Fixed loop 200 x 100 m centred at (5000, 8000); n Hz transients of
     // three windows (n2 of them with a fourth window as a second set).
-    static void fill(int n, int n2 = 0) {
-        auto& tmd = review_plots::store().tmd_data;
+    void fill(int n, int n2 = 0) {
+        auto& tmd = rs.tmd_data;
         auto& s = tmd.hTemSurvey;
         s.iTemArray = 1;
         s.sLineName = "L 100";
@@ -332,7 +332,7 @@ TEST_F(AmrWriter, LayoutOfTheTemAndChnFiles) {
     trn(2).bSkip[1] = true;
     std::filesystem::create_directory(dir.file("out"));
     int32_t st = 9;
-    review_app::amr_file::amr_write(dir.file("out/line.avg"), st);
+    review_app::amr_file::amr_write(rs, dir.file("out/line.avg"), st);
     ASSERT_EQ(st, 0);
     const auto chn = lines_of(dir.file("out/line.chn"));
     ASSERT_EQ(chn.size(), 6u);
@@ -362,7 +362,7 @@ TEST_F(AmrWriter, ReadsBackThroughTheFrontEndReaderFromAnotherFolder) {
     trn(3).bSkip[1] = true;
     std::filesystem::create_directory(dir.file("out"));
     int32_t st = 9;
-    review_app::amr_file::amr_write(dir.file("out/line.tem"), st);
+    review_app::amr_file::amr_write(rs, dir.file("out/line.tem"), st);
     ASSERT_EQ(st, 0);
     std::filesystem::create_directory(dir.file("elsewhere"));
     std::filesystem::current_path(dir.file("elsewhere"));
@@ -403,10 +403,10 @@ TEST_F(AmrWriter, ReadsBackThroughTheFrontEndReaderFromAnotherFolder) {
 TEST_F(AmrWriter, SetsNamesQuestionsAndFailures) {
     fill(1, 1);
     int32_t st = 9;
-    review_app::amr_file::amr_write(dir.file("s.tem"), st);
+    review_app::amr_file::amr_write(rs, dir.file("s.tem"), st);
     ASSERT_EQ(st, 0);
     review_app::amr_file::twcfg_list sets;
-    review_app::amr_file::amr_twcfg_list(sets, st);
+    review_app::amr_file::amr_twcfg_list(rs, sets, st);
     EXPECT_EQ(sets.NTWCfgList, 2);
     EXPECT_TRUE(std::filesystem::exists(dir.file("s1.tem")));
     EXPECT_TRUE(std::filesystem::exists(dir.file("s2.chn")));
@@ -416,7 +416,7 @@ TEST_F(AmrWriter, SetsNamesQuestionsAndFailures) {
     // Cancel at the question: nothing changes.
     trn(1).fuVmag[0] = 1.0f;
     kit::script::box(kit::answer_cancel);
-    review_app::amr_file::amr_write(dir.file("s.tem"), st);
+    review_app::amr_file::amr_write(rs, dir.file("s.tem"), st);
     EXPECT_EQ(st, 1);
     EXPECT_EQ(common_test::read_all(dir.file("s1.tem")), old1);
 
@@ -424,7 +424,7 @@ TEST_F(AmrWriter, SetsNamesQuestionsAndFailures) {
     kit::script::box(kit::answer_no);
     kit::script::file(dir.file("t.tem"));
     kit::script::box(kit::answer_ok);  // the second set
-    review_app::amr_file::amr_write(dir.file("s.tem"), st);
+    review_app::amr_file::amr_write(rs, dir.file("s.tem"), st);
     EXPECT_EQ(st, 0);
     EXPECT_EQ(common_test::read_all(dir.file("s1.tem")), old1);
     ASSERT_TRUE(std::filesystem::exists(dir.file("t.chn")));
@@ -432,7 +432,7 @@ TEST_F(AmrWriter, SetsNamesQuestionsAndFailures) {
 
     // A .chn that cannot be written stops its .tem.
     std::filesystem::create_directory(dir.file("u1.chn"));
-    review_app::amr_file::amr_write(dir.file("u.tem"), st);
+    review_app::amr_file::amr_write(rs, dir.file("u.tem"), st);
     EXPECT_EQ(st, 1);
     EXPECT_FALSE(std::filesystem::exists(dir.file("u1.tem")));
     EXPECT_FALSE(std::filesystem::exists(dir.file("u2.tem")));
@@ -442,7 +442,7 @@ TEST_F(AmrWriter, SetsNamesQuestionsAndFailures) {
 class UsfWriter : public AmrWriter {};
 
 TEST_F(UsfWriter, SoundingsOfHzTransients) {
-    auto& tmd = review_plots::store().tmd_data;
+    auto& tmd = rs.tmd_data;
     fill(3);
     auto& s = tmd.hTemSurvey;
     s.iTemArray = 2;
@@ -458,10 +458,10 @@ TEST_F(UsfWriter, SoundingsOfHzTransients) {
     trn(1).bSkip[2] = true;
     trn(2).iRxCmp = 4;
     trn(3).dRxXYZ = {tmd_data::dMissing, tmd_data::dMissing, tmd_data::dMissing};
-    review_plots::store().stn_file.NStn = 1;  // stations held: positions as in the store
+    rs.stn_file.NStn = 1;  // stations held: positions as in the store
     int32_t st = 9;
-    review_app::usf_file::usf_write(dir.file("line.usf"), st);
-    review_plots::store().stn_file.NStn = 0;
+    review_app::usf_file::usf_write(rs, dir.file("line.usf"), st);
+    rs.stn_file.NStn = 0;
     ASSERT_EQ(st, 0);
     const auto l = lines_of(dir.file("line.usf"));
     std::string all;
@@ -487,12 +487,12 @@ TEST_F(UsfWriter, SoundingsOfHzTransients) {
 }
 
 TEST_F(UsfWriter, RefusedSurveysAndNoStationFile) {
-    auto& tmd = review_plots::store().tmd_data;
+    auto& tmd = rs.tmd_data;
     fill(2);
     auto& s = tmd.hTemSurvey;
     s.iTemArray = 5;
     int32_t st = 9;
-    review_app::usf_file::usf_write(dir.file("line.usf"), st);
+    review_app::usf_file::usf_write(rs, dir.file("line.usf"), st);
     EXPECT_EQ(st, 1);
     EXPECT_NE(common_test::read_all(log_file::sErrFile).find(
                   "USF_Write.Warning: TEM LOT data storage not implemented for USF files."),
@@ -500,14 +500,14 @@ TEST_F(UsfWriter, RefusedSurveysAndNoStationFile) {
     s.iTemArray = 3;
     trn(1).iRxCmp = 5;
     trn(2).bSkipTrn = true;
-    review_app::usf_file::usf_write(dir.file("line.usf"), st);
+    review_app::usf_file::usf_write(rs, dir.file("line.usf"), st);
     EXPECT_EQ(st, 1);
     EXPECT_NE(common_test::read_all(log_file::sErrFile).find(
                   "USF_Write.Warning: No dBz/dt transients available to save as TEM sounding data."),
               std::string::npos);
     trn(2).bSkipTrn = false;
     kit::script::file_cancel();
-    review_app::usf_file::usf_write(dir.file("line.usf"), st);
+    review_app::usf_file::usf_write(rs, dir.file("line.usf"), st);
     EXPECT_EQ(st, 1);
     EXPECT_FALSE(std::filesystem::exists(dir.file("line.usf")));
 }
@@ -516,7 +516,7 @@ TEST_F(UsfWriter, RefusedSurveysAndNoStationFile) {
 class QWriter : public AmrWriter {};
 
 TEST_F(QWriter, BlocksPassesAndReadBack) {
-    auto& tmd = review_plots::store().tmd_data;
+    auto& tmd = rs.tmd_data;
     fill(3);
     auto& s = tmd.hTemSurvey;
     s.sJobName = "North block";
@@ -541,7 +541,7 @@ TEST_F(QWriter, BlocksPassesAndReadBack) {
     trn(3).fARes[2] = 100.0f;
     trn(3).fTWCen[2] = 1.0f;
     int32_t st = 9;
-    review_app::q_file::q_write(dir.file("line.qw"), st);
+    review_app::q_file::q_write(rs, dir.file("line.qw"), st);
     ASSERT_EQ(st, 0);
     const auto l = lines_of(dir.file("line.qw"));
     ASSERT_GE(l.size(), 30u);
@@ -572,11 +572,11 @@ TEST_F(QWriter, BlocksPassesAndReadBack) {
     // The Q reader takes the dB/dt block back; the others are skipped.
     const auto before = tmd.hTrn;
     int32_t ierr = 0;
-    tmd_data::tmd_initialize(ierr);
+    tmd_data::tmd_initialize(rs.tmd_data, ierr);
     kit::script::dialog(106, {}, 1009);
     kit::script::dialog(106, {{1066, "1"}}, 1009);
     kit::script::dialog(106, {{1066, "1"}}, 1009);
-    st = review_app::q_file::q_read(dir.file("line.qw"));
+    st = review_app::q_file::q_read(rs, dir.file("line.qw"));
     ASSERT_EQ(st, 0);
     ASSERT_EQ(tmd.NTrn, 3);
     for (int i = 1; i <= 3; ++i) {

@@ -10,41 +10,36 @@
 #include "../common/common_test_support.h"
 #include "kit/kit.h"
 #include "review_plots/cft_data.h"
-#include "review_plots/review_store.h"
 
 namespace {
 
 using common_test::read_lines;
 
-std::array<int32_t, 3> colour(float pct) {
-    std::array<int32_t, 3> c{-1, -1, -1};
-    cft_data::cft_get(pct, c[0], c[1], c[2]);
-    return c;
-}
-
-const cft_data::data& table() { return review_plots::store().cft_data; }
-
 class ColourFill : public common_test::CommonTest {
 protected:
     void SetUp() override {
         CommonTest::SetUp();
-        review_plots::fresh_store();
         int32_t ierr = 0;
         ierr = log_file::log_initialize("cfttest");
         ASSERT_EQ(ierr, 0);
     }
-    void TearDown() override {
-        review_plots::fresh_store();
-        CommonTest::TearDown();
-    }
+    void TearDown() override { CommonTest::TearDown(); }
     void write(const std::string& name, const std::string& text) { std::ofstream(dir.file(name)) << text; }
+    std::array<int32_t, 3> colour(float pct) const {
+        std::array<int32_t, 3> c{-1, -1, -1};
+        cft_data::cft_get(S, pct, c[0], c[1], c[2]);
+        return c;
+    }
+    const cft_data::data& table() const { return S; }
     common_test::ScratchDir dir;
+    // The table of the test, as a program starts with it.
+    cft_data::data S;
 };
 
 using RGB = std::array<int32_t, 3>;
 
 TEST_F(ColourFill, BuiltInTableInterpolatesAndHoldsItsEnds) {
-    cft_data::cft_initialize("no-such-table.clr", log_file::shown);
+    cft_data::cft_initialize(S, "no-such-table.clr", log_file::shown);
     EXPECT_EQ(table().NCFT, 5);
     struct Case {
         float pct;
@@ -63,7 +58,7 @@ TEST_F(ColourFill, BuiltInTableInterpolatesAndHoldsItsEnds) {
 
 TEST_F(ColourFill, FileSkipsCommentsClampsSortsAndDropsRepeatedPercents) {
     std::filesystem::copy_file(std::string(TEM_TEST_DATA_DIR) + "/review/cft/cftable.clr", dir.file("cftable.clr"));
-    cft_data::cft_initialize("cftable.clr", log_file::shown);
+    cft_data::cft_initialize(S, "cftable.clr", log_file::shown);
     // Points in file order: 100 (clamped colours), 0, 37.5, 25 (twice more),
     // 120 -> 100; sorted, one point per percent survives.
     ASSERT_EQ(table().NCFT, 4);
@@ -93,7 +88,7 @@ TEST_F(ColourFill, FileSkipsCommentsClampsSortsAndDropsRepeatedPercents) {
 
 TEST_F(ColourFill, FileWithoutPointsKeepsTheBuiltInTable) {
     write("comments.clr", "ColorMap\n! nothing\n\n  \n0/0/0/255\n");
-    cft_data::cft_initialize("comments.clr", log_file::shown);
+    cft_data::cft_initialize(S, "comments.clr", log_file::shown);
     EXPECT_EQ(table().NCFT, 5);
     EXPECT_EQ(colour(60), RGB({102, 255, 0}));
     const auto err = read_lines(dir.file("cfttest.err"));
@@ -103,16 +98,16 @@ TEST_F(ColourFill, FileWithoutPointsKeepsTheBuiltInTable) {
     EXPECT_TRUE(kit::script::records_of("box").empty());
 
     int32_t ierr = 0;
-    cft_data::cft_read("comments.clr", ierr, log_file::shown);
+    cft_data::cft_read(S, "comments.clr", ierr, log_file::shown);
     EXPECT_EQ(ierr, 1);
-    cft_data::cft_read("absent.clr", ierr, log_file::shown);
+    cft_data::cft_read(S, "absent.clr", ierr, log_file::shown);
     EXPECT_EQ(ierr, 1);
     EXPECT_EQ(table().NCFT, 5);
 }
 
 TEST_F(ColourFill, OnePointColoursEverything) {
     write("one.clr", "40 10 20 30\n");
-    cft_data::cft_initialize("one.clr", log_file::shown);
+    cft_data::cft_initialize(S, "one.clr", log_file::shown);
     ASSERT_EQ(table().NCFT, 1);
     for (const float p : {-5.0f, 0.0f, 40.0f, 77.0f, 1000.0f}) EXPECT_EQ(colour(p), RGB({10, 20, 30})) << p;
 }
@@ -123,14 +118,14 @@ TEST_F(ColourFill, TakesTheFirst101PointsAndJudgesLinesOnTheirFirst128Characters
     // 101 lines in file order are 149..49, clamped to 100 (once) and 99..49.
     for (int i = 149; i >= 0; --i) text += std::to_string(i) + ", " + std::to_string(i) + ", 0, 0\n";
     write("many.clr", text);
-    cft_data::cft_initialize("many.clr", log_file::shown);
+    cft_data::cft_initialize(S, "many.clr", log_file::shown);
     EXPECT_EQ(table().NCFT, 52);
     EXPECT_EQ(table().fCFT[0][0], 49.0f);
     EXPECT_EQ(colour(10), RGB({49, 0, 0}));
 
     // A comment mark past column 128 is cut off with the rest of the line.
     write("long.clr", "10 1 2 3" + std::string(125, ' ') + "! note\n20 4 5 6 " + std::string(130, ' ') + "7\n");
-    cft_data::cft_initialize("long.clr", log_file::shown);
+    cft_data::cft_initialize(S, "long.clr", log_file::shown);
     ASSERT_EQ(table().NCFT, 2);
     EXPECT_EQ(colour(10), RGB({1, 2, 3}));
     EXPECT_EQ(colour(20), RGB({4, 5, 6}));
@@ -141,7 +136,7 @@ TEST_F(ColourFill, FoundInTheProgramFolderOrAlongPath) {
     write("bin/cftable.clr", "0 1 1 1\n100 3 3 3\n");
     const std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
     setenv("PATH", ("relative:" + dir.file("bin")).c_str(), 1);
-    cft_data::cft_initialize("C:\\tables\\cftable.clr", log_file::shown);
+    cft_data::cft_initialize(S, "C:\\tables\\cftable.clr", log_file::shown);
     setenv("PATH", old_path.c_str(), 1);
     ASSERT_EQ(table().NCFT, 2);
     EXPECT_EQ(colour(50), RGB({2, 2, 2}));

@@ -18,11 +18,10 @@ namespace script = kit::script;
 class Curves : public common_test::CommonTest {
 protected:
     void SetUp() override {
-    auto& tmd = review_plots::store().tmd_data;
+        auto& tmd = rs.tmd_data;
         CommonTest::SetUp();
         int32_t ierr = 0;
-        tmd_data::tmd_initialize(ierr);
-        review_plots::fresh_store();
+        tmd_data::tmd_initialize(rs.tmd_data, ierr);
         kit::WindowOpen(7, -1, -1, 1200, 900, 0, "review");
         for (int k = 0; k < 3; ++k) {
             tmd_data::Trn& t = tmd.hTrn[static_cast<std::size_t>(tmd.NTrn++)];
@@ -39,26 +38,28 @@ protected:
         }
     }
     // Graphics position of plotted point p (0-based) of transient i as drawn.
-    static std::pair<float, float> where(int i, int p) {
-        auto& tmd = review_plots::store().tmd_data;
-        int32_t np = 0, cmp = 0, ierr = 0, pt = review_plots::store().qcc_plot.iPlotType;
+    std::pair<float, float> where(int i, int p) {
+        auto& tmd = rs.tmd_data;
+        int32_t np = 0, cmp = 0, ierr = 0, pt = rs.qcc_plot.iPlotType;
         std::array<std::string, 3> names;
-        qcc_plot_initialize(tmd.hTrn[static_cast<std::size_t>(i - 1)], pt, np, names, cmp, ierr);
-        qcc_plot_trns(cmp, ierr);
+        qcc_plot_initialize(rs, tmd.hTrn[static_cast<std::size_t>(i - 1)], pt, np, names, cmp, ierr);
+        qcc_plot_trns(rs.qcc_plot, cmp, ierr);
         float gx, gy;
-        kit::IPgUnitsToGrUnits(review_plots::store().qcc_plot.fXPobs[static_cast<std::size_t>(p)],
-                               review_plots::store().qcc_plot.fYPobs[static_cast<std::size_t>(p)], gx, gy);
+        kit::IPgUnitsToGrUnits(rs.qcc_plot.fXPobs[static_cast<std::size_t>(p)],
+                               rs.qcc_plot.fYPobs[static_cast<std::size_t>(p)], gx, gy);
         return {gx, gy};
     }
-    static std::array<int32_t, 3> run(int32_t iTrn = 1) {
+    std::array<int32_t, 3> run(int32_t iTrn = 1) {
         int32_t iFlag = 0, iError = 9;
-        review_plots::qcc_plot::qcc_review(iTrn, iFlag, iError);
+        review_plots::qcc_plot::qcc_review(rs, iTrn, iFlag, iError);
         return {iTrn, iFlag, iError};
     }
+    // The store of the test, as a review program starts with it.
+    review_plots::review_store rs = review_plots::fresh_store();
 };
 
 TEST_F(Curves, ViewsByComponent) {
-    auto& tmd = review_plots::store().tmd_data;
+    auto& tmd = rs.tmd_data;
     struct Case {
         int cmp;
         bool b, res;
@@ -75,30 +76,30 @@ TEST_F(Curves, ViewsByComponent) {
         }
         int32_t pt = 1, np = 0, cmp = 0, ierr = 9;
         std::array<std::string, 3> names;
-        qcc_plot_initialize(t, pt, np, names, cmp, ierr);
+        qcc_plot_initialize(rs, t, pt, np, names, cmp, ierr);
         EXPECT_EQ(ierr, 0);
         EXPECT_EQ(np, c.views) << c.cmp;
         EXPECT_EQ(names[0], c.first);
         if (c.cmp == 1) {
-            EXPECT_EQ(review_plots::store().qcc_plot.sYLabel, "Ex");
+            EXPECT_EQ(rs.qcc_plot.sYLabel, "Ex");
         }
         if (c.cmp == 6 && c.res) {
             pt = 2;  // B view of a transient without B: nothing to plot
-            qcc_plot_initialize(t, pt, np, names, cmp, ierr);
+            qcc_plot_initialize(rs, t, pt, np, names, cmp, ierr);
             EXPECT_EQ(ierr, 1);
         }
     }
     tmd_data::Trn empty;
     int32_t pt = 1, np = 0, cmp = 0, ierr = 0;
     std::array<std::string, 3> names;
-    qcc_plot_initialize(empty, pt, np, names, cmp, ierr);
+    qcc_plot_initialize(rs, empty, pt, np, names, cmp, ierr);
     EXPECT_EQ(ierr, 1);
     EXPECT_EQ(names[0], "none");
-    EXPECT_NE(review_plots::store().qcc_plot.sTitle.find("RxCmp=Hx"), std::string::npos);
+    EXPECT_NE(rs.qcc_plot.sTitle.find("RxCmp=Hx"), std::string::npos);
 }
 
 TEST_F(Curves, ClickAndBoxSkipEditsReachTheStore) {
-    auto& tmd = review_plots::store().tmd_data;
+    auto& tmd = rs.tmd_data;
     const auto p1 = where(1, 1);
     const auto p3 = where(1, 3);
     const auto p4 = where(1, 4);
@@ -127,7 +128,7 @@ TEST_F(Curves, ClickAndBoxSkipEditsReachTheStore) {
 }
 
 TEST_F(Curves, StepsAndLeavingCodes) {
-    auto& tmd = review_plots::store().tmd_data;
+    auto& tmd = rs.tmd_data;
     script::key('L');
     script::mouse_down(4, 10.0f, 10.0f);   // back one
     script::push_button(1115);

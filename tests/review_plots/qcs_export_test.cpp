@@ -25,11 +25,10 @@ namespace fs = std::filesystem;
 class Export : public common_test::CommonTest {
 protected:
     void SetUp() override {
-    auto& tmd = review_plots::store().tmd_data;
+        auto& tmd = rs.tmd_data;
         CommonTest::SetUp();
         int32_t ierr = 0;
-        tmd_data::tmd_initialize(ierr);
-        review_plots::fresh_store();
+        tmd_data::tmd_initialize(rs.tmd_data, ierr);
         auto& s = tmd.hTemSurvey;
         s.iTemArray = 1;
         s.sJobName = "Job";
@@ -56,22 +55,24 @@ protected:
             t.fuVmax = 1000.0f;
         }
         tmd.hTrn[4].fuVmag[6] = tmd_data::fMissing;
-        ASSERT_EQ((qcs_allocate(ierr, log_file::shown), ierr), 0);
-        qcs_section_initialize(1, 1, x0, x1, y0, y1, ierr, log_file::shown);
+        ASSERT_EQ((qcs_allocate(rs, ierr, log_file::shown), ierr), 0);
+        qcs_section_initialize(rs, 1, 1, x0, x1, y0, y1, ierr, log_file::shown);
         ASSERT_EQ(ierr, 0);
     }
     common_test::ScratchDir dir;
     float x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    // The store of the test, as a review program starts with it.
+    review_plots::review_store rs = review_plots::fresh_store();
 };
 
 TEST_F(Export, PngAtHardcopySizeShowsSkippedWindowsGrey) {
-    auto& tmd = review_plots::store().tmd_data;
+    auto& tmd = rs.tmd_data;
     int32_t ierr = 9;
     const std::string plain = dir.file("plain.png"), skipped = dir.file("skip.png");
-    qcs_section_plot_png(plain, 1, 1, "dBz/dt (uV/A)", x0, x1, y0, y1, ierr, log_file::shown);
+    qcs_section_plot_png(rs, plain, 1, 1, "dBz/dt (uV/A)", x0, x1, y0, y1, ierr, log_file::shown);
     ASSERT_EQ(ierr, 0);
     tmd.hTrn[2].bSkip[0] = true;
-    qcs_section_plot_png(skipped, 1, 1, "dBz/dt (uV/A)", x0, x1, y0, y1, ierr, log_file::shown);
+    qcs_section_plot_png(rs, skipped, 1, 1, "dBz/dt (uV/A)", x0, x1, y0, y1, ierr, log_file::shown);
     ASSERT_EQ(ierr, 0);
     QImage a(QString::fromStdString(plain)), b(QString::fromStdString(skipped));
     ASSERT_FALSE(a.isNull());
@@ -93,7 +94,7 @@ TEST_F(Export, PngAtHardcopySizeShowsSkippedWindowsGrey) {
 TEST_F(Export, MetafileRecordByRecord) {
     int32_t ierr = 9;
     const std::string name = dir.file("s.wmf");
-    qcs_section_plot_wmf(name, 1, 1, "dBz/dt (uV/A)", x0, x1, y0, y1, ierr, log_file::shown);
+    qcs_section_plot_wmf(rs, name, 1, 1, "dBz/dt (uV/A)", x0, x1, y0, y1, ierr, log_file::shown);
     ASSERT_EQ(ierr, 0);
     const std::string b = common_test::read_all(name);
     ASSERT_GT(b.size(), 40u);
@@ -123,10 +124,10 @@ TEST_F(Export, MetafileRecordByRecord) {
 }
 
 TEST_F(Export, CsvAndMdeReadBack) {
-    auto& tmd = review_plots::store().tmd_data;
+    auto& tmd = rs.tmd_data;
     int32_t ierr = 9;
     const std::string csv = dir.file("L100dBzdt.csv");
-    qcs_section_write_csv(csv, 1, 1, "dBz/dt (uV/A)", ierr, log_file::shown);
+    qcs_section_write_csv(rs, csv, 1, 1, "dBz/dt (uV/A)", ierr, log_file::shown);
     ASSERT_EQ(ierr, 0);
     const auto lines = common_test::read_lines(csv);
     ASSERT_EQ(lines.size(), 6u);
@@ -173,7 +174,7 @@ TEST_F(Export, CsvAndMdeReadBack) {
     EXPECT_EQ(mde.back(), "$Auto=No");
     // No azimuth: no bearings.
     tmd.hTemSurvey.fLineAzimuth = tmd_data::fMissing;
-    qcs_section_write_mde(dir.file("x.mde"), 1, 1, "", ierr, log_file::shown);
+    qcs_section_write_mde(rs, dir.file("x.mde"), 1, 1, "", ierr, log_file::shown);
     const auto mx = common_test::read_lines(dir.file("x.mde"));
     EXPECT_EQ(mx[12], "$BrgLeft=*");
     EXPECT_EQ(mx[13], "$BrgRight=*");
@@ -184,13 +185,13 @@ TEST_F(Export, CsvAndMdeReadBack) {
 TEST_F(Export, UnwritableFolderReportsAndLeavesNothing) {
     common_test::touch(dir.path() / "ro");
     int32_t ierr = 0;
-    qcs_section_write_csv(dir.file("ro/a.csv"), 1, 1, "", ierr, log_file::shown);
+    qcs_section_write_csv(rs, dir.file("ro/a.csv"), 1, 1, "", ierr, log_file::shown);
     EXPECT_EQ(ierr, 2);
     ierr = 0;
-    qcs_section_plot_png(dir.file("ro/a.png"), 1, 1, "", x0, x1, y0, y1, ierr, log_file::shown);
+    qcs_section_plot_png(rs, dir.file("ro/a.png"), 1, 1, "", x0, x1, y0, y1, ierr, log_file::shown);
     EXPECT_NE(ierr, 0);
     ierr = 0;
-    qcs_section_plot_wmf(dir.file("ro/a.wmf"), 1, 1, "", x0, x1, y0, y1, ierr, log_file::shown);
+    qcs_section_plot_wmf(rs, dir.file("ro/a.wmf"), 1, 1, "", x0, x1, y0, y1, ierr, log_file::shown);
     EXPECT_NE(ierr, 0);
     std::vector<std::string> left;
     for (const auto& e : fs::directory_iterator(dir.path()))
@@ -204,9 +205,9 @@ TEST_F(Export, UnwritableFolderReportsAndLeavesNothing) {
 
 TEST_F(Export, BadSectionDrawsNothing) {
     int32_t ierr = 0;
-    qcs_section_plot(2, 1, "", x0, x1, y0, y1, ierr, log_file::shown);
+    qcs_section_plot(rs, 2, 1, "", x0, x1, y0, y1, ierr, log_file::shown);
     EXPECT_EQ(ierr, 1);
-    qcs_section_plot(1, 4, "", x0, x1, y0, y1, ierr, log_file::shown);
+    qcs_section_plot(rs, 1, 4, "", x0, x1, y0, y1, ierr, log_file::shown);
     EXPECT_EQ(ierr, 1);
 }
 

@@ -21,11 +21,10 @@ namespace script = kit::script;
 class Review : public common_test::CommonTest {
 protected:
     void SetUp() override {
-    auto& tmd = review_plots::store().tmd_data;
+        auto& tmd = rs.tmd_data;
         CommonTest::SetUp();
         int32_t ierr = 0;
-        tmd_data::tmd_initialize(ierr);
-        review_plots::fresh_store();
+        tmd_data::tmd_initialize(rs.tmd_data, ierr);
         kit::WindowOpen(7, -1, -1, 1200, 890, 0, "review");
         tmd.hTemSurvey.iTemArray = 1;
         tmd.sAvgFile = dir.file("L100.avg");
@@ -48,34 +47,35 @@ protected:
                 t.fuVmax = 1000.0f;
                 t.fBmin = t.fBmax = 1.0f;
             }
-        ASSERT_EQ((qcs_allocate(ierr, log_file::shown), ierr), 0);
+        ASSERT_EQ((qcs_allocate(rs, ierr, log_file::shown), ierr), 0);
     }
     // Graphics position of window w (1-based) of transient i as section j
     // of view 1 is drawn on entry.
-    static std::pair<float, float> where(int j, int i, int w) {
-        auto& tmd = review_plots::store().tmd_data;
+    std::pair<float, float> where(int j, int i, int w) {
+        auto& tmd = rs.tmd_data;
         float x0, x1, y0, y1;
         int32_t ierr = 0;
-        qcs_section_initialize(j, 1, x0, x1, y0, y1, ierr, log_file::shown);
-        qcs_section_plot(j, 1, "", x0, x1, y0, y1, ierr, log_file::shown);
+        qcs_section_initialize(rs, j, 1, x0, x1, y0, y1, ierr, log_file::shown);
+        qcs_section_plot(rs, j, 1, "", x0, x1, y0, y1, ierr, log_file::shown);
         const tmd_data::Trn& t = tmd.hTrn[static_cast<std::size_t>(i - 1)];
         float gx, gy;
-        kit::IPgUnitsToGrUnits(
-            static_cast<float>(t.dRxStn),
-            igr_util::fasinh10(t.fuVmag[static_cast<std::size_t>(w - 1)], review_plots::store().qcs_plot.fYPScale), gx,
-            gy);
+        kit::IPgUnitsToGrUnits(static_cast<float>(t.dRxStn),
+                               igr_util::fasinh10(t.fuVmag[static_cast<std::size_t>(w - 1)], rs.qcs_plot.fYPScale), gx,
+                               gy);
         return {gx, gy};
     }
-    static std::array<int32_t, 3> run(int32_t iTrn = 1) {
+    std::array<int32_t, 3> run(int32_t iTrn = 1) {
         int32_t iFlag = 0, iError = 9;
-        qcs_review(iTrn, iFlag, iError, log_file::shown);
+        qcs_review(rs, iTrn, iFlag, iError, log_file::shown);
         return {iTrn, iFlag, iError};
     }
     common_test::ScratchDir dir;
+    // The store of the test, as a review program starts with it.
+    review_plots::review_store rs = review_plots::fresh_store();
 };
 
 TEST_F(Review, ClicksSetAndClearSkipFlagsAndKeysStepSections) {
-    auto& tmd = review_plots::store().tmd_data;
+    auto& tmd = rs.tmd_data;
     const auto [gx, gy] = where(1, 3, 2);
     const auto [hx, hy] = where(1, 4, 2);
     tmd.hTrn[3].bSkip[1] = true;
@@ -105,9 +105,9 @@ TEST_F(Review, ClicksSetAndClearSkipFlagsAndKeysStepSections) {
 }
 
 TEST_F(Review, FlipTwiceRestoresAndBoxFlipsARange) {
-    auto& tmd = review_plots::store().tmd_data;
-    qcs_section_flipall(1, log_file::shown);
-    qcs_section_flipall(1, log_file::shown);
+    auto& tmd = rs.tmd_data;
+    qcs_section_flipall(rs, 1, log_file::shown);
+    qcs_section_flipall(rs, 1, log_file::shown);
     EXPECT_FLOAT_EQ(tmd.hTrn[0].fuVmag[0], 1000.0f);
     EXPECT_FLOAT_EQ(tmd.hTrn[0].fuVmin, 1.0f);
     // A box around stations 150 and 200 of section 1.
@@ -138,7 +138,7 @@ TEST_F(Review, ViewCurveRingsOnEmptySpaceAndLeavesOnAPoint) {
 }
 
 TEST_F(Review, SaveCloseAndNoData) {
-    auto& tmd = review_plots::store().tmd_data;
+    auto& tmd = rs.tmd_data;
     script::push_button(1060);
     EXPECT_EQ(run()[1], 4);
     script::close();
@@ -165,13 +165,13 @@ TEST_F(Review, NoiseFloorIsBounded) {
     script::field_changed(1111, 118);
     script::menu(40011);
     run();
-    EXPECT_FLOAT_EQ(review_plots::store().qcs_plot.hSection[0].fYPNoise[0], 1.0E-12f);
+    EXPECT_FLOAT_EQ(rs.qcs_plot.hSection[0].fYPNoise[0], 1.0E-12f);
     script::set(118, {{1111, "1.0E12"}});
     script::field_changed(1111, 118);
     script::menu(40011);
     run();
-    EXPECT_FLOAT_EQ(review_plots::store().qcs_plot.hSection[0].fYPNoise[0], 1.0E9f);
-    EXPECT_FLOAT_EQ(review_plots::store().qcs_plot.fYPScale, 10.0f);
+    EXPECT_FLOAT_EQ(rs.qcs_plot.hSection[0].fYPNoise[0], 1.0E9f);
+    EXPECT_FLOAT_EQ(rs.qcs_plot.fYPScale, 10.0f);
 }
 
 }  // namespace
@@ -181,7 +181,7 @@ namespace {
 // The extension is looked for in the file name only: a dotted folder and a
 // data file without an extension keep the whole path.
 TEST_F(Review, ExportNameOfAnExtensionlessFileInADottedFolder) {
-    auto& tmd = review_plots::store().tmd_data;
+    auto& tmd = rs.tmd_data;
     std::filesystem::create_directory(dir.path() / "survey.2024");
     tmd.sAvgFile = dir.file("survey.2024/L100");
     script::key('n');

@@ -25,16 +25,12 @@ class Stations : public common_test::CommonTest {
 protected:
     void SetUp() override {
         CommonTest::SetUp();
-        review_plots::fresh_store();
         EXPECT_EQ(log_file::log_initialize("stntest"), 0);
-        cft_data::cft_initialize("no-table.clr", log_file::shown);
+        cft_data::cft_initialize(rs.cft_data, "no-table.clr", log_file::shown);
     }
-    void TearDown() override {
-        review_plots::fresh_store();
-        CommonTest::TearDown();
-    }
+    void TearDown() override { CommonTest::TearDown(); }
     int32_t read(std::string name, bool bAuto = true, double line = 10.0) {
-        return stn_read(name, line, {90.0f, 1.0f, 2.0f}, 0, bAuto, log_file::shown);
+        return stn_read(rs.stn_file, rs.cft_data, name, line, {90.0f, 1.0f, 2.0f}, 0, bAuto, log_file::shown);
     }
     std::string write(const std::string& text) {
         const std::string name = dir.file("line.stn");
@@ -43,6 +39,8 @@ protected:
     }
     static std::string fixture() { return std::string(TEM_TEST_DATA_DIR) + "/review/stn/two_lines.stn"; }
     common_test::ScratchDir dir;
+    // The store of the test, as a review program starts with it.
+    review_plots::review_store rs = review_plots::fresh_store();
 };
 
 std::string box_texts() {
@@ -53,24 +51,23 @@ std::string box_texts() {
 
 TEST_F(Stations, RepeatsCoincidentPointsAndBadRowsLeaveTheDistinctPoints) {
     ASSERT_EQ(read(fixture()), 0);
-    EXPECT_EQ(review_plots::store().stn_file.NStn, 20);
-    ASSERT_EQ(review_plots::store().stn_file.NStnLine, 2);
-    EXPECT_EQ(review_plots::store().stn_file.dStnLine[0], 10.0);
-    EXPECT_EQ(review_plots::store().stn_file.dStnLine[1], 20.0);
-    EXPECT_EQ(review_plots::store().stn_file.iStnBeg[0], 1);
-    EXPECT_EQ(review_plots::store().stn_file.iStnEnd[0], 10);
-    EXPECT_EQ(review_plots::store().stn_file.iStnBeg[1], 11);
-    EXPECT_EQ(review_plots::store().stn_file.iStnEnd[1], 20);
-    EXPECT_EQ(review_plots::store().stn_file.iStnX0, 510000);
-    EXPECT_EQ(review_plots::store().stn_file.iStnY0, 7230000);
-    EXPECT_EQ(review_plots::store().stn_file.iStnS0, 0);
-    for (int i = 1; i < 10; ++i)
-        EXPECT_EQ(review_plots::store().stn_file.fStnS[static_cast<std::size_t>(i)], 100.0f * (i + 1));
+    EXPECT_EQ(rs.stn_file.NStn, 20);
+    ASSERT_EQ(rs.stn_file.NStnLine, 2);
+    EXPECT_EQ(rs.stn_file.dStnLine[0], 10.0);
+    EXPECT_EQ(rs.stn_file.dStnLine[1], 20.0);
+    EXPECT_EQ(rs.stn_file.iStnBeg[0], 1);
+    EXPECT_EQ(rs.stn_file.iStnEnd[0], 10);
+    EXPECT_EQ(rs.stn_file.iStnBeg[1], 11);
+    EXPECT_EQ(rs.stn_file.iStnEnd[1], 20);
+    EXPECT_EQ(rs.stn_file.iStnX0, 510000);
+    EXPECT_EQ(rs.stn_file.iStnY0, 7230000);
+    EXPECT_EQ(rs.stn_file.iStnS0, 0);
+    for (int i = 1; i < 10; ++i) EXPECT_EQ(rs.stn_file.fStnS[static_cast<std::size_t>(i)], 100.0f * (i + 1));
     // Line 20 keeps 500 and 600; the point 510 sitting on 500 went.
-    EXPECT_EQ(review_plots::store().stn_file.fStnS[14], 500.0f);
-    EXPECT_EQ(review_plots::store().stn_file.fStnS[15], 600.0f);
+    EXPECT_EQ(rs.stn_file.fStnS[14], 500.0f);
+    EXPECT_EQ(rs.stn_file.fStnS[15], 600.0f);
     // Entries past the distinct points are empty.
-    EXPECT_EQ(review_plots::store().stn_file.fStnS[20], missing_value::FMISSING);
+    EXPECT_EQ(rs.stn_file.fStnS[20], missing_value::FMISSING);
     const auto log = common_test::read_lines(dir.file("stntest.log"));
     EXPECT_EQ(log.back(), "20 distinct points read from two_lines.stn");
 
@@ -84,7 +81,7 @@ TEST_F(Stations, RepeatsCoincidentPointsAndBadRowsLeaveTheDistinctPoints) {
 TEST_F(Stations, LineStatisticsAndHeadings) {
     ASSERT_EQ(read(fixture()), 0);
     for (int L = 0; L < 2; ++L) {
-        const LineStat& h = review_plots::store().stn_file.hLineStat[static_cast<std::size_t>(L)];
+        const LineStat& h = rs.stn_file.hLineStat[static_cast<std::size_t>(L)];
         EXPECT_NEAR(h.fStnUazm, 45.0f, 1e-3);
         EXPECT_FLOAT_EQ(h.fDSmed, 100.0f);
         EXPECT_NEAR(h.fdUdSmed, 0.25f, 1e-5);
@@ -93,26 +90,26 @@ TEST_F(Stations, LineStatisticsAndHeadings) {
         EXPECT_NEAR(h.fVdev, 0.0f, 1e-2);
     }
     // No HEADING column: the fitted azimuth, pitch and roll as the caller gave them.
-    EXPECT_NEAR(review_plots::store().stn_file.fStnH[0], 45.0f, 1e-3);
-    EXPECT_EQ(review_plots::store().stn_file.fStnP[0], 1.0f);
-    EXPECT_EQ(review_plots::store().stn_file.fStnR[19], 2.0f);
-    EXPECT_EQ(review_plots::store().stn_file.hLineStat[0].fSZmin, 100.0f);
-    EXPECT_EQ(review_plots::store().stn_file.hLineStat[0].fSZmax, 190.0f);
+    EXPECT_NEAR(rs.stn_file.fStnH[0], 45.0f, 1e-3);
+    EXPECT_EQ(rs.stn_file.fStnP[0], 1.0f);
+    EXPECT_EQ(rs.stn_file.fStnR[19], 2.0f);
+    EXPECT_EQ(rs.stn_file.hLineStat[0].fSZmin, 100.0f);
+    EXPECT_EQ(rs.stn_file.hLineStat[0].fSZmax, 190.0f);
 
     int32_t dist = 0;
     float vdev, vnsr, dsmed, drdsmed, drdsdev;
-    stn_get_stats(20.0, dist, vdev, vnsr, dsmed, drdsmed, drdsdev);
+    stn_get_stats(rs.stn_file, 20.0, dist, vdev, vnsr, dsmed, drdsmed, drdsdev);
     EXPECT_EQ(dist, 1);
     EXPECT_FLOAT_EQ(dsmed, 100.0f);
     double s0, x0, y0;
     float azm, umin, umax;
-    stn_get_trend(10.0, s0, x0, y0, azm, umin, umax);
+    stn_get_trend(rs.stn_file, 10.0, s0, x0, y0, azm, umin, umax);
     EXPECT_NEAR(x0, 512000 + 4.5 * 25 / std::sqrt(2.0), 0.05);
     EXPECT_NEAR(umax - umin, 225.0f, 0.05f);
-    stn_get_trend(15.0, s0, x0, y0, azm, umin, umax);
+    stn_get_trend(rs.stn_file, 15.0, s0, x0, y0, azm, umin, umax);
     EXPECT_EQ(x0, 0.0);
     double a[10];
-    stn_get_range(10.0, a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], a[9]);
+    stn_get_range(rs.stn_file, 10.0, a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], a[9]);
     EXPECT_EQ(a[0], 100.0);
     EXPECT_EQ(a[1], 1000.0);
     EXPECT_NEAR(a[2], 512000.0, 0.01);
@@ -126,24 +123,24 @@ TEST_F(Stations, ScatteredAndIrregularLinesKeepTheirHeadings) {
                 std::to_string(25 * i * 0.70710678 - off * 0.70710678) + " 5\n";
     }
     ASSERT_EQ(read(write(text)), 0);
-    EXPECT_NEAR(review_plots::store().stn_file.hLineStat[0].fStnUazm, 45.0f, 1.0f);
-    EXPECT_GT(review_plots::store().stn_file.hLineStat[0].fVnsr, 10.0f);
-    EXPECT_NE(review_plots::store().stn_file.hLineStat[0].iLineType, 1);
-    EXPECT_EQ(review_plots::store().stn_file.fStnH[0], 90.0f);
+    EXPECT_NEAR(rs.stn_file.hLineStat[0].fStnUazm, 45.0f, 1.0f);
+    EXPECT_GT(rs.stn_file.hLineStat[0].fVnsr, 10.0f);
+    EXPECT_NE(rs.stn_file.hLineStat[0].iLineType, 1);
+    EXPECT_EQ(rs.stn_file.fStnH[0], 90.0f);
 
     // A single station: type 3, azimuth 90, heading kept.
     ASSERT_EQ(read(write("5 100 200 3\n")), 0);
-    EXPECT_EQ(review_plots::store().stn_file.hLineStat[0].iLineType, 1);  // statistics need two points
-    EXPECT_EQ(review_plots::store().stn_file.fStnH[0], 90.0f);
+    EXPECT_EQ(rs.stn_file.hLineStat[0].iLineType, 1);  // statistics need two points
+    EXPECT_EQ(rs.stn_file.fStnH[0], 90.0f);
 
     // Most stations at one plan position (kept apart by their depths): the
     // median distance per station unit is 0, and the along-line origin
     // stays unknown rather than a division by zero.
     ASSERT_EQ(read(write("STATION EAST NORTH ELEV DEPTH\n1 0 0 0 0\n2 0 0 0 1\n3 0 0 0 2\n4 0 0 0 3\n5 10 0 0 4\n")), 0);
-    EXPECT_EQ(review_plots::store().stn_file.NStn, 5);
-    EXPECT_EQ(review_plots::store().stn_file.hLineStat[0].fdUdSmed, 0.0f);
-    EXPECT_EQ(review_plots::store().stn_file.hLineStat[0].fStnS0, missing_value::FMISSING);
-    EXPECT_EQ(review_plots::store().stn_file.fStnD[1], -1.0f);
+    EXPECT_EQ(rs.stn_file.NStn, 5);
+    EXPECT_EQ(rs.stn_file.hLineStat[0].fdUdSmed, 0.0f);
+    EXPECT_EQ(rs.stn_file.hLineStat[0].fStnS0, missing_value::FMISSING);
+    EXPECT_EQ(rs.stn_file.fStnD[1], -1.0f);
 }
 
 TEST_F(Stations, IntervalStatisticsAndLineBrackets) {
@@ -156,9 +153,9 @@ TEST_F(Stations, IntervalStatisticsAndLineBrackets) {
 
     ASSERT_EQ(read(fixture()), 0);
     int32_t L = -1;
-    stn_line_match(10.0005, L);
+    stn_line_match(rs.stn_file, 10.0005, L);
     EXPECT_EQ(L, 1);
-    stn_line_match(10.002, L);
+    stn_line_match(rs.stn_file, 10.002, L);
     EXPECT_EQ(L, 0);
     struct Case {
         double line;
@@ -169,7 +166,7 @@ TEST_F(Stations, IntervalStatisticsAndLineBrackets) {
                           Case{10, 1, 2, 3, 1, 0}, Case{5, 1, 2, 1, 1.5f, -0.5f}}) {
         int32_t l1, l2, q, ierr;
         float w1, w2;
-        stn_line_wgt(c.line, l1, l2, w1, w2, q, ierr);
+        stn_line_wgt(rs.stn_file, c.line, l1, l2, w1, w2, q, ierr);
         EXPECT_EQ(l1, c.l1) << c.line;
         EXPECT_EQ(l2, c.l2) << c.line;
         EXPECT_EQ(q, c.q) << c.line;
@@ -187,37 +184,37 @@ TEST_F(Stations, InterpolationAlongAndAcrossLines) {
     hpr a{};
     qcode q{};
     int32_t ierr = 9;
-    stn_get_dxyzfhpr(150, 10, p, a, q, ierr);
+    stn_get_dxyzfhpr(rs.stn_file, 150, 10, p, a, q, ierr);
     EXPECT_EQ(ierr, 0);
     EXPECT_NEAR(p[0], 1050.0, 1e-3);
     EXPECT_NEAR(p[1], 500.0, 1e-3);
     EXPECT_NEAR(p[2], 15.0, 1e-4);
     EXPECT_NEAR(a[0], 180.0f, 1e-3);  // headings are plain numbers
     EXPECT_EQ(q, (qcode{3, 2}));
-    stn_get_dxyz(250, 10, p, q, ierr);
+    stn_get_dxyz(rs.stn_file, 250, 10, p, q, ierr);
     EXPECT_NEAR(p[0], 1150.0, 1e-3);
     EXPECT_NEAR(p[2], 20.0, 1e-4);
     EXPECT_EQ(q[1], 1);
-    stn_get_dxyz(200, 10, p, q, ierr);
+    stn_get_dxyz(rs.stn_file, 200, 10, p, q, ierr);
     EXPECT_EQ(q[1], 3);
-    stn_get_dxyz(150, 15, p, q, ierr);
+    stn_get_dxyz(rs.stn_file, 150, 15, p, q, ierr);
     EXPECT_NEAR(p[1], 550.0, 1e-3);
     EXPECT_NEAR(p[2], 25.0, 1e-4);
     EXPECT_EQ(q[0], 2);
-    stn_get_dxyz(150, 25, p, q, ierr);
+    stn_get_dxyz(rs.stn_file, 150, 25, p, q, ierr);
     EXPECT_NEAR(p[1], 650.0, 1e-3);
     EXPECT_EQ(q[0], 1);
-    stn_get_dxyz(150, 10.00001, p, q, ierr);
+    stn_get_dxyz(rs.stn_file, 150, 10.00001, p, q, ierr);
     EXPECT_NEAR(p[1], 500.0, 1e-3);
     p = {7, 8, 9};
-    stn_get_dxyz(missing_value::DMISSING, 10, p, q, ierr);
+    stn_get_dxyz(rs.stn_file, missing_value::DMISSING, 10, p, q, ierr);
     EXPECT_EQ(ierr, 1);
     EXPECT_EQ(p, (xyz{7, 8, 9}));
     float d = 1;
-    stn_get_dxyzfd(150, 10, p, d, q, ierr);
+    stn_get_dxyzfd(rs.stn_file, 150, 10, p, d, q, ierr);
     EXPECT_EQ(d, 0.0f);
     int32_t s0, l0, x0, y0;
-    stn_get_xyoffset(s0, l0, x0, y0, ierr);
+    stn_get_xyoffset(rs.stn_file, s0, l0, x0, y0, ierr);
     EXPECT_EQ(ierr, 0);
     EXPECT_EQ(x0, 0);
 }
@@ -230,22 +227,22 @@ TEST_F(Stations, MultiplexerWiring) {
     xyz p{};
     float d = 0;
     int32_t ierr = 9;
-    stn_get_orbaxyz(1, 3, s, l, p, d, ierr, log_file::shown);
+    stn_get_orbaxyz(rs.stn_file, 1, 3, s, l, p, d, ierr, log_file::shown);
     EXPECT_EQ(ierr, 0);
     EXPECT_EQ(s, 200.0);
     EXPECT_EQ(l, 3.0);
     EXPECT_EQ(p, (xyz{30, 40, 6}));
     EXPECT_EQ(d, -4.0f);
-    for (int k = 0; k < 4; ++k) stn_get_orbaxyz(33, 1, s, l, p, d, ierr, log_file::shown);
+    for (int k = 0; k < 4; ++k) stn_get_orbaxyz(rs.stn_file, 33, 1, s, l, p, d, ierr, log_file::shown);
     EXPECT_EQ(ierr, 1);
     EXPECT_EQ(kit::script::records_of("box").size(), 3u);  // shown three times only
     int32_t box = 0, chn = 0;
-    stn_get_orbamux(100.0005, 3, p, d, box, chn, ierr, log_file::shown);
+    stn_get_orbamux(rs.stn_file, 100.0005, 3, p, d, box, chn, ierr, log_file::shown);
     EXPECT_EQ(ierr, 0);
     EXPECT_EQ(box, 1);
     EXPECT_EQ(chn, 2);
     EXPECT_EQ(d, -4.0f);
-    stn_get_orbamux(100.002, 3, p, d, box, chn, ierr, log_file::shown);
+    stn_get_orbamux(rs.stn_file, 100.002, 3, p, d, box, chn, ierr, log_file::shown);
     EXPECT_EQ(ierr, 1);
     EXPECT_NE(box_texts().find("Stn_Get_OrbaMux.ERROR: Did not find stn-file data for"), std::string::npos);
 }
@@ -257,7 +254,7 @@ TEST_F(Stations, FilesWithoutUsablePoints) {
     EXPECT_NE(err.find("ERROR: No valid line 12.500 data recovered from line.stn"), std::string::npos);
     EXPECT_NE(err.find("Expecting space or comma separated columns of station,easting,northing,elevation for line 12.500"),
               std::string::npos);
-    EXPECT_EQ(review_plots::store().stn_file.NStn, 0);
+    EXPECT_EQ(rs.stn_file.NStn, 0);
     EXPECT_EQ(read(dir.file("absent.stn")), 1);
     // Interactive: a selector, cancelled.
     EXPECT_EQ(read(dir.file("absent.stn"), false), 1);
@@ -268,10 +265,10 @@ TEST_F(Stations, CapacityOnlyGrows) {
     std::string big;
     for (int i = 1; i <= 300; ++i) big += std::to_string(i) + " " + std::to_string(10 * i) + " 0 0\n";
     ASSERT_EQ(read(write(big)), 0);
-    EXPECT_EQ(review_plots::store().stn_file.MStn, 364);
+    EXPECT_EQ(rs.stn_file.MStn, 364);
     ASSERT_EQ(read(write("1 0 0 0\n2 10 0 0\n")), 0);
-    EXPECT_EQ(review_plots::store().stn_file.MStn, 364);
-    EXPECT_EQ(review_plots::store().stn_file.fStnS[299], missing_value::FMISSING);
+    EXPECT_EQ(rs.stn_file.MStn, 364);
+    EXPECT_EQ(rs.stn_file.fStnS[299], missing_value::FMISSING);
 }
 
 TEST_F(Stations, ColourStepAndBarLabelsOnTheirColours) {
@@ -287,7 +284,7 @@ TEST_F(Stations, ColourStepAndBarLabelsOnTheirColours) {
     kit::WindowClear();  // the log area's lines
     kit::IGrUnits(0, 0, 24, 18);
     int32_t ierr = 9;
-    stn_plot_map_color_bar("Elevation", 20, 2, 1, 8.6f, 0.01f, 0.02f, lo, hi, inc, ierr);
+    stn_plot_map_color_bar(rs.cft_data, "Elevation", 20, 2, 1, 8.6f, 0.01f, 0.02f, lo, hi, inc, ierr);
     std::vector<std::pair<std::string, float>> labels;
     int cells = 0;
     for (const auto& it : kit::window_display_list(0).items) {

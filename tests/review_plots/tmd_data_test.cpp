@@ -22,32 +22,34 @@ protected:
     void SetUp() override {
         CommonTest::SetUp();
         int32_t ierr = 9;
-        tmd_initialize(ierr);
+        tmd_initialize(rs.tmd_data, ierr);
         ASSERT_EQ(ierr, 0);
         mdp_data::reset();
     }
     // Transient i with n windows at centres c, c*2, c*4, ...
-    static void windows(int i, int n, float c) {
-        auto& tmd = review_plots::store().tmd_data;
+    void windows(int i, int n, float c) {
+        auto& tmd = rs.tmd_data;
         Trn& t = tmd.hTrn[static_cast<std::size_t>(i - 1)];
         t.NTW = n;
         for (int k = 0; k < n; ++k) t.fTWCen[static_cast<std::size_t>(k)] = c * static_cast<float>(1 << (k % 20));
     }
     std::vector<int32_t> sets() const {
-        auto& tmd = review_plots::store().tmd_data;
+        auto& tmd = rs.tmd_data;
         std::vector<int32_t> v;
         for (int i = 0; i < tmd.NTrn; ++i) v.push_back(tmd.hTrn[static_cast<std::size_t>(i)].iTWCfg);
         return v;
     }
+    // The store of the test, as a review program starts with it.
+    review_plots::review_store rs = review_plots::fresh_store();
 };
 
 TEST_F(Store, ResetValues) {
-    auto& tmd = review_plots::store().tmd_data;
+    auto& tmd = rs.tmd_data;
     tmd.hTrn[4095].NTW = 3;
     tmd.hTemSurvey.iTemArray = 4;
     tmd.sAvgFile = "kept.avg";
     int32_t ierr = 0;
-    tmd_initialize(ierr);
+    tmd_initialize(rs.tmd_data, ierr);
     EXPECT_EQ(tmd.NTrn, 0);
     EXPECT_EQ(tmd.sAvgFile, "kept.avg");
     for (const Trn* t : {&tmd.hTrn.front(), &tmd.hTrn.back()}) {
@@ -75,26 +77,26 @@ TEST_F(Store, ResetValues) {
 }
 
 TEST_F(Store, WindowSetsAreNumberedInOrderOfFirstOccurrence) {
-    auto& tmd = review_plots::store().tmd_data;
+    auto& tmd = rs.tmd_data;
     int32_t ierr = 0;
-    tmd_trns_set_itwcfg(ierr);
+    tmd_trns_set_itwcfg(rs.tmd_data, ierr);
     EXPECT_EQ(ierr, 1);
 
     tmd.NTrn = 1;
     windows(1, 5, 0.1f);
-    tmd_trns_set_itwcfg(ierr);
+    tmd_trns_set_itwcfg(rs.tmd_data, ierr);
     EXPECT_EQ(ierr, 0);
     EXPECT_EQ(sets(), (std::vector<int32_t>{1}));
 
     tmd.NTrn = 3;
     for (int i = 1; i <= 3; ++i) windows(i, 5, 0.1f);
-    tmd_trns_set_itwcfg(ierr);
+    tmd_trns_set_itwcfg(rs.tmd_data, ierr);
     EXPECT_EQ(sets(), (std::vector<int32_t>{1, 1, 1}));
 
     tmd.NTrn = 5;
     for (int i = 1; i <= 5; ++i) windows(i, 5, i % 2 ? 0.1f : 0.2f);
     windows(5, 6, 0.1f);
-    tmd_trns_set_itwcfg(ierr);
+    tmd_trns_set_itwcfg(rs.tmd_data, ierr);
     EXPECT_EQ(sets(), (std::vector<int32_t>{1, 2, 1, 2, 3}));
 
     // 0.005 apart in every window: one set; 0.02 in one window: two.
@@ -104,7 +106,7 @@ TEST_F(Store, WindowSetsAreNumberedInOrderOfFirstOccurrence) {
     windows(3, 4, 0.1f);
     for (auto& c : tmd.hTrn[1].fTWCen) c += 0.005f;
     tmd.hTrn[2].fTWCen[3] += 0.02f;
-    tmd_trns_set_itwcfg(ierr);
+    tmd_trns_set_itwcfg(rs.tmd_data, ierr);
     EXPECT_EQ(sets(), (std::vector<int32_t>{1, 1, 2}));
 
     // 20 and 21 windows never match; no windows match no windows.
@@ -119,7 +121,7 @@ TEST_F(Store, WindowSetsAreNumberedInOrderOfFirstOccurrence) {
 }
 
 TEST_F(Store, SurveyFromMetadataTakesWhatPassesItsTest) {
-    auto& tmd = review_plots::store().tmd_data;
+    auto& tmd = rs.tmd_data;
     mdp_data::MdTx.fLength = {200.0f, 100.0f};
     mdp_data::MdTx.fArea = 0.0f;
     mdp_data::MdTx.NTurn = 0;
@@ -127,7 +129,7 @@ TEST_F(Store, SurveyFromMetadataTakesWhatPassesItsTest) {
     tmd.hTemSurvey.fTxArea = 55.0f;
     tmd.hTemSurvey.NTxTurn = 3;
     int32_t ierr = 9;
-    tmd_survey_from_md(ierr);
+    tmd_survey_from_md(rs.tmd_data, ierr);
     EXPECT_EQ(ierr, 0);
     const auto& s = tmd.hTemSurvey;
     EXPECT_EQ(s.fTxLength, (std::array<float, 2>{200, 100}));
@@ -145,7 +147,7 @@ TEST_F(Store, SurveyFromMetadataTakesWhatPassesItsTest) {
 
     tmd.hTemSurvey.dStnBeg = 1000.0;
     tmd.hTemSurvey.sJobArea = "North";
-    tmd_survey_to_md(ierr);
+    tmd_survey_to_md(rs.tmd_data, ierr);
     EXPECT_EQ(mdp_data::MdStn.dStnBeg, 1000.0);
     EXPECT_EQ(mdp_data::MdJob.sArea, "North");
     EXPECT_EQ(mdp_data::MdStn.dStnInc, missing_value::DMISSING);
@@ -154,7 +156,7 @@ TEST_F(Store, SurveyFromMetadataTakesWhatPassesItsTest) {
 TEST_F(Store, SurveyPairsAfterAReset) {
     std::vector<std::string> name(32), value(32);
     int32_t n = 0, ierr = 9;
-    tmd_survey_append_md(n, name, value, ierr, log_file::shown);
+    tmd_survey_append_md(rs.tmd_data, n, name, value, ierr, log_file::shown);
     EXPECT_EQ(ierr, 0);
     ASSERT_EQ(n, 12);
     const std::vector<std::pair<std::string, std::string>> want{
@@ -168,7 +170,7 @@ TEST_F(Store, SurveyPairsAfterAReset) {
 }
 
 TEST_F(Store, SurveyPairsFormatsUnitsAndRoom) {
-    auto& tmd = review_plots::store().tmd_data;
+    auto& tmd = rs.tmd_data;
     auto& s = tmd.hTemSurvey;
     s.fTxArea = 10000.0f;
     s.iLengthUnit = 2;
@@ -180,7 +182,7 @@ TEST_F(Store, SurveyPairsFormatsUnitsAndRoom) {
     s.dStnBeg = 100.0;
     std::vector<std::string> name(40), value(40);
     int32_t n = 0, ierr = 0;
-    tmd_survey_append_md(n, name, value, ierr, log_file::shown);
+    tmd_survey_append_md(rs.tmd_data, n, name, value, ierr, log_file::shown);
     auto value_of = [&](const std::string& k) {
         for (int i = 0; i < n; ++i)
             if (name[static_cast<std::size_t>(i)] == k) return value[static_cast<std::size_t>(i)];
@@ -201,13 +203,13 @@ TEST_F(Store, SurveyPairsFormatsUnitsAndRoom) {
     for (const int32_t arr : {0, 9}) {
         s.iTemArray = arr;
         n = 0;
-        tmd_survey_append_md(n, name, value, ierr, log_file::shown);
+        tmd_survey_append_md(rs.tmd_data, n, name, value, ierr, log_file::shown);
         EXPECT_EQ(value_of("Survey.Array"), arr == 0 ? "FXL" : "CNT");
     }
 
     // 26 free entries: refused; 27: appended.
     n = 14;
-    tmd_survey_append_md(n, name, value, ierr, log_file::shown);
+    tmd_survey_append_md(rs.tmd_data, n, name, value, ierr, log_file::shown);
     EXPECT_EQ(ierr, -1);
     EXPECT_EQ(n, 14);
     const auto boxes = kit::script::records_of("box");
@@ -215,14 +217,13 @@ TEST_F(Store, SurveyPairsFormatsUnitsAndRoom) {
     EXPECT_NE(boxes[0].text.find("TMD_to_MdRecords.ERROR: Not enougMd room left in sName(:) & sValue(:) buffers."),
               std::string::npos);
     n = 13;
-    tmd_survey_append_md(n, name, value, ierr, log_file::shown);
+    tmd_survey_append_md(rs.tmd_data, n, name, value, ierr, log_file::shown);
     EXPECT_EQ(ierr, 0);
 }
 
 TEST_F(Store, LineChoiceDialog) {
     using namespace review_plots::tmp_data;
-    review_plots::fresh_store();
-    auto& S = review_plots::store().tmp_data;
+    auto& S = rs.tmp_data;
     S.NLineList = 3;
     S.CLineList[0] = "L100";
     S.CLineList[1] = "L200";
@@ -230,7 +231,7 @@ TEST_F(Store, LineChoiceDialog) {
     S.iLineList = 7;
     kit::script::dialog(116, {{1100, "2"}}, 1009);
     int32_t ierr = 9;
-    tmp_line_select_dialog(ierr);
+    tmp_line_select_dialog(S, ierr);
     EXPECT_EQ(ierr, 0);
     EXPECT_EQ(S.iLineList, 2);
     auto shown = kit::script::records_of("dialog");
@@ -238,10 +239,9 @@ TEST_F(Store, LineChoiceDialog) {
 
     S.iLineList = 0;
     kit::script::dialog(116, {}, 1010);
-    tmp_line_select_dialog(ierr);
+    tmp_line_select_dialog(S, ierr);
     EXPECT_EQ(ierr, 2);
     EXPECT_EQ(S.iLineList, 1);
-    review_plots::fresh_store();
 }
 
 }  // namespace

@@ -37,11 +37,10 @@ protected:
     void SetUp() override {
         CommonTest::SetUp();
         int32_t ierr = 0;
-        tmd_data::tmd_initialize(ierr);
-        review_plots::fresh_store();
+        tmd_data::tmd_initialize(rs.tmd_data, ierr);
     }
-    static tmd_data::Trn& add(int cmp, double stn, int ntw, float v, float res) {
-        auto& tmd = review_plots::store().tmd_data;
+    tmd_data::Trn& add(int cmp, double stn, int ntw, float v, float res) {
+        auto& tmd = rs.tmd_data;
         tmd_data::Trn& t = tmd.hTrn[static_cast<std::size_t>(tmd.NTrn++)];
         t.iRxCmp = cmp;
         t.dRxStn = stn;
@@ -56,15 +55,17 @@ protected:
         }
         return t;
     }
-    static int32_t run() {
+    int32_t run() {
         int32_t ierr = 9;
-        mergechn(ierr, log_file::shown);
+        mergechn(rs, ierr, log_file::shown);
         return ierr;
     }
+    // The store of the test, as a review program starts with it.
+    review_plots::review_store rs = review_plots::fresh_store();
 };
 
 TEST_F(Merge, PairsByDigitAndComponentAndBlends) {
-    auto& tmd = review_plots::store().tmd_data;
+    auto& tmd = rs.tmd_data;
     add(6, 100.0, 20, 1.0f, 10.0f);   // early Hz
     add(6, 100.1, 30, 3.0f, 1000.0f); // late Hz
     add(6, 100.2, 20, 5.0f, 10.0f);   // another digit: left alone
@@ -103,7 +104,7 @@ TEST_F(Merge, PairsByDigitAndComponentAndBlends) {
 }
 
 TEST_F(Merge, NegativeStationsAndSecondPartnerStays) {
-    auto& tmd = review_plots::store().tmd_data;
+    auto& tmd = rs.tmd_data;
     add(6, -100.0, 10, 1.0f, 10.0f);
     add(6, -100.1, 10, 3.0f, 10.0f);
     add(6, -100.1, 10, 5.0f, 10.0f);
@@ -119,7 +120,7 @@ TEST_F(Merge, NegativeStationsAndSecondPartnerStays) {
 // and the log says what each had. Other windows keep both, and the log says
 // why.
 TEST_F(Merge, PairsOfOtherWindowsStayApart) {
-    auto& tmd = review_plots::store().tmd_data;
+    auto& tmd = rs.tmd_data;
     struct merge_case {
         const char* what;
         float freq, ramp, shift;
@@ -157,37 +158,37 @@ TEST_F(Merge, PairsOfOtherWindowsStayApart) {
 }
 
 TEST_F(Merge, RegroupsSections) {
-    auto& tmd = review_plots::store().tmd_data;
+    auto& tmd = rs.tmd_data;
     for (int s = 0; s < 100; ++s) {
         add(6, 100.0 + s, 10, 1.0f, 10.0f);
         add(6, 100.1 + s, 10, 2.0f, 10.0f);
     }
     int32_t ierr = 0;
-    qcs_plot::qcs_allocate(ierr, log_file::shown);
-    ASSERT_EQ(review_plots::store().qcs_plot.hSection[0].iTrnEnd, 200);
+    qcs_plot::qcs_allocate(rs, ierr, log_file::shown);
+    ASSERT_EQ(rs.qcs_plot.hSection[0].iTrnEnd, 200);
     script::dialog(102, {}, script::exit_default);
     ASSERT_EQ(run(), 0);
     EXPECT_EQ(tmd.NTrn, 100);
-    EXPECT_EQ(review_plots::store().qcs_plot.hSection[0].iTrnEnd, 100);
+    EXPECT_EQ(rs.qcs_plot.hSection[0].iTrnEnd, 100);
     EXPECT_EQ(log_file::sTextBuffer[static_cast<std::size_t>(log_file::NTextBuffer - 1)],
               "Have merged 200 transients to 100 transients.");
 }
 
 TEST_F(Merge, DialogAnswers) {
-    auto& tmd = review_plots::store().tmd_data;
+    auto& tmd = rs.tmd_data;
     add(6, 100.0, 10, 1.0f, 10.0f);
     add(6, 100.1, 10, 2.0f, 10.0f);
     script::dialog(102, {{1019, "5"}, {1020, "1"}}, 1010);
     EXPECT_EQ(run(), 2);
     EXPECT_EQ(tmd.NTrn, 2);
-    EXPECT_EQ(review_plots::store().tmd_merge.iMergeFltCenter, 5);
-    EXPECT_EQ(review_plots::store().tmd_merge.iMergeFltWidth, 1);
+    EXPECT_EQ(rs.tmd_merge.iMergeFltCenter, 5);
+    EXPECT_EQ(rs.tmd_merge.iMergeFltWidth, 1);
     script::dialog(102, {}, script::exit_close);
     EXPECT_EQ(run(), 3);
     // Unticking the only component merges nothing.
     script::dialog(102, {{1012, "0", 1, 1}}, script::exit_default);
     EXPECT_EQ(run(), 0);
-    EXPECT_EQ(review_plots::store().tmd_merge.NMergeCmp, 0);
+    EXPECT_EQ(rs.tmd_merge.NMergeCmp, 0);
     EXPECT_EQ(tmd.NTrn, 2);
 }
 

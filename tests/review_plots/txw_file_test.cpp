@@ -23,15 +23,11 @@ class LoopFile : public common_test::CommonTest {
 protected:
     void SetUp() override {
         CommonTest::SetUp();
-        review_plots::fresh_store();
         int32_t ierr = 0;
-        tmd_data::tmd_initialize(ierr);
+        tmd_data::tmd_initialize(rs.tmd_data, ierr);
         ierr = log_file::log_initialize("txwtest");
     }
-    void TearDown() override {
-        review_plots::fresh_store();
-        CommonTest::TearDown();
-    }
+    void TearDown() override { CommonTest::TearDown(); }
     std::string write(const std::string& text) {
         const std::string name = dir.file("loops.txw");
         std::ofstream(name) << text;
@@ -39,10 +35,12 @@ protected:
     }
     int32_t read(std::string name, bool bAuto = false) {
         int32_t ierr = 9;
-        txw_read(name, bAuto, ierr, log_file::shown);
+        txw_read(rs.txw_file, name, bAuto, ierr, log_file::shown);
         return ierr;
     }
     common_test::ScratchDir dir;
+    // The store of the test, as a review program starts with it.
+    review_plots::review_store rs = review_plots::fresh_store();
 };
 
 // Signed shoelace area of the stored order (negative: clockwise).
@@ -58,30 +56,30 @@ double signed_area(const Txw& t) {
 
 TEST_F(LoopFile, SquareWithoutLabels) {
     ASSERT_EQ(read(write("1,0,0\n1,100,0\n1,100,100\n1,0,100\n")), 0);
-    ASSERT_EQ(review_plots::store().txw_file.NTxw, 1);
-    const Txw& t = review_plots::store().txw_file.hTxw[0];
+    ASSERT_EQ(rs.txw_file.NTxw, 1);
+    const Txw& t = rs.txw_file.hTxw[0];
     EXPECT_EQ(t.NTxUTMV, 4);
     EXPECT_EQ(t.dTxUTMC, (std::array<double, 3>{50, 50, 0}));
     EXPECT_FLOAT_EQ(t.fTxArea, 10000.0f);
     EXPECT_DOUBLE_EQ(signed_area(t), -10000.0);
     std::array<float, 2> len{};
     int32_t ierr = 9;
-    txw_get_length(t, 90.0f, len, ierr, log_file::shown);
+    txw_get_length(rs.txw_file, t, 90.0f, len, ierr, log_file::shown);
     EXPECT_EQ(ierr, 0);
     EXPECT_NEAR(len[0], 100.0f, 1e-3);
     EXPECT_NEAR(len[1], 100.0f, 1e-3);
-    txw_get_length(t, 45.0f, len, ierr, log_file::shown);
+    txw_get_length(rs.txw_file, t, 45.0f, len, ierr, log_file::shown);
     EXPECT_NEAR(len[0], 100.0f, 1e-2);
     EXPECT_NEAR(len[1], 100.0f, 1e-2);
     // A 200 x 50 rectangle along east: 200 x 50 at azimuth 90, swapped at 0.
     ASSERT_EQ(read(write("7 0 0\n7 0 50\n7 200 50\n7 200 0\n")), 0);
-    txw_get_length(review_plots::store().txw_file.hTxw[0], 90.0f, len, ierr, log_file::shown);
+    txw_get_length(rs.txw_file, rs.txw_file.hTxw[0], 90.0f, len, ierr, log_file::shown);
     EXPECT_NEAR(len[0], 200.0f, 1e-2);
     EXPECT_NEAR(len[1], 50.0f, 1e-2);
-    txw_get_length(review_plots::store().txw_file.hTxw[0], 0.0f, len, ierr, log_file::shown);
+    txw_get_length(rs.txw_file, rs.txw_file.hTxw[0], 0.0f, len, ierr, log_file::shown);
     EXPECT_NEAR(len[0], 50.0f, 1e-2);
     EXPECT_NEAR(len[1], 200.0f, 1e-2);
-    txw_get_length(review_plots::store().txw_file.hTxw[0], 400.0f, len, ierr, log_file::shown);
+    txw_get_length(rs.txw_file, rs.txw_file.hTxw[0], 400.0f, len, ierr, log_file::shown);
     EXPECT_EQ(ierr, 1);
     EXPECT_FLOAT_EQ(len[0], 100.0f);
 }
@@ -90,21 +88,21 @@ TEST_F(LoopFile, SeveralLoopsOneDegenerateReadsTheUsableOnes) {
     std::string name = std::string(TEM_TEST_DATA_DIR) + "/review/txw/loops.txw";
     ASSERT_EQ(read(name), 0);
     // 20, 10, 30, then 10 again (dropped by the sort; its "*" row gone too).
-    ASSERT_EQ(review_plots::store().txw_file.NTxw, 3);
-    EXPECT_EQ(review_plots::store().txw_file.hTxw[0].dTxStn, 10.0);
-    EXPECT_EQ(review_plots::store().txw_file.hTxw[1].dTxStn, 20.0);
-    EXPECT_EQ(review_plots::store().txw_file.hTxw[2].dTxStn, 30.0);
-    EXPECT_EQ(review_plots::store().txw_file.hTxw[0].NTxUTMV, 4);
-    EXPECT_FLOAT_EQ(review_plots::store().txw_file.hTxw[0].fTxArea, 10000.0f);
-    EXPECT_FLOAT_EQ(review_plots::store().txw_file.hTxw[1].fTxArea, 20000.0f);
-    EXPECT_EQ(review_plots::store().txw_file.hTxw[1].dTxUTMC, (std::array<double, 3>{1100, 2050, 11}));
+    ASSERT_EQ(rs.txw_file.NTxw, 3);
+    EXPECT_EQ(rs.txw_file.hTxw[0].dTxStn, 10.0);
+    EXPECT_EQ(rs.txw_file.hTxw[1].dTxStn, 20.0);
+    EXPECT_EQ(rs.txw_file.hTxw[2].dTxStn, 30.0);
+    EXPECT_EQ(rs.txw_file.hTxw[0].NTxUTMV, 4);
+    EXPECT_FLOAT_EQ(rs.txw_file.hTxw[0].fTxArea, 10000.0f);
+    EXPECT_FLOAT_EQ(rs.txw_file.hTxw[1].fTxArea, 20000.0f);
+    EXPECT_EQ(rs.txw_file.hTxw[1].dTxUTMC, (std::array<double, 3>{1100, 2050, 11}));
     for (int j = 0; j < 4; ++j)
-        EXPECT_EQ(std::fabs(review_plots::store().txw_file.hTxw[1].fTxDepth[static_cast<std::size_t>(j)]) == 5.0f,
-                  review_plots::store().txw_file.hTxw[1].fTxDepth[static_cast<std::size_t>(j)] == -5.0f);
+        EXPECT_EQ(std::fabs(rs.txw_file.hTxw[1].fTxDepth[static_cast<std::size_t>(j)]) == 5.0f,
+                  rs.txw_file.hTxw[1].fTxDepth[static_cast<std::size_t>(j)] == -5.0f);
     // The degenerate last loop keeps no centre and no area.
-    EXPECT_EQ(review_plots::store().txw_file.hTxw[2].NTxUTMV, 2);
-    EXPECT_EQ(review_plots::store().txw_file.hTxw[2].fTxArea, missing_value::FMISSING);
-    EXPECT_EQ(review_plots::store().txw_file.hTxw[2].dTxUTMC[0], missing_value::DMISSING);
+    EXPECT_EQ(rs.txw_file.hTxw[2].NTxUTMV, 2);
+    EXPECT_EQ(rs.txw_file.hTxw[2].fTxArea, missing_value::FMISSING);
+    EXPECT_EQ(rs.txw_file.hTxw[2].dTxUTMC[0], missing_value::DMISSING);
     const auto boxes = kit::script::records_of("box");
     ASSERT_EQ(boxes.size(), 1u);  // a "*" field drops its row silently
     EXPECT_NE(boxes[0].text.find("Txw_Get_Area.ERROR: Tx loop for Tx.Stn=30"), std::string::npos);
@@ -115,12 +113,12 @@ TEST_F(LoopFile, SeveralLoopsOneDegenerateReadsTheUsableOnes) {
     EXPECT_EQ(kit::script::records_of("box").size(), 1u);
 
     int32_t i = -1, ierr = 9;
-    txw_get_itxw(20.0, i, ierr);
+    txw_get_itxw(rs.txw_file, 20.0, i, ierr);
     EXPECT_EQ(i, 2);
-    txw_get_itxw(5.0, i, ierr);
+    txw_get_itxw(rs.txw_file, 5.0, i, ierr);
     EXPECT_EQ(i, 0);
     EXPECT_EQ(ierr, 0);
-    txw_get_itxw(missing_value::DMISSING, i, ierr);
+    txw_get_itxw(rs.txw_file, missing_value::DMISSING, i, ierr);
     EXPECT_EQ(ierr, 1);
 
     // Only a degenerate loop: the read fails.
@@ -133,10 +131,10 @@ TEST_F(LoopFile, BadRowsLabelsAndVertexCap) {
         text += "2 " + std::to_string(100 * std::cos(j * 0.19)) + " " + std::to_string(100 * std::sin(j * 0.19)) + " 5\n";
     text += "2e12 1 1 0\n";
     ASSERT_EQ(read(write(text)), 0);
-    ASSERT_EQ(review_plots::store().txw_file.NTxw, 1);
-    EXPECT_EQ(review_plots::store().txw_file.hTxw[0].dTxStn, 2.0);
-    EXPECT_EQ(review_plots::store().txw_file.hTxw[0].NTxUTMV, 32);
-    EXPECT_EQ(review_plots::store().txw_file.hTxw[0].fTxDepth[0], -5.0f);
+    ASSERT_EQ(rs.txw_file.NTxw, 1);
+    EXPECT_EQ(rs.txw_file.hTxw[0].dTxStn, 2.0);
+    EXPECT_EQ(rs.txw_file.hTxw[0].NTxUTMV, 32);
+    EXPECT_EQ(rs.txw_file.hTxw[0].fTxDepth[0], -5.0f);
     const auto boxes = kit::script::records_of("box");
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_NE(boxes[0].text.find("Txw_Read.ERROR missing data column label(s) on record 1"), std::string::npos);
@@ -147,13 +145,13 @@ TEST_F(LoopFile, BadRowsLabelsAndVertexCap) {
     kit::script::reset();
     std::string none = dir.file("none.txw");
     int32_t ierr = 0;
-    txw_read(none, false, ierr, log_file::shown);  // the selector is cancelled
+    txw_read(rs.txw_file, none, false, ierr, log_file::shown);  // the selector is cancelled
     EXPECT_EQ(ierr, 1);
     EXPECT_EQ(kit::script::records_of("file").size(), 1u);
 }
 
 TEST_F(LoopFile, SurveyUpdateAndCorners) {
-    auto& tmd = review_plots::store().tmd_data;
+    auto& tmd = rs.tmd_data;
     ASSERT_EQ(read(write("10,0,0\n10,100,0\n10,100,100\n10,0,100\n20,500,0\n20,600,0\n20,600,50\n")), 0);
     auto& s = tmd.hTemSurvey;
     s.bTxwFile = true;
@@ -164,7 +162,7 @@ TEST_F(LoopFile, SurveyUpdateAndCorners) {
     tmd.hTrn[1].dTxStn = 10.0;
     tmd.hTrn[2].dTxStn = 99.0;
     int32_t ierr = 9;
-    tmd_data::tmd_txutmc_from_htxw(ierr, log_file::shown);
+    tmd_data::tmd_txutmc_from_htxw(rs.tmd_data, rs.txw_file, ierr, log_file::shown);
     EXPECT_NEAR(s.fTxLength[0], 100.0f * 0.3048f, 1e-3);
     EXPECT_NEAR(s.fTxArea, 10000.0f * 0.3048f * 0.3048f, 1e-2);
     EXPECT_EQ(s.dTxXYZC, (std::array<double, 3>{50, 50, 0}));
@@ -176,7 +174,7 @@ TEST_F(LoopFile, SurveyUpdateAndCorners) {
     // A missing azimuth: the error, and the root of the area as both sizes.
     s.fLineAzimuth = missing_value::FMISSING;
     s.iLengthUnit = 1;
-    tmd_data::tmd_txutmc_from_htxw(ierr, log_file::shown);
+    tmd_data::tmd_txutmc_from_htxw(rs.tmd_data, rs.txw_file, ierr, log_file::shown);
     EXPECT_FLOAT_EQ(s.fTxLength[0], 100.0f);
     EXPECT_EQ(s.fTxHPR[0], missing_value::FMISSING);
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "review_plots/cft_data.h"
+#include "sections/store.h"
 #include "sections/gs_plot.h"
 #include "section_fixture.h"
 
@@ -18,11 +19,11 @@ class GeosoftZones : public SectionTest {
 protected:
     void SetUp() override {
         SectionTest::SetUp();
-        cft_data::cft_initialize("no such table.clr", log_file::shown);  // the built-in table
+        cft_data::cft_initialize(S.cft_data, "no such table.clr", log_file::shown);  // the built-in table
     }
-    static std::string row(const std::string& level, float p) {
+    std::string row(const std::string& level, float p) const {
         int32_t r = 0, g = 0, b = 0;
-        cft_data::cft_get(p, r, g, b);
+        cft_data::cft_get(S.cft_data, p, r, g, b);
         char buf[48];
         std::snprintf(buf, sizeof buf, "%5d%5d%5d", 255 - r, 255 - g, 255 - b);
         return level + buf + "\r\n";

@@ -20,7 +20,6 @@
 #include "kit/render/grid_fill.h"
 #include "kit/render/raster.h"
 #include "review_plots/cft_data.h"
-#include "review_plots/review_store.h"
 #include "section_fixture.h"
 #include "sections/grd_data.h"
 #include "sections/mod_data.h"
@@ -39,7 +38,7 @@ protected:
         SectionTest::SetUp();
         // A colour table whose red is 2.5 times the percentage: the colour
         // of a value is known without the table's code.
-        auto& cft = review_plots::store().cft_data;
+        auto& cft = S.cft_data;
         cft.NCFT = 2;
         cft.fCFT[0][0] = 0.0f, cft.fCFT[0][1] = 100.0f;
         for (int c = 1; c <= 3; ++c) cft.fCFT[static_cast<std::size_t>(c)][0] = 0.0f;

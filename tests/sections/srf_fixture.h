@@ -97,7 +97,7 @@ class SurferExport : public section_test::SectionTest {
 protected:
     void SetUp() override {
         SectionTest::SetUp();
-        cft_data::cft_initialize("no such table.clr", log_file::shown);  // the built-in table
+        cft_data::cft_initialize(S.cft_data, "no such table.clr", log_file::shown);  // the built-in table
     }
     // Checks a written file against its golden copy (UPDATE_GOLDEN=1 writes it).
     void expect_golden(const std::string& file, const std::string& gold) {

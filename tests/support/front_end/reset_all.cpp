@@ -10,8 +10,6 @@
 #include "inversion_files/ivx_data.h"
 #include "metadata/mdp_data.h"
 #include "metadata/tmp_data.h"
-#include "review_plots/qcm_plot.h"
-#include "review_plots/review_store.h"
 
 namespace front_end {
 
@@ -20,10 +18,7 @@ void reset_all() {
     str_util::reset();
     list_util::reset();
     common::pn_intrp::reset();
-    avg_file::reset();
-    q_file::reset();
     amr_file::reset();
-    review_plots::fresh_store();
 }
 
 }  // namespace front_end

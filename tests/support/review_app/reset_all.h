@@ -4,9 +4,9 @@
 
 namespace review_app {
 
-// The transient store and survey, the metadata records, the station store,
-// the loop and the review plots. The log is left as it is (the program and
-// its tests set it up themselves); what the program keeps from one command
+// The metadata records and the shared utilities' state. The log is left as
+// it is (the program and its tests set it up themselves); the store
+// (review_plots::fresh_store()) and what the program keeps from one command
 // to the next (review_session) each run builds anew.
 void reset_all();
 
