@@ -40,7 +40,7 @@ bool prepare(engine::run_state& run, const std::filesystem::path& dir) {
     }
     std::string file = (dir / "bench.ivx").string();
     std::ofstream(file) << s.str();
-    if (ivx_data::ivx_read(file, log_file::shown) != 0) return false;
+    if (ivx_data::ivx_read(run.cf, file, log_file::shown) != 0) return false;
 
     const engine::tem_data::data& td = run.tem_data;
     if (engine::tem_data::load_tem_sounding(run, 1) != 0) return false;
@@ -49,8 +49,8 @@ bool prepare(engine::run_state& run, const std::filesystem::path& dir) {
     std::array<float, 128> vz{};
     if (run.tem_dvds.inl_fwd_vz(td.FTXLX, td.FTXLY, 0.0f, 0.0f, 4, res, thk, td.NTW, vz) != 0)
         return false;
-    for (int i = 0; i < td.NTW; ++i) ivx_data::hTrn[0].FNVOBS[td.JTWREC[i] - 1] = 1.0e9f * vz[i];
-    return run.inv_data.inv_data_allocate() == 0;
+    for (int i = 0; i < td.NTW; ++i) run.cf.hTrn[0].FNVOBS[td.JTWREC[i] - 1] = 1.0e9f * vz[i];
+    return run.inv_data.inv_data_allocate(run.cf) == 0;
 }
 
 void BM_InvertOneSounding(benchmark::State& state) {
@@ -67,11 +67,11 @@ void BM_InvertOneSounding(benchmark::State& state) {
         return;
     }
     for (auto _ : state) {
-        ivx_data::hTrn[0].NLAYER = 0;  // no model: starting model and both inversions
+        run.cf.hTrn[0].NLAYER = 0;  // no model: starting model and both inversions
         engine::invert_sounding(run, 1);
-        benchmark::DoNotOptimize(ivx_data::hTrn[0].FRES[0]);
+        benchmark::DoNotOptimize(run.cf.hTrn[0].FRES[0]);
     }
-    state.counters["layers"] = static_cast<double>(ivx_data::hTrn[0].NLAYER);
+    state.counters["layers"] = static_cast<double>(run.cf.hTrn[0].NLAYER);
     log_file::log_close();
     std::filesystem::remove_all(dir);
 }

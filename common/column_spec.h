@@ -39,7 +39,7 @@
 // caller); values are passed to the writer in the table's order. A reader
 // with its own loop calls take_line for each record instead of read_lines;
 // fits, comments, ignored and unmatched_labels tell what a rewrite of the
-// file would not carry (see inversion_files/ivx_file.cpp). A file kind whose
+// file would not carry (see inversion_files/control_file_io.cpp). A file kind whose
 // lines are classed by rules of its own (records, comments) calls take_labels
 // and take_row itself (see data_files/avg_table.cpp).
 //

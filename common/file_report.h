@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "common/log_file.h"
@@ -33,6 +34,9 @@ public:
     [[nodiscard]] int32_t count() const { return static_cast<int32_t>(kept.size()); }
     [[nodiscard]] const std::vector<log_file::message>& messages() const { return kept; }
     [[nodiscard]] const std::string& file() const { return sFile; }
+    // The file the messages are about, when the reading chose it itself (in
+    // a file selector) after the collector was made.
+    void set_file(std::string sChosen) { sFile = std::move(sChosen); }
     // True when a message is an error (a line holds ".ERROR", "ERROR " or "ERROR:"),
     // not only warnings.
     [[nodiscard]] bool has_errors() const;

@@ -174,7 +174,7 @@ void ply_center(int32_t n, const double* x, const double* y, double& dXC, double
     }
 }
 
-void amr_txv_to_txcenter(int32_t& ierr) {
+void amr_txv_to_txcenter(const ivx_data::control_file& cf, int32_t& ierr) {
     ierr = 0;
     amr_state& s = state;
     const auto m = static_cast<std::size_t>(std::clamp<int32_t>(s.NTXV, 0, tem_limits::MAmrTxVertices));
@@ -204,7 +204,7 @@ void amr_txv_to_txcenter(int32_t& ierr) {
     if (!set(s.DTXXYZC[0])) s.DTXXYZC[0] = xc;
     if (!set(s.DTXXYZC[1])) s.DTXXYZC[1] = yc;
     if (!set(s.DTXXYZC[2])) s.DTXXYZC[2] = zmean;
-    const int32_t u = std::clamp(ivx_data::iLengthUnit, 1, 2);
+    const int32_t u = std::clamp(cf.iLengthUnit, 1, 2);
     const double f = ivx_data::FLENGTHUNIT[static_cast<std::size_t>(u - 1)];
     if (s.TXAREA < 0.001f) s.TXAREA = static_cast<float>(std::fabs(area) * f * f);
     // Side lengths belong to a four-cornered loop only.

@@ -7,6 +7,8 @@
 // TEM-unit enumerations, and the transmitter loop derived from its vertices.
 #pragma once
 
+#include "inversion_files/ivx_data.h"
+#include "metadata/tmp_data.h"
 #include <array>
 #include <cstdint>
 #include <istream>
@@ -113,7 +115,7 @@ void amr_keyword_temunit_enumeration(int32_t& ierr);
 // filling only what the header left unset; the vertices closed up and put
 // counter-clockwise. Sides only from exactly four corners. ierr 1 with fewer
 // than three usable vertices.
-void amr_txv_to_txcenter(int32_t& ierr);
+void amr_txv_to_txcenter(const ivx_data::control_file& cf, int32_t& ierr);
 // Centroid and signed area (positive counter-clockwise) of a polygon of n
 // vertices; the vertex mean when the polygon is (nearly) degenerate. ierr 1
 // for fewer than three vertices.
@@ -157,7 +159,7 @@ void amr_read_chn(std::string& sChnFile, int32_t& ierr, const log_file::report_t
 void amr_from_md();
 // Copies the state's present values into the control file's namelist
 // settings, TEM units nV/Am2 and the survey type. ierr 0.
-void amr_to_ivx_namelist(int32_t& ierr, const log_file::report_to& say);
+void amr_to_ivx_namelist(ivx_data::control_file& cf, int32_t& ierr, const log_file::report_to& say);
 
 // ---- the data file ----
 
@@ -187,14 +189,14 @@ records read_records(const std::string& SAMRFILE);
 // Count: reads the file and lists its survey lines (tmp_data) with the
 // transients per component, the coil areas, loop size and namelist
 // settings. Status 0 when a transient was counted, else 1.
-[[nodiscard]] int32_t amr_count(const std::string& SAMRFILE, const log_file::report_to& say);
+[[nodiscard]] int32_t amr_count(ivx_data::control_file& cf, tmp_data::first_pass& fp, const std::string& SAMRFILE, const log_file::report_to& say);
 
 // Read of the chosen line key into hTrn[0..NTrn), over what the count read
 // of the same file (else the file is read): values by channel (window)
 // index, repeats of a component averaged, components combined by the chosen
 // line's survey array; the keyword state starts as the count started it.
 // Status 0 when a record was filled; 1 failure; 2 no channel-time file chosen.
-[[nodiscard]] int32_t amr_read(const std::string& SAMRFILE, std::string_view sLineKey, const log_file::report_to& say);
+[[nodiscard]] int32_t amr_read(ivx_data::control_file& cf, tmp_data::first_pass& fp, const std::string& SAMRFILE, std::string_view sLineKey, const log_file::report_to& say);
 
 // The state back to its defaults and the kept file forgotten (part of every
 // module's reset).

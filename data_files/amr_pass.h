@@ -87,6 +87,6 @@ void walk_data(const header& h, std::size_t min_length, OnData on_data, const lo
 // The end of a count or read: the loop's centre, area and sides from its
 // vertices, both sides from the area when neither is given, one side from
 // the other, then the control file's namelist settings from the state.
-void finish_loop(const log_file::report_to& say);
+void finish_loop(ivx_data::control_file& cf, const log_file::report_to& say);
 
 }  // namespace amr_file::detail

@@ -58,19 +58,18 @@ struct cell {
 
 }  // namespace
 
-int32_t amr_read(const std::string& SAMRFILE, std::string_view sLineKey, const log_file::report_to& say) {
-    using namespace ivx_data;
-    NTrn = 0;
-    const auto area = tmp_data::fRxArea;
-    const double vb = tmp_data::dStnVkrBeg, vi = tmp_data::dStnVkrInc, b = tmp_data::dStnBeg, inc = tmp_data::dStnInc;
+int32_t amr_read(ivx_data::control_file& cf, tmp_data::first_pass& fp, const std::string& SAMRFILE, std::string_view sLineKey, const log_file::report_to& say) {
+    cf.NTrn = 0;
+    const auto area = fp.fRxArea;
+    const double vb = fp.dStnVkrBeg, vi = fp.dStnVkrInc, b = fp.dStnBeg, inc = fp.dStnInc;
     const std::string name = file_name(SAMRFILE);
     if (!detail::open_data(SAMRFILE, "Reading data from", false, say)) return 1;
     state = detail::kept.start;
     state.CHANNELFILE = file_util::sibling_name(SAMRFILE, ".chn");
     // [record][channel][component]
-    std::vector<std::array<std::array<cell, 3>, kWindows>> acc(static_cast<std::size_t>(std::max(MTrn, 0)));
+    std::vector<std::array<std::array<cell, 3>, kWindows>> acc(static_cast<std::size_t>(std::max(cf.MTrn, 0)));
     auto fail = [&](int32_t st) {
-        NTrn = 0;
+        cf.NTrn = 0;
         return st;
     };
 
@@ -175,15 +174,15 @@ int32_t amr_read(const std::string& SAMRFILE, std::string_view sLineKey, const l
         const double r = (state.DSTATION - vb) * inc / vi + b;
         const double t = array > 1 ? (state.DLOOP - vb) * inc / vi + b : state.DLOOP;
         int32_t jrx = 0;
-        if (ivx_search_txrx(t, state.TXFREQ, r, jrx) == 2) {
+        if (ivx_data::ivx_search_txrx(cf, t, state.TXFREQ, r, jrx) == 2) {
             if (!full)
                 say(lines_of({"AMR_Read_Data.ERROR",
-                              "WARNING: More than " + std::to_string(MTrn) + " soundings in " + name,
+                              "WARNING: More than " + std::to_string(cf.MTrn) + " soundings in " + name,
                               "Data will be skipped after line " + std::to_string(iLine)}));
             full = true;
             return false;
         }
-        auto& h = hTrn[static_cast<std::size_t>(jrx - 1)];
+        auto& h = cf.hTrn[static_cast<std::size_t>(jrx - 1)];
         h.DSRX = r;
         h.DXRX = state.EAST;
         h.DYRX = state.NORTH;
@@ -212,14 +211,14 @@ int32_t amr_read(const std::string& SAMRFILE, std::string_view sLineKey, const l
         return true;
     }, say);
 
-    if (NTrn > 0) log_file::logtext(std::to_string(NTrn) + " soundings have been read from " + name);
+    if (cf.NTrn > 0) log_file::logtext(std::to_string(cf.NTrn) + " soundings have been read from " + name);
     else say(lines_of({"ERROR: No valid I- or Z-component data found in " + name}));
     // The combination follows the survey array of the chosen line.
     int32_t code = array_of_key(sLineKey);
     if (code == 0) code = std::clamp(state.ITEMCFG, 1, 6);
     const bool vector = code <= 2;
-    for (int32_t n = 0; n < NTrn; ++n) {
-        auto& h = hTrn[static_cast<std::size_t>(n)];
+    for (int32_t n = 0; n < cf.NTrn; ++n) {
+        auto& h = cf.hTrn[static_cast<std::size_t>(n)];
         const auto& windows = acc[static_cast<std::size_t>(n)];
         int32_t kept = 0;
         for (int32_t i = 0; i < h.NTW; ++i) {
@@ -252,8 +251,8 @@ int32_t amr_read(const std::string& SAMRFILE, std::string_view sLineKey, const l
         }
         h.NTW = kept;
     }
-    detail::finish_loop(say);
-    return NTrn == 0 ? 1 : 0;
+    detail::finish_loop(cf, say);
+    return cf.NTrn == 0 ? 1 : 0;
 }
 
 }  // namespace amr_file

@@ -20,10 +20,10 @@ enum label { LINE = 2, COMPONENT = 10 };
 
 }  // namespace
 
-int32_t amr_count(const std::string& SAMRFILE, const log_file::report_to& say) {
+int32_t amr_count(ivx_data::control_file& cf, tmp_data::first_pass& fp, const std::string& SAMRFILE, const log_file::report_to& say) {
     int32_t status = 0;
     int32_t ierr = 0;
-    tmp_data::linelist_initialize(ierr);
+    tmp_data::linelist_initialize(fp, ierr);
     const std::string name = detail::file_name(SAMRFILE);
     if (!detail::open_data(SAMRFILE, "Counting data in", true, say)) return 1;
     amr_initialize();
@@ -70,7 +70,7 @@ int32_t amr_count(const std::string& SAMRFILE, const log_file::report_to& say) {
             const std::string key =
                 str_util::cut(std::string(str_util::trim_right(str_util::str_squish(str_util::str_upcase(sLine)))) + " " + sArray, 16);
             int32_t pos = 0, st = 0;
-            list_util::list_append_sn(key, tmp_data::NLineList, tmp_data::CLineList, pos, st, 16);
+            list_util::list_append_sn(key, fp.NLineList, fp.CLineList, pos, st, 16);
             if (st == 2) {
                 if (!full_reported)
                     say(lines_of({"WARNING: More than 32 survey lines in " + name + "; further lines are ignored."}));
@@ -78,29 +78,29 @@ int32_t amr_count(const std::string& SAMRFILE, const log_file::report_to& say) {
                 entry = 0;
             } else {
                 entry = pos;
-                auto& e = tmp_data::hLineList[static_cast<std::size_t>(pos - 1)];
+                auto& e = fp.hLineList[static_cast<std::size_t>(pos - 1)];
                 e.sLineName = sLine;
                 e.iSurveyArray = array;
             }
         }
         if (entry == 0) return true;
         ++count;
-        auto& e = tmp_data::hLineList[static_cast<std::size_t>(entry - 1)];
+        auto& e = fp.hLineList[static_cast<std::size_t>(entry - 1)];
         ++e.NStation;
         ++e.nhtrn[static_cast<std::size_t>(cmp - 1)];
         return true;
     }, say);
 
-    const std::string found = "Found " + std::to_string(tmp_data::NLineList) + " lines and " +
+    const std::string found = "Found " + std::to_string(fp.NLineList) + " lines and " +
                               std::to_string(count) + " TEM transients.";
-    if (tmp_data::NLineList > 0 && count > 0) {
+    if (fp.NLineList > 0 && count > 0) {
         log_file::logtext(found);
     } else {
         say(lines_of({"AMR_Count.WARNING: found no TEM data", found}));
         status = 1;
     }
-    tmp_data::fRxArea = state.FRXAREA;
-    detail::finish_loop(say);
+    fp.fRxArea = state.FRXAREA;
+    detail::finish_loop(cf, say);
     return status;
 }
 

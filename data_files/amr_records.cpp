@@ -152,15 +152,15 @@ header read_header(const std::string& name, const log_file::report_to& say) {
     return h;
 }
 
-void finish_loop(const log_file::report_to& say) {
+void finish_loop(ivx_data::control_file& cf, const log_file::report_to& say) {
     int32_t st = 0;
     // Fewer than three vertices leave what the header gave.
-    amr_txv_to_txcenter(st);
+    amr_txv_to_txcenter(cf, st);
     auto& len = state.FTXLENGTH;
     if (len[0] <= 0.0f && len[1] <= 0.0f && state.TXAREA > 0.0f) len[0] = len[1] = std::sqrt(state.TXAREA);
     if (len[0] <= 0.0f) len[0] = len[1];
     if (len[1] <= 0.0f) len[1] = len[0];
-    amr_to_ivx_namelist(st, say);  // always 0
+    amr_to_ivx_namelist(cf, st, say);  // always 0
 }
 
 }  // namespace detail

@@ -63,40 +63,39 @@ void amr_from_md() {
     above0(s.CURRENT, MdTx.fAmp);
 }
 
-void amr_to_ivx_namelist(int32_t& ierr, const log_file::report_to& say) {
-    using namespace ivx_data;
+void amr_to_ivx_namelist(ivx_data::control_file& cf, int32_t& ierr, const log_file::report_to& say) {
     ierr = 0;
     const amr_state& s = state;
     log_file::logtext("Set IVX namelist from AMIRA keyword values.");
-    text_if(JobName, s.JOBNAME, 128);
-    text_if(JobArea, s.JOBAREA, 128);
-    text_if(JobFor, s.JOBFOR, 128);
-    text_if(JobBy, s.JOBBY, 128);
-    text_if(JobNumber, s.SJOBNUMBER, 16);
-    text_if(JobDate, s.DATE, 16);
-    text_if(LineName, s.LINE, 16);
-    if (set(s.DLINE)) LineNumber = static_cast<float>(s.DLINE);
-    if (set(s.AZIMUTH)) LineAzimuth = s.AZIMUTH;
+    text_if(cf.JobName, s.JOBNAME, 128);
+    text_if(cf.JobArea, s.JOBAREA, 128);
+    text_if(cf.JobFor, s.JOBFOR, 128);
+    text_if(cf.JobBy, s.JOBBY, 128);
+    text_if(cf.JobNumber, s.SJOBNUMBER, 16);
+    text_if(cf.JobDate, s.DATE, 16);
+    text_if(cf.LineName, s.LINE, 16);
+    if (set(s.DLINE)) cf.LineNumber = static_cast<float>(s.DLINE);
+    if (set(s.AZIMUTH)) cf.LineAzimuth = s.AZIMUTH;
     if (s.ITEMUNIT >= 1 && s.ITEMUNIT <= 3) {
-        iTemUnit = 2;  // the reader brings every AMIRA unit to nV/Am2
-        TemUnits = STEMUNIT[1];
+        cf.iTemUnit = 2;  // the reader brings every AMIRA unit to nV/Am2
+        cf.TemUnits = ivx_data::STEMUNIT[1];
     } else {
         say({{"AMIRA input ERROR:",
               "File's TEM units = " + std::string(str_util::trim(s.TEMUNIT)) + " not uV/A, nV/Am2 or nT/sec"}});
     }
-    iSurveyType = std::clamp(s.ITEMCFG, 1, 4);
-    SurveyType = STEMTYPE[static_cast<std::size_t>(iSurveyType - 1)];
-    above0(NTxTurn, s.TXTURN);
-    above0(XTxLength, s.FTXLENGTH[0]);
-    above0(YTxLength, s.FTXLENGTH[1]);
-    if (set(s.DTXXYZC[0])) XTxCenter = s.DTXXYZC[0];
-    if (set(s.DTXXYZC[1])) YTxCenter = s.DTXXYZC[1];
-    if (set(s.AZIMUTH)) TxAzimuth = s.AZIMUTH;
-    if (s.TURNOFF >= 0.0f) TxRamp = 1000.0f * s.TURNOFF;  // ms to us
-    above0(TxFreq, s.TXFREQ);
-    above0(RxArea, s.RXAREA);
-    if (set(s.XRXOFFSET)) XRxOffset = s.XRXOFFSET;
-    if (set(s.YRXOFFSET)) YRxOffset = s.YRXOFFSET;
+    cf.iSurveyType = std::clamp(s.ITEMCFG, 1, 4);
+    cf.SurveyType = ivx_data::STEMTYPE[static_cast<std::size_t>(cf.iSurveyType - 1)];
+    above0(cf.NTxTurn, s.TXTURN);
+    above0(cf.XTxLength, s.FTXLENGTH[0]);
+    above0(cf.YTxLength, s.FTXLENGTH[1]);
+    if (set(s.DTXXYZC[0])) cf.XTxCenter = s.DTXXYZC[0];
+    if (set(s.DTXXYZC[1])) cf.YTxCenter = s.DTXXYZC[1];
+    if (set(s.AZIMUTH)) cf.TxAzimuth = s.AZIMUTH;
+    if (s.TURNOFF >= 0.0f) cf.TxRamp = 1000.0f * s.TURNOFF;  // ms to us
+    above0(cf.TxFreq, s.TXFREQ);
+    above0(cf.RxArea, s.RXAREA);
+    if (set(s.XRXOFFSET)) cf.XRxOffset = s.XRXOFFSET;
+    if (set(s.YRXOFFSET)) cf.YRxOffset = s.YRXOFFSET;
 }
 
 }  // namespace amr_file

@@ -157,7 +157,7 @@ int32_t avg_count_data(const data_line& d, count_memory& c, bool& bNewStn, int32
     else if (iRxCmp < 1 || iRxCmp > 3) iRxCmp = 3;
     if (iRxCmp != c.cmp) {
         bNewStn = true;
-        tmp_data::fRxArea[static_cast<std::size_t>(iRxCmp - 1)] = rx_mdata::coil_area(mdp_data::MdRx, iRxCmp - 1);
+        c.fRxArea[static_cast<std::size_t>(iRxCmp - 1)] = rx_mdata::coil_area(mdp_data::MdRx, iRxCmp - 1);
         c.cmp = iRxCmp;
     }
     if (moved(c.tx, v.tx)) bNewStn = true, c.tx = v.tx;
@@ -167,21 +167,20 @@ int32_t avg_count_data(const data_line& d, count_memory& c, bool& bNewStn, int32
     return 0;
 }
 
-int32_t avg_read_data(const data_line& d, const log_file::report_to& report) {
-    using namespace ivx_data;
+int32_t avg_read_data(ivx_data::control_file& cf, tmp_data::first_pass& fp, const data_line& d, const log_file::report_to& report) {
     auto dropped = [&](std::string_view why) {
         drop(why, d);
         return 1;
     };
     read_state& rs = S.reading;
-    if (NTrn == 0) rs.rx = dMiss;
-    const auto area = tmp_data::fRxArea;
+    if (cf.NTrn == 0) rs.rx = dMiss;
+    const auto area = fp.fRxArea;
     const values v = line_values(d, true);
     const auto idx = component(v.cmp, "EM.Cmp");
     if (!idx) return dropped("AVG_Read_Data.ERROR: Rx.Cmp undefined for record ");
     if (*idx < 4 || *idx > 6) return 0;
     const int32_t k = *idx - 3;
-    if (tmp_data::iSurveyArray > 2 && k != 3) return 0;
+    if (fp.iSurveyArray > 2 && k != 3) return 0;
     const auto ka = static_cast<std::size_t>(k - 1);
     if (unset(v.tx)) return dropped("AVG_Read_Data.ERROR: Tx.VkrStn undefined for record ");
     if (area[ka] < 0.001f) return dropped("AVG_Read_Data.ERROR: Rx.Area undefined for record ");
@@ -197,20 +196,20 @@ int32_t avg_read_data(const data_line& d, const log_file::report_to& report) {
     if (rs.centre > v.centre) fresh = true;
     rs.centre = v.centre;
     if (fresh || rs.record == 0) {
-        const double r = tmp_data::dStnBeg + (v.rx - tmp_data::dStnVkrBeg) * tmp_data::dStnInc / tmp_data::dStnVkrInc;
-        const double t = iSurveyType == 1 ? v.tx : tmp_data::dStnBeg + (v.tx - tmp_data::dStnVkrBeg) * tmp_data::dStnInc / tmp_data::dStnVkrInc;
+        const double r = fp.dStnBeg + (v.rx - fp.dStnVkrBeg) * fp.dStnInc / fp.dStnVkrInc;
+        const double t = cf.iSurveyType == 1 ? v.tx : fp.dStnBeg + (v.tx - fp.dStnVkrBeg) * fp.dStnInc / fp.dStnVkrInc;
         int32_t pos = 0;
-        if (ivx_search_txrx(t, v.freq, r, pos) == 2) {
+        if (ivx_data::ivx_search_txrx(cf, t, v.freq, r, pos) == 2) {
             report({{"AVG_Read_Data.ERROR",
-                        "More than " + std::to_string(MTrn) + " transients at avg file record " + std::to_string(d.record),
+                        "More than " + std::to_string(cf.MTrn) + " transients at avg file record " + std::to_string(d.record),
                         str_util::cut(d.text, 128)}});
             return -1;
         }
         rs.record = pos;
-        TxRamp = mdp_data::MdTx.fRamp;
-        TxFreq = v.freq;
-        RxArea = area[2];
-        auto& h = hTrn[static_cast<std::size_t>(pos - 1)];
+        cf.TxRamp = mdp_data::MdTx.fRamp;
+        cf.TxFreq = v.freq;
+        cf.RxArea = area[2];
+        auto& h = cf.hTrn[static_cast<std::size_t>(pos - 1)];
         h.DSRX = r;
         h.DXRX = mdp_data::MdRx.dUTMC[0];
         h.DYRX = mdp_data::MdRx.dUTMC[1];
@@ -220,7 +219,7 @@ int32_t avg_read_data(const data_line& d, const log_file::report_to& report) {
         h.FTXFREQ = v.freq;
         h.FTXRAMP = mdp_data::MdTx.fRamp;
     }
-    auto& h = hTrn[static_cast<std::size_t>(rs.record - 1)];
+    auto& h = cf.hTrn[static_cast<std::size_t>(rs.record - 1)];
     // A window whose begin and end are given is the window measured: its
     // centre is their geometric mean, the centre from which the engine
     // rebuilds begin and end with the width. The file's centre may be the
@@ -266,11 +265,12 @@ int32_t avg_read_data(const data_line& d, const log_file::report_to& report) {
     return 0;
 }
 
-int32_t avg_count(const std::string& sFile, const log_file::report_to& report) {
+int32_t avg_count(tmp_data::first_pass& fp, const std::string& sFile, const log_file::report_to& report) {
     int32_t ierr = 0;
-    tmp_data::linelist_initialize(ierr);
+    tmp_data::linelist_initialize(fp, ierr);
     S.reset();
     if (!file_util::file_exists(sFile)) return 1;
+    S.counted.fRxArea = fp.fRxArea;
     save_md();
     const std::string name(str_util::trim_right(text_file::file_name(sFile)));
     log_file::logtext(" ");
@@ -289,7 +289,7 @@ int32_t avg_count(const std::string& sFile, const log_file::report_to& report) {
                 prevName = nm;
                 prevArray = ar;
                 int32_t pos = 0, st = 0;
-                list_util::list_append_sn(key, tmp_data::NLineList, tmp_data::CLineList, pos, st, 16);
+                list_util::list_append_sn(key, fp.NLineList, fp.CLineList, pos, st, 16);
                 if (st == 2) {
                     if (!full_reported)
                         report({{"WARNING: More than 32 survey lines in " + name + "; further lines are ignored."}});
@@ -297,7 +297,7 @@ int32_t avg_count(const std::string& sFile, const log_file::report_to& report) {
                     entry = 0;
                 } else {
                     entry = pos;
-                    auto& e = tmp_data::hLineList[static_cast<std::size_t>(pos - 1)];
+                    auto& e = fp.hLineList[static_cast<std::size_t>(pos - 1)];
                     e.sLineName = nm;
                     e.iSurveyArray = mdp_data::MdSurvey.iTemArray;
                 }
@@ -308,31 +308,31 @@ int32_t avg_count(const std::string& sFile, const log_file::report_to& report) {
         // A dropped line is reported to the error file and begins nothing.
         if (avg_count_data(d, S.counted, fresh, cmp) == 0 && fresh) {
             ++total;
-            ++tmp_data::hLineList[static_cast<std::size_t>(entry - 1)].nhtrn[static_cast<std::size_t>(cmp - 1)];
+            ++fp.hLineList[static_cast<std::size_t>(entry - 1)].nhtrn[static_cast<std::size_t>(cmp - 1)];
         }
         return true;
     });
+    fp.fRxArea = S.counted.fRxArea;
     int32_t status = 0;
     if (S.file.status == 2)
         report({{"ERROR while reading " + name + " near line " + std::to_string(S.file.failed_line)}});
-    const std::string found = "Found " + std::to_string(tmp_data::NLineList) + " lines and " + std::to_string(total) + " TEM transients.";
-    if (tmp_data::NLineList > 0 && total > 0) {
+    const std::string found = "Found " + std::to_string(fp.NLineList) + " lines and " + std::to_string(total) + " TEM transients.";
+    if (fp.NLineList > 0 && total > 0) {
         log_file::logtext(found);
     } else {
         report({{"AVG_Count.WARNING: found no TEM data", found}});
         status = 1;
     }
-    tmp_data::iSurveyArray = mdp_data::MdSurvey.iTemArray;
-    tmp_data::dStnVkrBeg = mdp_data::MdStn.dStnVkrBeg;
-    tmp_data::dStnVkrInc = mdp_data::MdStn.dStnVkrInc;
-    tmp_data::dStnBeg = mdp_data::MdStn.dStnBeg;
-    tmp_data::dStnInc = mdp_data::MdStn.dStnInc;
+    fp.iSurveyArray = mdp_data::MdSurvey.iTemArray;
+    fp.dStnVkrBeg = mdp_data::MdStn.dStnVkrBeg;
+    fp.dStnVkrInc = mdp_data::MdStn.dStnVkrInc;
+    fp.dStnBeg = mdp_data::MdStn.dStnBeg;
+    fp.dStnInc = mdp_data::MdStn.dStnInc;
     return status;
 }
 
-int32_t avg_read(const std::string& sFile, std::string_view sLineKey, const log_file::report_to& report) {
-    using namespace ivx_data;
-    NTrn = 0;
+int32_t avg_read(ivx_data::control_file& cf, tmp_data::first_pass& fp, const std::string& sFile, std::string_view sLineKey, const log_file::report_to& report) {
+    cf.NTrn = 0;
     S.reading = read_state{};
     if (!file_util::file_exists(sFile)) return 1;
     if (S.path != sFile) {
@@ -344,7 +344,7 @@ int32_t avg_read(const std::string& sFile, std::string_view sLineKey, const log_
     log_file::logtext(" ");
     log_file::logtext("Reading TEM data from file");
     log_file::logtext(sFile);
-    S.work.assign(static_cast<std::size_t>(std::max(MTrn, 0)), {});
+    S.work.assign(static_cast<std::size_t>(std::max(cf.MTrn, 0)), {});
     bool selected = false;
     std::string prevName = "0**%%$$@@{{}}", prevArray = "$%*&";
     walk(S.file, [&](const record_line& r) { apply_record(r, report); }, [](const comment_line&) {}, [&](const data_line& d, since_last since) {
@@ -359,14 +359,14 @@ int32_t avg_read(const std::string& sFile, std::string_view sLineKey, const log_
             }
         }
         if (!selected) return true;
-        if (was_new) ivx_from_md();
-        return avg_read_data(d, report) >= 0;
+        if (was_new) ivx_data::ivx_from_md(cf);
+        return avg_read_data(cf, fp, d, report) >= 0;
     });
-    iTemUnit = 2;
-    TemUnits = STEMUNIT[1];
-    log_file::logtext(std::to_string(NTrn) + " data transients have been read from avg file");
+    cf.iTemUnit = 2;
+    cf.TemUnits = ivx_data::STEMUNIT[1];
+    log_file::logtext(std::to_string(cf.NTrn) + " data transients have been read from avg file");
 
-    const bool vector = tmp_data::iSurveyArray == 1 || tmp_data::iSurveyArray == 2;
+    const bool vector = fp.iSurveyArray == 1 || fp.iSurveyArray == 2;
     // A window that no line gave a value: missing and skipped, with the
     // components that named it.
     auto without_value = [](ivx_data::trn_rec& h, std::size_t wi, const std::array<cell, 3>& cells, bool all) {
@@ -374,8 +374,8 @@ int32_t avg_read(const std::string& sFile, std::string_view sLineKey, const log_
         h.FNVOBS[wi] = fMiss;
         h.FNVERR[wi] = 1.0f + 1000.0f;
     };
-    for (int32_t n = 0; n < NTrn && static_cast<std::size_t>(n) < S.work.size(); ++n) {
-        auto& h = hTrn[static_cast<std::size_t>(n)];
+    for (int32_t n = 0; n < cf.NTrn && static_cast<std::size_t>(n) < S.work.size(); ++n) {
+        auto& h = cf.hTrn[static_cast<std::size_t>(n)];
         for (int32_t i = 0; i < h.NTW; ++i) {
             const auto wi = static_cast<std::size_t>(i);
             const auto& cells = S.work[static_cast<std::size_t>(n)][wi];
@@ -416,7 +416,7 @@ int32_t avg_read(const std::string& sFile, std::string_view sLineKey, const log_
         }
     }
     S.work.clear();
-    return NTrn == 0 ? 1 : 0;
+    return cf.NTrn == 0 ? 1 : 0;
 }
 
 void reset() { S.reset(); }

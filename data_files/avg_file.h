@@ -7,6 +7,8 @@
 // transient store.
 #pragma once
 
+#include "inversion_files/ivx_data.h"
+#include "metadata/tmp_data.h"
 #include <array>
 #include <cstdint>
 #include <string>
@@ -103,26 +105,27 @@ void walk(const table& t, OnRecord on_record, OnComment on_comment, OnData on_da
 // component, station, or a window centre going back from the one before in
 // last), iRxCmp its receiver component 1..3 (a line naming none keeps the one
 // before, z for the first); the metadata area of a new component goes to
-// tmp_data. Status 1 (reported to the error file) when dropped.
+// fRxArea. Status 1 (reported to the error file) when dropped.
 struct count_memory {
     int32_t cmp = 0;
     double tx = missing_value::DMISSING, rx = missing_value::DMISSING;
     float centre = missing_value::FMISSING;
+    std::array<float, 3> fRxArea{};  // m^2 per component, the last met
 };
 [[nodiscard]] int32_t avg_count_data(const data_line& d, count_memory& last, bool& bNewStn, int32_t& iRxCmp);
 // One data line of the front end's read into its work arrays (the line
 // chosen; the sounding records' windows). Status 1 when dropped (reported to
 // the error file), -1 when the sounding table is full (reading stops, after
 // the report to `report`).
-[[nodiscard]] int32_t avg_read_data(const data_line& d, const log_file::report_to& report);
+[[nodiscard]] int32_t avg_read_data(ivx_data::control_file& cf, tmp_data::first_pass& fp, const data_line& d, const log_file::report_to& report);
 
 // The count reads the file and lists its survey lines with their transients
 // per component; status 0 when a line key and a transient were found. The
 // read goes over what the count read of the same file (else it reads it)
 // and fills the sounding records of the chosen line; status 0 when one was
 // filled. Their warnings and errors go to `report` as they arise.
-[[nodiscard]] int32_t avg_count(const std::string& sFile, const log_file::report_to& report);
-[[nodiscard]] int32_t avg_read(const std::string& sFile, std::string_view sLineKey,
+[[nodiscard]] int32_t avg_count(tmp_data::first_pass& fp, const std::string& sFile, const log_file::report_to& report);
+[[nodiscard]] int32_t avg_read(ivx_data::control_file& cf, tmp_data::first_pass& fp, const std::string& sFile, std::string_view sLineKey,
                                const log_file::report_to& report);
 
 // Forgets the file the count kept, the work arrays and the metadata kept for

@@ -7,9 +7,7 @@
 
 namespace ivx_header {
 
-kaspero K;
-
-std::vector<namelist::item> kaspero_items() {
+std::vector<namelist::item> kaspero_items(kaspero& K) {
     using I = namelist::item;
     return {I{"PROGRAMVERSION", &K.PROGRAMVERSION, 1, 32},
             I{"JOBNAME", &K.JOBNAME, 1, 128},
@@ -62,8 +60,8 @@ std::vector<namelist::item> kaspero_items() {
             I{"THK0ERROR", K.THK0ERROR.data(), 128}};
 }
 
-void initial_ivx_nmlst() {
-    K = kaspero{};
+kaspero initial_ivx_nmlst() {
+    kaspero K;
     K.SURVEYTYPE = "Moving-Loop";
     K.XTXLENGTH = 100;
     K.YTXLENGTH = 100;
@@ -74,6 +72,7 @@ void initial_ivx_nmlst() {
     K.RXAREA = 10000;
     K.DPWEIGHT = 1;
     K.DZWEIGHT = 3;
+    return K;
 }
 
 std::string ivx_line_name(std::string_view SMODFILE) {
@@ -81,9 +80,9 @@ std::string ivx_line_name(std::string_view SMODFILE) {
     if (!file_util::resolve_case(sHeader)) return {};
     std::ifstream in(sHeader, std::ios::binary);
     if (!in) return {};
-    initial_ivx_nmlst();
+    kaspero K = initial_ivx_nmlst();
     // A group that fails further down still gives the name read before it.
-    (void)namelist::read_group(in, "KASPERO", kaspero_items());
+    (void)namelist::read_group(in, "KASPERO", kaspero_items(K));
     return std::string(str_util::trim(str_util::is_blank(K.LINENAME) ? K.LINE : K.LINENAME));
 }
 

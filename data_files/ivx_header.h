@@ -33,12 +33,10 @@ struct kaspero {
     int32_t NITERATION = 0, NUMSTN = 0, NUMTW = 0, NUMLAYER = 0;
     std::array<float, 128> RES0LAYER{}, RES0ERROR{}, THK0LAYER{}, THK0ERROR{};
 };
-extern kaspero K;
-
 // The group's items, K's members.
-std::vector<namelist::item> kaspero_items();
-// K back to the defaults.
-void initial_ivx_nmlst();
+std::vector<namelist::item> kaspero_items(kaspero& K);
+// The group with the defaults those programs give what a file leaves out.
+kaspero initial_ivx_nmlst();
 // The line name of the group in the .ivx of the same name as SMODFILE
 // (LineName, else Line), blank when there is none; read without a message,
 // for the programs that only want to label the model's line.

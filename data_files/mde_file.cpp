@@ -39,7 +39,7 @@ bool apply_file(const std::string& path, const log_file::report_to& say) {
 
 }  // namespace
 
-int32_t mde_read(std::string& SMDEFILE, const log_file::report_to& say) {
+int32_t mde_read(ivx_data::control_file& cf, tmp_data::first_pass& fp, std::string& SMDEFILE, const log_file::report_to& say) {
     bool have = file_util::file_exists(SMDEFILE);
     if (!have) {
         SMDEFILE.clear();
@@ -49,7 +49,7 @@ int32_t mde_read(std::string& SMDEFILE, const log_file::report_to& say) {
     }
     const bool read = have && apply_file(SMDEFILE, say);
 
-    ivx_data::ivx_from_md();
+    ivx_data::ivx_from_md(cf);
 
     auto& stn = mdp_data::MdStn;
     if (unset(stn.dStnVkrBeg)) stn.dStnVkrBeg = 0.0;
@@ -61,12 +61,12 @@ int32_t mde_read(std::string& SMDEFILE, const log_file::report_to& say) {
     for (int32_t k = 0; k < 3; ++k) rx.fArea[static_cast<std::size_t>(k)] = rx_mdata::coil_area(rx, k);
     if (rx.fArea0 < 0.01f) rx.fArea0 = 10000.0f;
 
-    tmp_data::iSurveyArray = mdp_data::MdSurvey.iTemArray;
-    tmp_data::dStnVkrBeg = stn.dStnVkrBeg;
-    tmp_data::dStnVkrInc = stn.dStnVkrInc;
-    tmp_data::dStnBeg = stn.dStnBeg;
-    tmp_data::dStnInc = stn.dStnInc;
-    tmp_data::fRxArea = rx.fArea;
+    fp.iSurveyArray = mdp_data::MdSurvey.iTemArray;
+    fp.dStnVkrBeg = stn.dStnVkrBeg;
+    fp.dStnVkrInc = stn.dStnVkrInc;
+    fp.dStnBeg = stn.dStnBeg;
+    fp.dStnInc = stn.dStnInc;
+    fp.fRxArea = rx.fArea;
     return read ? 0 : 1;
 }
 

@@ -4,6 +4,8 @@
 // program in review_app, the section program's settings in sections).
 #pragma once
 
+#include "inversion_files/ivx_data.h"
+#include "metadata/tmp_data.h"
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -54,6 +56,6 @@ void apply_records(const lines& file, int32_t iPriority, bool bOtherText, const 
 // their defaults and go to the control settings and the survey settings of
 // tmp_data, also when no file was read. Status 0 read, 1 no file read (the
 // selector left without OK, or the file could not be opened).
-[[nodiscard]] int32_t mde_read(std::string& SMDEFILE, const log_file::report_to& say);
+[[nodiscard]] int32_t mde_read(ivx_data::control_file& cf, tmp_data::first_pass& fp, std::string& SMDEFILE, const log_file::report_to& say);
 
 }  // namespace mde_file

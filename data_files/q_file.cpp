@@ -54,9 +54,9 @@ const block* first_block(const table& t, const std::string& name, const log_file
 
 void reset() { kept.reset(); }
 
-int32_t q_count(const std::string& SQFILE, const log_file::report_to& say) {
+int32_t q_count(tmp_data::first_pass& fp, const std::string& SQFILE, const log_file::report_to& say) {
     int32_t ierr = 0;
-    tmp_data::linelist_initialize(ierr);
+    tmp_data::linelist_initialize(fp, ierr);
     kept.reset();
     if (!file_util::file_exists(SQFILE)) {
         say(error({"ERROR: Could not find " + std::string(str_util::trim_right(SQFILE))}));
@@ -71,9 +71,9 @@ int32_t q_count(const std::string& SQFILE, const log_file::report_to& say) {
 
     const std::string sLine = str_util::cut(mdp_data::MdLine.sName, 16);
     const std::string sArray = str_util::cut(mdp_data::MdSurvey.sArray, 4);
-    tmp_data::NLineList = 1;
-    tmp_data::CLineList[0] = str_util::cut(str_util::str_squish(str_util::str_upcase(sLine)) + " " + sArray, 16);
-    auto& entry = tmp_data::hLineList[0];
+    fp.NLineList = 1;
+    fp.CLineList[0] = str_util::cut(str_util::str_squish(str_util::str_upcase(sLine)) + " " + sArray, 16);
+    auto& entry = fp.hLineList[0];
     entry = tmp_data::line_record{};
     entry.sLineName = sLine;
     entry.iSurveyArray = mdp_data::MdSurvey.iTemArray;
@@ -107,18 +107,17 @@ int32_t q_count(const std::string& SQFILE, const log_file::report_to& say) {
     return 0;
 }
 
-int32_t q_read(const std::string& SQFILE, const log_file::report_to& say) {
-    using namespace ivx_data;
-    NTrn = 0;
-    const float area = tmp_data::fRxArea[2];
-    const double vb = tmp_data::dStnVkrBeg, vi = tmp_data::dStnVkrInc, b0 = tmp_data::dStnBeg,
-                 inc = tmp_data::dStnInc;
+int32_t q_read(ivx_data::control_file& cf, tmp_data::first_pass& fp, const std::string& SQFILE, const log_file::report_to& say) {
+    cf.NTrn = 0;
+    const float area = fp.fRxArea[2];
+    const double vb = fp.dStnVkrBeg, vi = fp.dStnVkrInc, b0 = fp.dStnBeg,
+                 inc = fp.dStnInc;
     if (!file_util::file_exists(SQFILE)) {
         say(error({"ERROR: Could not find " + std::string(str_util::trim_right(SQFILE))}));
         return 1;
     }
-    iTemUnit = 2;
-    TemUnits = STEMUNIT[1];
+    cf.iTemUnit = 2;
+    cf.TemUnits = ivx_data::STEMUNIT[1];
     const std::string name(str_util::trim_right(text_file::file_name(SQFILE)));
     log_file::logtext(" ");
     log_file::logtext("Reading TEM data from file");
@@ -149,17 +148,17 @@ int32_t q_read(const std::string& SQFILE, const log_file::report_to& say) {
             }
             if (std::fabs(d.station - last) > 0.001) {
                 last = d.station;
-                if (NTrn >= MTrn) {
-                    say(error({"WARNING: More than " + std::to_string(MTrn) + " soundings in " + name,
+                if (cf.NTrn >= cf.MTrn) {
+                    say(error({"WARNING: More than " + std::to_string(cf.MTrn) + " soundings in " + name,
                            "Excess data will be dropped."}));
                     break;
                 }
-                ++NTrn;
-                hTrn[static_cast<std::size_t>(NTrn - 1)].DSRX = b0 + (d.station - vb) * inc / vi;
+                ++cf.NTrn;
+                cf.hTrn[static_cast<std::size_t>(cf.NTrn - 1)].DSRX = b0 + (d.station - vb) * inc / vi;
                 windows = 0;
             }
-            if (windows < MXTW) {
-                auto& r = hTrn[static_cast<std::size_t>(NTrn - 1)];
+            if (windows < ivx_data::MXTW) {
+                auto& r = cf.hTrn[static_cast<std::size_t>(cf.NTrn - 1)];
                 const auto w = static_cast<std::size_t>(windows++);
                 r.NTW = windows;
                 r.FTWC[w] = d.centre;
@@ -169,11 +168,11 @@ int32_t q_read(const std::string& SQFILE, const log_file::report_to& say) {
             }
         }
     }
-    if (NTrn == 0) {
+    if (cf.NTrn == 0) {
         say(error({"ERROR while reading " + name}));
         return 1;
     }
-    const std::string n = std::to_string(NTrn);
+    const std::string n = std::to_string(cf.NTrn);
     log_file::logtext(std::string(n.size() < 5 ? 5 - n.size() : 0, ' ') + n + " soundings have been read from " + name);
     return 0;
 }

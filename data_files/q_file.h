@@ -6,6 +6,8 @@
 // (review_app) every block the user confirms.
 #pragma once
 
+#include "inversion_files/ivx_data.h"
+#include "metadata/tmp_data.h"
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -62,12 +64,12 @@ table read_table(const std::string& sPath);
 // Reads the file once and counts the soundings of its first block into
 // the one-entry line list of tmp_data; the file's blocks are kept for
 // q_read. Status 0 when at least one sounding was counted, else 1.
-[[nodiscard]] int32_t q_count(const std::string& SQFILE, const log_file::report_to& say);
+[[nodiscard]] int32_t q_count(tmp_data::first_pass& fp, const std::string& SQFILE, const log_file::report_to& say);
 // Fills hTrn[0..NTrn) in nV/(A m^2) through the z coil area and station
 // scaling of tmp_data (from what q_count kept of the same file, else from
 // the file); sets the TEM unit to nV/Am2. Status 0 when at least one
 // sounding was read, else 1.
-[[nodiscard]] int32_t q_read(const std::string& SQFILE, const log_file::report_to& say);
+[[nodiscard]] int32_t q_read(ivx_data::control_file& cf, tmp_data::first_pass& fp, const std::string& SQFILE, const log_file::report_to& say);
 // Forgets the kept file.
 void reset();
 

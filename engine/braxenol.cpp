@@ -30,7 +30,9 @@
 #include "engine/tem_data.h"
 #include "engine/tem_dbdt.h"
 #include "inversion_files/ivx_data.h"
-#include "inversion_files/ivx_files.h"
+#include "inversion_files/m1d_file.h"
+#include "inversion_files/obs_file.h"
+#include "inversion_files/files_shared.h"
 #include "kit/kit.h"
 #include "numerics/minpack.h"
 
@@ -135,9 +137,9 @@ bool outside_limits(const tem_data::data& td) {
 }
 
 // Which sounding the window shows while the soundings are done.
-void show_progress(int32_t k, int32_t n) {
+void show_progress(const ivx_data::control_file& cf, int32_t k, int32_t n) {
     if (k < 1 || k > n) return;
-    const double dStation = ivx_data::hTrn[static_cast<std::size_t>(k - 1)].DSRX;
+    const double dStation = cf.hTrn[static_cast<std::size_t>(k - 1)].DSRX;
     kit::WindowOutStatusBar(1, "Sounding " + std::to_string(k) + " of " + std::to_string(n) + ": station " +
                                    trimmed(str_util::str_write_r8(dStation, "(F12.2)")));
 }
@@ -201,9 +203,9 @@ void use_m1d_dialog(std::string_view sName, int32_t& answer, int32_t wait_ms) {
     log_file::inqwinterror("Use_M1D_Dialog 321");
 }
 
-int32_t read_model(std::string& sFile, int32_t wait_ms) {
+int32_t read_model(ivx_data::control_file& cf, std::string& sFile, int32_t wait_ms) {
     log_file::logtext_reset();
-    if (const int32_t status = ivx_data::ivx_read(sFile, log_file::shown); status != 0) return status;
+    if (const int32_t status = ivx_data::ivx_read(cf, sFile, log_file::shown); status != 0) return status;
 
     const std::string sM1dFile = file_util::sibling_name(sFile, ".m1d");
     if (std::string found = sM1dFile; file_util::resolve_case(found)) {
@@ -212,7 +214,7 @@ int32_t read_model(std::string& sFile, int32_t wait_ms) {
         if (answer == 2) return 0;
         if (answer == 3) return 3;
     }
-    const int32_t status = ivx_data::m1d_read(sM1dFile, log_file::shown);
+    const int32_t status = ivx_data::m1d_read(cf, sM1dFile, log_file::shown);
     return status == 2 ? 0 : status;
 }
 
@@ -223,12 +225,12 @@ bool invert_sounding(run_state& run, int32_t k) {
     const auto FDR = std::span(run.FDR);
     log_file::logtext_reset();
     const std::string sLabel =
-        trimmed(str_util::str_write_r8(ivx_data::hTrn[static_cast<std::size_t>(k - 1)].DSRX, "(F12.2)"));
+        trimmed(str_util::str_write_r8(run.cf.hTrn[static_cast<std::size_t>(k - 1)].DSRX, "(F12.2)"));
     log_file::logtext("Inverting data from station " + sLabel);
     run.warned = {};
     run.reported.clear();
     // A run side by side shows each sounding as it replays its pictures.
-    if (!side_by_side::recording()) show_progress(k, ivx_data::NTrn);
+    if (!side_by_side::recording()) show_progress(run.cf, k, run.cf.NTrn);
     tem_dbdt::share_cores(run);
 
     if (tem_data::load_tem_sounding(run, k) != 0) return false;
@@ -237,7 +239,7 @@ bool invert_sounding(run_state& run, int32_t k) {
     // the record and the starting model, which passes over values of 0 and
     // falls back to 100 ohm-m without any.
     (void)tem_dbdt::update_arobs(td);
-    if (td.load_tem_layers(k) != 0) return false;
+    if (td.load_tem_layers(run.cf, k) != 0) return false;
 
     int32_t NP = 0;
     int32_t NDR = 0;
@@ -270,7 +272,7 @@ bool invert_sounding(run_state& run, int32_t k) {
     inv_data::dv_from_temdata(run, NP, NDR, FDR);
     bool bEvaluated = true;
     bool bFitted = true;
-    if (ivx_data::NIteration >= 1) {
+    if (run.cf.NIteration >= 1) {
         minimise(run, NDR, NP, info);
         // A failed fit leaves a residual that need not belong to FPR.
         if (!report_fit(run, info, sLabel, false)) {
@@ -281,13 +283,15 @@ bool invert_sounding(run_state& run, int32_t k) {
         bEvaluated = evaluate_once(run, NDR, NP);
     }
 
-    // Its status tells no more than for the observed values; the model
-    // apparent resistivities are for the record alone.
-    (void)tem_dbdt::update_armod(td);
     // As after the background inversion: FPR lies within the limits.
     (void)inv_data::pv_to_temlayers(run, NP, FPR.first(NP));
     if (bEvaluated) {
-        inv_data::dv_to_temdata(run, NDR, FDR.first(NDR));
+        // The record takes the accepted model's response (FDR is the
+        // minimiser's at FPR) and its apparent resistivities, whose status
+        // tells no more than for the observed values.
+        inv_data::dv_to_working_response(run, NDR, FDR.first(NDR));
+        (void)tem_dbdt::update_armod(td);
+        (void)td.unload_tem_sounding(run.cf);
         // A refused Jacobian leaves the defaults (error 1, sensitivity 100);
         // a failed decomposition is reported by inv_stats, which then takes
         // the sensitivities from the columns' norms.
@@ -296,7 +300,7 @@ bool invert_sounding(run_state& run, int32_t k) {
     } else {
         // No model response to keep: the record shows none, and the
         // statistics keep their defaults.
-        auto& r = ivx_data::hTrn[static_cast<std::size_t>(k - 1)];
+        auto& r = run.cf.hTrn[static_cast<std::size_t>(k - 1)];
         std::fill(r.FNVMOD.begin(), r.FNVMOD.end(), ivx_data::fMissing);
         std::fill(r.FARMOD.begin(), r.FARMOD.end(), ivx_data::fMissing);
         std::fill_n(td.FRERR.begin(), NL, 1.0f);
@@ -313,7 +317,7 @@ bool invert_sounding(run_state& run, int32_t k) {
             break;
         }
     }
-    if (td.unload_tem_layers() == 0) ivx_data::hTrn[static_cast<std::size_t>(k - 1)].NLSEEN = nseen;
+    if (td.unload_tem_layers(run.cf) == 0) run.cf.hTrn[static_cast<std::size_t>(k - 1)].NLSEEN = nseen;
     return bFitted && bEvaluated;
 }
 
@@ -325,8 +329,8 @@ class replays {
 public:
     explicit replays(run_state& run) {
         side_by_side::on_replay(side_by_side::engine_plot, [&run](std::string_view p) {
-            show_progress(inv_plot::replayed_sounding(p), ivx_data::NTrn);
-            return inv_plot::replay_plot(run.inv_plot, p);
+            show_progress(run.cf, inv_plot::replayed_sounding(p), run.cf.NTrn);
+            return inv_plot::replay_plot(run.inv_plot, run.cf, p);
         });
         side_by_side::on_replay(side_by_side::engine_separation,
                                 [&run](std::string_view p) { return tem_data::replay_separation(run.tem_data, p); });
@@ -349,7 +353,7 @@ int32_t invert_soundings(run_state& run, int32_t workers) {
     j.run = [&run](int32_t k) {
         const int32_t fitted = invert_sounding(run, k) ? 1 : 0;
         side_by_side::packer p;
-        p.put(fitted).put(run.warned).put(ivx_data::hTrn[static_cast<std::size_t>(k - 1)]);
+        p.put(fitted).put(run.warned).put(run.cf.hTrn[static_cast<std::size_t>(k - 1)]);
         p.put(static_cast<int32_t>(run.reported.size()));
         for (const auto& m : run.reported) {
             p.put(static_cast<int32_t>(m.lines.size()));
@@ -357,8 +361,8 @@ int32_t invert_soundings(run_state& run, int32_t workers) {
         }
         return std::move(p.bytes);
     };
-    const int32_t n = ivx_data::NTrn;
-    show_progress(1, n);
+    const int32_t n = run.cf.NTrn;
+    show_progress(run.cf, 1, n);
     j.take = [&](int32_t k, std::string_view result) {
         side_by_side::unpacker u(result);
         const auto fitted = u.get<int32_t>();
@@ -378,7 +382,7 @@ int32_t invert_soundings(run_state& run, int32_t workers) {
             if (run.warnings.nReported[m.lines[0]]++ == 0)
                 log_file::logerr_screen(static_cast<int32_t>(m.lines.size()), m.lines);
         }
-        ivx_data::hTrn[static_cast<std::size_t>(k - 1)] = rec;
+        run.cf.hTrn[static_cast<std::size_t>(k - 1)] = rec;
         nFitted += fitted;
         auto& w = run.warnings;
         if (warned.bFailed && w.nFailed++ == 0) w.dFirstFailed = rec.DSRX;
@@ -389,7 +393,7 @@ int32_t invert_soundings(run_state& run, int32_t workers) {
     // takes them: at the start of a sounding and at its trial models.
     j.wait = [] { kit::wait_serving(1); };
     std::string why;
-    if (side_by_side::run(ivx_data::NTrn, workers, j, why) == 0) return nFitted;
+    if (side_by_side::run(run.cf.NTrn, workers, j, why) == 0) return nFitted;
     log_file::sError[0] = "BRAXENOL.ERROR: " + why + ".";
     log_file::sError[1] = "The result files are not written.";
     log_file::logerr_file(2);
@@ -398,22 +402,22 @@ int32_t invert_soundings(run_state& run, int32_t workers) {
     return -1;
 }
 
-int32_t write_results(const std::string& sIvxFile, const std::string& sM1dFile, const std::string& sObsFile) {
+int32_t write_results(ivx_data::control_file& cf, const std::string& sIvxFile, const std::string& sM1dFile, const std::string& sObsFile) {
     // The three files are one result: each goes to a temporary file first,
     // and only when all three are written do they take their places.
     ivx_data::files::file_set set;
     // A writer that could not put its file into the set (the control file,
     // whose original it could not keep) has reported why; the others alone
     // are no result.
-    const int32_t iIvx = ivx_data::ivx_write(sIvxFile, log_file::shown, &set);
-    const int32_t iM1d = ivx_data::m1d_write(sM1dFile, log_file::shown, &set);
-    const int32_t iObs = ivx_data::obs_write(sObsFile, log_file::shown, &set);
+    const int32_t iIvx = ivx_data::ivx_write(cf, sIvxFile, log_file::shown, &set);
+    const int32_t iM1d = ivx_data::m1d_write(cf, sM1dFile, log_file::shown, &set);
+    const int32_t iObs = ivx_data::obs_write(cf, sObsFile, log_file::shown, &set);
     if (iIvx != 0 || iM1d != 0 || iObs != 0) {
         const std::string& sFailed = iIvx != 0 ? sIvxFile : iM1d != 0 ? sM1dFile : sObsFile;
         log_file::logtext("Results not stored: " + sFailed + " could not be written; no result file was replaced.");
         return 1;
     }
-    if (ivx_data::files::commit(set, log_file::shown) != 0) {
+    if (ivx_data::files::commit(cf, set, log_file::shown) != 0) {
         log_file::logtext("Results not stored: " + set.sFailed + " could not be written; no result file was replaced.");
         return 1;
     }
@@ -522,14 +526,14 @@ void braxenol() {
         log_file::logerr_screen(2);
         stop_program(1);
     }
-    if (read_model(sIvxFile) != 0) stop_program(1);
+    if (read_model(run.cf, sIvxFile) != 0) stop_program(1);
     // Status 1 only when no record has a window or the layer maximum is
     // below 1: every sounding is then passed over by load_tem_sounding, and
     // the vectors grow to what a sounding needs in any case.
-    (void)run.inv_data.inv_data_allocate();
+    (void)run.inv_data.inv_data_allocate(run.cf);
     const float fStart = cpu_minutes();
 
-    const int32_t ntrn = ivx_data::NTrn;
+    const int32_t ntrn = run.cf.NTrn;
     const int32_t nFitted = invert_soundings(run, side_by_side::workers_for(ntrn));
     if (nFitted < 0) {
         linger("Nothing written: a sounding's inversion ended without its result (see " + sName + ".err).");
@@ -566,7 +570,7 @@ void braxenol() {
         if (nFitted < ntrn)
             log_file::logtext(std::to_string(ntrn - nFitted) + " of " + std::to_string(ntrn) +
                               " soundings could not be fitted.");
-        iwrite = write_results(sIvxFile, sBase + ".m1d", sBase + ".obs");
+        iwrite = write_results(run.cf, sIvxFile, sBase + ".m1d", sBase + ".obs");
         // The picture belongs to the results: none without them.
         std::string sWhy = "the picture could not be made";
         const std::string_view bytes(reinterpret_cast<const char*>(png.data()), png.size());

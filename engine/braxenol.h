@@ -17,6 +17,8 @@
 #include <string>
 #include <string_view>
 
+#include "inversion_files/ivx_data.h"
+
 namespace engine {
 
 struct run_state;
@@ -30,7 +32,7 @@ inline constexpr int32_t IM1DWAIT = 10000;  // milliseconds
 // the user agrees, the starting models from it. Status 0 to go on; 3 when
 // the user abandons the run; otherwise the status of the failed read. The
 // question waits wait_ms for an answer.
-int32_t read_model(std::string& sFile, int32_t wait_ms = IM1DWAIT);
+int32_t read_model(ivx_data::control_file& cf, std::string& sFile, int32_t wait_ms = IM1DWAIT);
 // Asks whether the existing model file sName is to be used: answer 0 use it,
 // 2 do not (also when nobody answers within wait_ms), 3 abandon the run.
 void use_m1d_dialog(std::string_view sName, int32_t& answer, int32_t wait_ms = IM1DWAIT);
@@ -53,7 +55,7 @@ int32_t invert_soundings(run_state& run, int32_t workers);
 // Writes the control, model and observed files as one set: 0 when all three
 // are in place; 1 when any could not be written, and then none of the three
 // is replaced (the log says which failed).
-int32_t write_results(const std::string& sIvxFile, const std::string& sM1dFile, const std::string& sObsFile);
+int32_t write_results(ivx_data::control_file& cf, const std::string& sIvxFile, const std::string& sM1dFile, const std::string& sObsFile);
 
 // The whole run, from the main window to the end of the process, on a run
 // state of its own.

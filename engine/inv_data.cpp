@@ -58,11 +58,11 @@ float fclamp_lnsig(float v) {
     return std::max(FLNSIGMIN, upper);
 }
 
-int32_t data::inv_data_allocate() {
+int32_t data::inv_data_allocate(const ivx_data::control_file& cf) {
     ITERJAC = 0;
     BJACHALF = false;
-    const int32_t nlmax = ivx_data::MLayer;
-    const int32_t ntwmax = ivx_data::MTW;
+    const int32_t nlmax = cf.MLayer;
+    const int32_t ntwmax = cf.MTW;
     if (nlmax < 1 || ntwmax < 1) return 1;
     NTWDATA = 0;
     for (auto* v : {&FP0, &FPR0, &FDCALC, &FDOBS, &FWD, &FRDP, &FRDZ, &FRDZZ, &FDVDSAV}) v->clear();
@@ -81,8 +81,8 @@ void pv_from_temlayers(run_state& run, float FWMULT, int32_t& NP, std::span<floa
     std::fill(iv.FPR0.begin(), iv.FPR0.end(), kMissing);
 
     const float root = std::sqrt(FWMULT);
-    const float dp = ivx_data::dpWeight;
-    const float dz = ivx_data::dzWeight;
+    const float dp = run.cf.dpWeight;
+    const float dz = run.cf.dzWeight;
     std::array<float, tem_data::MXLAYER> d{};
 
     iv.NRDP = td.NL;
@@ -155,17 +155,11 @@ void dv_from_temdata(run_state& run, int32_t NP, int32_t& NDR, std::span<float> 
     }
 }
 
-int32_t pv_to_temlayers(run_state& run, int32_t NP, std::span<const float> FPR) {
+int32_t pv_to_working_layers(run_state& run, int32_t NP, std::span<const float> FPR) {
     const data& iv = run.inv_data;
     tem_data::data& td = run.tem_data;
     int32_t status = 0;
-    if (NP != td.NL) {
-        log_file::sError[0] = "PV_to_TEMLayers.ERROR:";
-        log_file::sError[1] = "NP=" + std::to_string(NP) + " /= NL=" + std::to_string(td.NL);
-        log_file::logerr(2);
-        stop_program(1);
-    }
-    for (int32_t j = 1; j <= td.NL; ++j) {
+    for (int32_t j = 1; j <= std::min(NP, td.NL); ++j) {
         const std::size_t l = ix(j);
         float v = FPR[l] + iv.FP0[l];
         if (v < FLNSIGMIN || v > FLNSIGMAX) {
@@ -174,13 +168,25 @@ int32_t pv_to_temlayers(run_state& run, int32_t NP, std::span<const float> FPR) 
         }
         td.FRES[l] = std::exp(-v);
     }
-    // Its one failure, no sounding loaded, is reported where it happens; the
-    // working layers set here stand either way.
-    (void)td.unload_tem_layers();
     return status;
 }
 
-void dv_to_temdata(run_state& run, int32_t NDR, std::span<const float> FDR) {
+int32_t pv_to_temlayers(run_state& run, int32_t NP, std::span<const float> FPR) {
+    tem_data::data& td = run.tem_data;
+    if (NP != td.NL) {
+        log_file::sError[0] = "PV_to_TEMLayers.ERROR:";
+        log_file::sError[1] = "NP=" + std::to_string(NP) + " /= NL=" + std::to_string(td.NL);
+        log_file::logerr(2);
+        stop_program(1);
+    }
+    const int32_t status = pv_to_working_layers(run, NP, FPR);
+    // Its one failure, no sounding loaded, is reported where it happens; the
+    // working layers set here stand either way.
+    (void)td.unload_tem_layers(run.cf);
+    return status;
+}
+
+void dv_to_working_response(run_state& run, int32_t NDR, std::span<const float> FDR) {
     data& iv = run.inv_data;
     tem_data::data& td = run.tem_data;
     for (int32_t k = 1; k <= NDR; ++k) iv.FDCALC[ix(k)] = FDR[ix(k)] + iv.FDOBS[ix(k)];
@@ -189,9 +195,13 @@ void dv_to_temdata(run_state& run, int32_t NDR, std::span<const float> FDR) {
         // A window the forward model could not compute has no model value.
         td.FVMOD[w] = run.tem_dvds.BNOTCOMPUTED[w] ? kMissing : 1.0E-12f * std::sinh(iv.FDCALC[w] / iv.FWD[w]);
     }
+}
+
+void dv_to_temdata(run_state& run, int32_t NDR, std::span<const float> FDR) {
+    dv_to_working_response(run, NDR, FDR);
     // Its failures (no sounding loaded, a window count out of range) are
     // reported where they happen; the working response set here stands.
-    (void)td.unload_tem_sounding();
+    (void)run.tem_data.unload_tem_sounding(run.cf);
 }
 
 }  // namespace engine::inv_data

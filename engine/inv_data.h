@@ -18,6 +18,8 @@
 #include <span>
 #include <vector>
 
+#include "inversion_files/ivx_data.h"
+
 namespace engine {
 struct run_state;
 }
@@ -68,7 +70,7 @@ struct data {
     // Sizes the arrays from the control file's window and layer maxima
     // (ivx_data::MTW, ivx_data::MLayer). Status 1, nothing allocated, when either
     // is below 1.
-    [[nodiscard]] int32_t inv_data_allocate();
+    [[nodiscard]] int32_t inv_data_allocate(const ivx_data::control_file& cf);
 };
 
 // max(-13.81, min(v, 9.21)); NaN gives 9.21.
@@ -84,7 +86,12 @@ void dv_from_temdata(run_state& run, int32_t NP, int32_t& NDR, std::span<float> 
 // Status 0, or the deepest layer whose log-conductivity was clamped. NP not
 // equal to the working layer count is fatal.
 [[nodiscard]] int32_t pv_to_temlayers(run_state& run, int32_t NP, std::span<const float> FPR);
+// The same for the working layers alone (a trial of the minimiser's, which
+// the record does not take); NP must be the working layer count.
+[[nodiscard]] int32_t pv_to_working_layers(run_state& run, int32_t NP, std::span<const float> FPR);
 // Computed rows and model response from a residual vector, stored in the record.
 void dv_to_temdata(run_state& run, int32_t NDR, std::span<const float> FDR);
+// The same for the working response alone: the record keeps what it holds.
+void dv_to_working_response(run_state& run, int32_t NDR, std::span<const float> FDR);
 
 }  // namespace engine::inv_data

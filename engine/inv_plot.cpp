@@ -30,7 +30,7 @@ std::string number(std::string_view fmt, fortran_format::value v) {
     return trimmed(fortran_format::write(fmt, {v}).value_or("*"));
 }
 
-void draw(const data& p, int32_t iflag, float fdmis, float fmmis, float fimis, const ivx_data::trn_rec& r) {
+void draw(const ivx_data::control_file& cf, const data& p, int32_t iflag, float fdmis, float fmmis, float fimis, const ivx_data::trn_rec& r) {
     using namespace screen::qcc_plot;
 
     kit::WindowClear();
@@ -54,9 +54,9 @@ void draw(const data& p, int32_t iflag, float fdmis, float fmmis, float fimis, c
     text_font(S1_SIZE);
     kit::WGrTextOrientation(0, 0.0f, 0, 2);
     std::vector<std::string> left;
-    if (!str_util::is_blank(ivx_data::JobName)) left.push_back(trimmed(ivx_data::JobName));
-    if (!str_util::is_blank(ivx_data::LineName)) left.push_back("Line " + trimmed(ivx_data::LineName));
-    if (ivx_data::iSurveyType == 2) left.push_back("Tx.Stn " + trimmed(str_util::str_write_r8(r.DTXSTN, "(F14.3)")));
+    if (!str_util::is_blank(cf.JobName)) left.push_back(trimmed(cf.JobName));
+    if (!str_util::is_blank(cf.LineName)) left.push_back("Line " + trimmed(cf.LineName));
+    if (cf.iSurveyType == 2) left.push_back("Tx.Stn " + trimmed(str_util::str_write_r8(r.DTXSTN, "(F14.3)")));
     left.push_back("Rx.Stn " + trimmed(str_util::str_write_r8(r.DRXSTN, "(F14.3)")));
     text_block(FDATA_X1, FHEAD_Y, left);
     const std::string fit[] = {"Iteration " + number("(I4)", iflag), "Data Residual " + number("(F10.3)", fdmis)};
@@ -67,7 +67,7 @@ void draw(const data& p, int32_t iflag, float fdmis, float fmmis, float fimis, c
     kit::IPgStyle(1, 14, 3, 0, black, black);
 
     // Data panel: observed values with their error bars over the calculated curve.
-    const auto iunit = static_cast<std::size_t>(std::clamp(ivx_data::iTemUnit, 1, 3) - 1);
+    const auto iunit = static_cast<std::size_t>(std::clamp(cf.iTemUnit, 1, 3) - 1);
     data_panel_axes(p.TMIN, p.PMIN, p.TMAX, p.PMAX, p.hTicks, trimmed(ivx_data::STEMUNIT[iunit]), S2_SIZE);
     const auto nw = static_cast<std::size_t>(p.NW);
     const auto nm = static_cast<std::size_t>(p.NM);
@@ -79,7 +79,7 @@ void draw(const data& p, int32_t iflag, float fdmis, float fmmis, float fimis, c
 
     // Model panel: the trial model against depth.
     kit::IPgArea(MODEL_PANEL.x1, MODEL_PANEL.y1, 0.9791667f, MODEL_PANEL.y2);
-    const auto ilen = static_cast<std::size_t>(std::clamp(ivx_data::iLengthUnit, 1, 2) - 1);
+    const auto ilen = static_cast<std::size_t>(std::clamp(cf.iLengthUnit, 1, 2) - 1);
     model_panel_axes(p.RMIN, p.ZMIN, p.RMAX, p.ZMAX, trimmed(ivx_data::SLENGTHUNIT[ilen]));
     kit::IPgYScaleRight("I");
     const auto nl = static_cast<std::size_t>(p.NLP);
@@ -112,18 +112,18 @@ void drain_messages() {
 // The messages are taken and the record's picture drawn: at each trial
 // model of a sounding, or, for a worker's trial model, when the program
 // replays that sounding (with the record as it stood then).
-[[nodiscard]] int32_t show(data& plot, int32_t iflag, float fdmis, float fmmis, float fimis, int32_t KRx) {
+[[nodiscard]] int32_t show(const ivx_data::control_file& cf, data& plot, int32_t iflag, float fdmis, float fmmis, float fimis, int32_t KRx) {
     drain_messages();
-    if (const int32_t status = plot.review_plot_layout(KRx); status != 0) return status;
-    draw(plot, iflag, fdmis, fmmis, fimis, ivx_data::hTrn[static_cast<std::size_t>(KRx - 1)]);
+    if (const int32_t status = plot.review_plot_layout(cf, KRx); status != 0) return status;
+    draw(cf, plot, iflag, fdmis, fmmis, fimis, cf.hTrn[static_cast<std::size_t>(KRx - 1)]);
     return 0;
 }
 
 }  // namespace
 
-int32_t data::review_plot_layout(int32_t KRx) {
-    if (KRx < 1 || KRx > ivx_data::NTrn) return 1;
-    const auto& r = ivx_data::hTrn[static_cast<std::size_t>(KRx - 1)];
+int32_t data::review_plot_layout(const ivx_data::control_file& cf, int32_t KRx) {
+    if (KRx < 1 || KRx > cf.NTrn) return 1;
+    const auto& r = cf.hTrn[static_cast<std::size_t>(KRx - 1)];
     // A window without a time after the turn-off (a skipped row whose
     // centre is 0) has no place on the logarithmic time axis: it is left out
     // of the picture, which would otherwise have no axis to draw on.
@@ -136,7 +136,7 @@ int32_t data::review_plot_layout(int32_t KRx) {
         FTWC[w] = r.FTWC[j];
         FPVOBS[w] = screen::qcc_plot::fplot_nv(r.FNVOBS[j]);
         BSKP[w] = screen::qcc_plot::is_skipped(r.FNVERR[j]);
-        FPVERR[w] = screen::qcc_plot::error_bar(r.FNVERR[j], ivx_data::ErrorFloor);
+        FPVERR[w] = screen::qcc_plot::error_bar(r.FNVERR[j], cf.ErrorFloor);
         if (ivx_data::is_set(r.FNVMOD[j])) {
             FTWM[NM] = r.FTWC[j];
             FPVMOD[NM] = screen::qcc_plot::fplot_nv(r.FNVMOD[j]);
@@ -186,25 +186,25 @@ int32_t review_plot(run_state& run, int32_t iflag, int32_t NP, std::span<const f
     inv_data::dv_to_temdata(run, NDR, FDR);
     const int32_t KRx = run.tem_data.KRx;
     if (side_by_side::recording()) {
-        if (KRx < 1 || KRx > ivx_data::NTrn) return 1;
+        if (KRx < 1 || KRx > run.cf.NTrn) return 1;
         side_by_side::packer p;
-        p.put(iflag).put(KRx).put(fdmis).put(fmmis).put(fimis).put(ivx_data::hTrn[static_cast<std::size_t>(KRx - 1)]);
+        p.put(iflag).put(KRx).put(fdmis).put(fmmis).put(fimis).put(run.cf.hTrn[static_cast<std::size_t>(KRx - 1)]);
         side_by_side::record(kReplayKind, std::move(p.bytes));
         return 0;
     }
-    return show(run.inv_plot, iflag, fdmis, fmmis, fimis, KRx);
+    return show(run.cf, run.inv_plot, iflag, fdmis, fmmis, fimis, KRx);
 }
 
-int32_t replay_plot(data& plot, std::string_view payload) {
+int32_t replay_plot(data& plot, ivx_data::control_file& cf, std::string_view payload) {
     side_by_side::unpacker u(payload);
     const auto iflag = u.get<int32_t>();
     const auto KRx = u.get<int32_t>();
     const auto fdmis = u.get<float>(), fmmis = u.get<float>(), fimis = u.get<float>();
     const auto rec = u.get<ivx_data::trn_rec>();
-    if (!u.ok() || KRx < 1 || KRx > ivx_data::NTrn) return 0;
-    ivx_data::hTrn[static_cast<std::size_t>(KRx - 1)] = rec;
+    if (!u.ok() || KRx < 1 || KRx > cf.NTrn) return 0;
+    cf.hTrn[static_cast<std::size_t>(KRx - 1)] = rec;
     // A record with no windows leaves the picture as it was, as in the worker.
-    (void)show(plot, iflag, fdmis, fmmis, fimis, KRx);
+    (void)show(cf, plot, iflag, fdmis, fmmis, fimis, KRx);
     return 0;
 }
 
@@ -245,7 +245,7 @@ void trackmod(run_state& run, int32_t iflag, int32_t NP, std::span<const float> 
     log_file::logtext(" ");
     log_file::logtext("Layer     Depth   Resistivity");
     log_file::logtext("-----------------------------");
-    const float factor = ivx_data::FLENGTHUNIT[static_cast<std::size_t>(std::clamp(ivx_data::iLengthUnit, 1, 2) - 1)];
+    const float factor = ivx_data::FLENGTHUNIT[static_cast<std::size_t>(std::clamp(run.cf.iLengthUnit, 1, 2) - 1)];
     for (int32_t k = step; k <= NL - 1; k += step) {
         const float depth = td.FZDEPTH[k - 1] / factor;
         log_file::logtext(

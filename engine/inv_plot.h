@@ -10,6 +10,8 @@
 #include <span>
 #include <string_view>
 
+#include "inversion_files/ivx_data.h"
+
 #include "common/limits.h"
 #include "engine/tem_dbdt.h"
 #include "screen/qcc_axes.h"
@@ -43,7 +45,7 @@ struct data {
     // ticks from the record alone, leaving out windows without a time after the
     // turn-off (a centre of 0 or less). Status 1 when there is no such record or
     // it has no window to draw.
-    [[nodiscard]] int32_t review_plot_layout(int32_t KRx);
+    [[nodiscard]] int32_t review_plot_layout(const ivx_data::control_file& cf, int32_t KRx);
 };
 
 // Stores the trial model and its response in the working set and the
@@ -55,7 +57,7 @@ struct data {
                                   std::span<const float> FDR, float fdmis, float fmmis, float fimis);
 // A worker's recorded picture drawn in its turn with the run's picture, its
 // record taken into the sounding records as it stood then. Status 0.
-int32_t replay_plot(data& plot, std::string_view payload);
+int32_t replay_plot(data& plot, ivx_data::control_file& cf, std::string_view payload);
 // The sounding (1-based record) a worker's recorded picture is of; 0 when
 // the payload holds none.
 int32_t replayed_sounding(std::string_view payload);

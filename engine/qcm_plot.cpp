@@ -77,11 +77,11 @@ void plot_map_view(run_state& run, int32_t& status) {
     kit::WGrTextOrientation(0, 0.0f, 0, 2);
     const float cw = kit::InfoGraphics(kit::GraphicsChWidth);
     const float ch = kit::InfoGraphics(kit::GraphicsChHeight);
-    const auto itype = static_cast<std::size_t>(std::clamp(ivx_data::iSurveyType, 1, 4) - 1);
+    const auto itype = static_cast<std::size_t>(std::clamp(run.cf.iSurveyType, 1, 4) - 1);
     std::string second = "Loop " + station(td.DTXSTN) + ", Station " + station(td.DSTN);
-    if (!str_util::is_blank(ivx_data::LineName))
-        second = "Line " + std::string(str_util::trim(ivx_data::LineName)) + ", " + second;
-    if (!str_util::is_blank(ivx_data::JobName)) second = std::string(str_util::trim(ivx_data::JobName)) + " " + second;
+    if (!str_util::is_blank(run.cf.LineName))
+        second = "Line " + std::string(str_util::trim(run.cf.LineName)) + ", " + second;
+    if (!str_util::is_blank(run.cf.JobName)) second = std::string(str_util::trim(run.cf.JobName)) + " " + second;
     const std::vector<std::string> title{
         "Plan View of " + std::string(str_util::trim(ivx_data::STEMTYPE[itype])) + " Survey Configuration", second};
     text_block(2.0f * cw + 2.5f, 17.5f - ch, title);
@@ -109,9 +109,9 @@ void plot_map_view(run_state& run, int32_t& status) {
     float p = 0.0f, q = 0.0f;
     kit::IPgUnitsToGrUnits(0.0f, 0.0f, p, q);
     const float c = std::cos(td.FTXAZIMUTH), s = std::sin(td.FTXAZIMUTH);
-    kit::IGrArrow(p + c, q + s, 1.0f, ivx_data::TxAzimuth, 2);
+    kit::IGrArrow(p + c, q + s, 1.0f, run.cf.TxAzimuth, 2);
     kit::WGrTextString(p + 1.2f * c, q + 1.2f * s, "N");
-    kit::IGrArrow(p + s, q - c, 1.0f, ivx_data::TxAzimuth - 90.0f, 2);
+    kit::IGrArrow(p + s, q - c, 1.0f, run.cf.TxAzimuth - 90.0f, 2);
     kit::WGrTextString(p + 1.2f * s, q - 1.2f * c, "E");
     kit::WGrTextOrientation(0, 0.0f, 0, 2);
 

@@ -16,6 +16,7 @@
 #include "common/limits.h"
 #include "common/log_file.h"
 #include "engine/inv_data.h"
+#include "inversion_files/ivx_data.h"
 #include "engine/inv_plot.h"
 #include "engine/qcm_plot.h"
 #include "engine/tem_data.h"
@@ -25,22 +26,27 @@
 namespace engine {
 
 struct run_state {
+    // The control file being inverted: its settings, and its sounding
+    // records, which take each sounding's accepted model and response.
+    ivx_data::control_file cf;
     tem_data::data tem_data;
     inv_data::data inv_data;
     tem_dbdt::data tem_dbdt;
     inv_plot::data inv_plot;
     qcm_plot::data qcm_plot;
-    // The forward model's reports on the sounding being inverted: each goes
-    // to the error file as it is made and is kept here; the program shows
-    // the first of each kind in the run in a box and counts the others (a
-    // line would otherwise stack one box per sounding).
+    // The reports on the sounding being inverted (the forward model's, and
+    // the callbacks' on a step they refused): each goes to the error file as
+    // it is made and is kept here; the program shows the first of each kind
+    // in the run in a box and counts the others (a line would otherwise
+    // stack one box per sounding).
     std::vector<log_file::message> reported;
-    // The layered-earth forward model of the sounding held, set up by
-    // load_tem_sounding and run by the callbacks.
-    tem_dvds::sounding tem_dvds{[this](const log_file::message& m) {
+    void report(const log_file::message& m) {
         log_file::logerr_file(static_cast<int32_t>(m.lines.size()), m.lines);
         reported.push_back(m);
-    }};
+    }
+    // The layered-earth forward model of the sounding held, set up by
+    // load_tem_sounding and run by the callbacks.
+    tem_dvds::sounding tem_dvds{[this](const log_file::message& m) { report(m); }};
     // What the fits of the sounding last inverted warned of (the run counts
     // them for its closing lines; each is in the log and the error file).
     struct fit_warnings {

@@ -34,12 +34,12 @@ std::string fmt(std::string_view format, std::initializer_list<fortran_format::v
     return fortran_format::write(format, values).value_or("*");
 }
 
-float length_factor() {
-    return ivx_data::FLENGTHUNIT[static_cast<std::size_t>(std::clamp(ivx_data::iLengthUnit, 1, 2) - 1)];
+float length_factor(const ivx_data::control_file& cf) {
+    return ivx_data::FLENGTHUNIT[static_cast<std::size_t>(std::clamp(cf.iLengthUnit, 1, 2) - 1)];
 }
 
-std::string unit_name() {
-    std::string s(ivx_data::SLENGTHUNIT[static_cast<std::size_t>(std::clamp(ivx_data::iLengthUnit, 1, 2) - 1)]);
+std::string unit_name(const ivx_data::control_file& cf) {
+    std::string s(ivx_data::SLENGTHUNIT[static_cast<std::size_t>(std::clamp(cf.iLengthUnit, 1, 2) - 1)]);
     s.resize(2, ' ');
     return s;
 }
@@ -54,9 +54,9 @@ void report(std::initializer_list<std::string> lines) {
 bool skipped(float fErr) { return fErr >= 1000.0f; }
 
 // Factor from the record's data unit to V/(A m2) for one transmitter turn.
-float data_scale() {
-    if (ivx_data::iTemUnit == 1) return 1.0E-6f / (ivx_data::RxArea * static_cast<float>(ivx_data::NTxTurn));
-    return 1.0E-9f / static_cast<float>(ivx_data::NTxTurn);
+float data_scale(const ivx_data::control_file& cf) {
+    if (cf.iTemUnit == 1) return 1.0E-6f / (cf.RxArea * static_cast<float>(cf.NTxTurn));
+    return 1.0E-9f / static_cast<float>(cf.NTxTurn);
 }
 
 // The run's first sounding beyond 20 km is reported, the later ones only
@@ -72,19 +72,19 @@ void separation_report(data& d, const std::vector<std::string>& lines) {
 // The kind of a worker's separation report in its record.
 constexpr uint8_t kSeparationKind = side_by_side::engine_separation;
 
-void separation_warning(data& d, const ivx_data::trn_rec& rec, float r) {
+void separation_warning(const ivx_data::control_file& cf, data& d, const ivx_data::trn_rec& rec, float r) {
     if (r <= 20000.0f) return;
     std::vector<std::string> lines;
     if (d.ISURVEY == 1) {
         lines = {fmt("(A,ES9.2,A,F0.1)", {"WARNING: FXL Tx-Rx separation =", r / 1000.0f, " km > 20 km for stn ", rec.DSRX}),
-                 fmt("(2(A,F14.1),A)", {"Tx center =", ivx_data::XTxCenter, ",", ivx_data::YTxCenter, " " + unit_name()}),
-                 fmt("(2(A,F14.1),A)", {"Rx center =", rec.DXRX, ",", rec.DYRX, " " + unit_name()})};
+                 fmt("(2(A,F14.1),A)", {"Tx center =", cf.XTxCenter, ",", cf.YTxCenter, " " + unit_name(cf)}),
+                 fmt("(2(A,F14.1),A)", {"Rx center =", rec.DXRX, ",", rec.DYRX, " " + unit_name(cf)})};
     } else {
         lines = {fmt("(A,ES9.2,A)", {"WARNING: MVL Tx-Rx separation =", r / 1000.0f, " km > 20 km"}),
-                 fmt("(3(A,F0.1),A)", {"Tx stn =", d.DTXSTN, ", Rx stn =", d.DSTN, ", lateral offset =", ivx_data::YRxOffset,
-                                       " " + unit_name()}),
-                 fmt("(A,ES11.3,A)", {"Stn # scale =", ivx_data::StnScale,
-                                      " " + std::string(str_util::trim_right(unit_name())) + "/Stn#)"})};
+                 fmt("(3(A,F0.1),A)", {"Tx stn =", d.DTXSTN, ", Rx stn =", d.DSTN, ", lateral offset =", cf.YRxOffset,
+                                       " " + unit_name(cf)}),
+                 fmt("(A,ES11.3,A)", {"Stn # scale =", cf.StnScale,
+                                      " " + std::string(str_util::trim_right(unit_name(cf))) + "/Stn#)"})};
     }
     if (side_by_side::recording()) {
         side_by_side::packer p;
@@ -97,22 +97,22 @@ void separation_warning(data& d, const ivx_data::trn_rec& rec, float r) {
 }
 
 // Receiver position in the loop frame.
-void place_receiver(data& d, const ivx_data::trn_rec& rec, float factor) {
+void place_receiver(const ivx_data::control_file& cf, data& d, const ivx_data::trn_rec& rec, float factor) {
     namespace geo = survey_geometry;
     const float a = d.FTXAZIMUTH;
     switch (d.ISURVEY) {
         case 1: {
-            const auto dx = static_cast<float>((rec.DXRX - ivx_data::XTxCenter) * static_cast<double>(factor));
-            const auto dy = static_cast<float>((rec.DYRX - ivx_data::YTxCenter) * static_cast<double>(factor));
+            const auto dx = static_cast<float>((rec.DXRX - cf.XTxCenter) * static_cast<double>(factor));
+            const auto dy = static_cast<float>((rec.DYRX - cf.YTxCenter) * static_cast<double>(factor));
             geo::map_to_loop(dx, dy, geo::turn<float>{std::sin(a), std::cos(a)}, d.FRXX, d.FRXY);
             break;
         }
         case 2: {
-            const auto u = static_cast<float>((d.DSTN - d.DTXSTN) * static_cast<double>(ivx_data::StnScale) *
+            const auto u = static_cast<float>((d.DSTN - d.DTXSTN) * static_cast<double>(cf.StnScale) *
                                               static_cast<double>(factor));
-            const float v = ivx_data::YRxOffset * factor;
+            const float v = cf.YRxOffset * factor;
             // A control file without a line azimuth runs its line east.
-            const float azimuth = ivx_data::is_set(ivx_data::LineAzimuth) ? ivx_data::LineAzimuth : 90.0f;
+            const float azimuth = ivx_data::is_set(cf.LineAzimuth) ? cf.LineAzimuth : 90.0f;
             const float theta = azimuth * geo::DEG_TO_RAD - a;
             geo::line_to_loop(u, v, geo::turn<float>{std::sin(theta), std::cos(theta)}, d.FRXX, d.FRXY);
             break;
@@ -123,7 +123,7 @@ void place_receiver(data& d, const ivx_data::trn_rec& rec, float factor) {
             d.DTXSTN = d.DSTN;
             return;
     }
-    separation_warning(d, rec, std::sqrt(d.FRXX * d.FRXX + d.FRXY * d.FRXY));
+    separation_warning(cf, d, rec, std::sqrt(d.FRXX * d.FRXX + d.FRXY * d.FRXY));
 }
 
 // Eight layers per decade of the kept time range, 2..48.
@@ -158,8 +158,8 @@ int32_t prepare_forward(run_state& run, float FRMIN, float FRMAX, int32_t nwf, f
     int32_t nkept = 0;
     std::array<int32_t, MXTW> kept{};
     if (const int32_t ierr =
-            run.tem_dvds.tem_dvds_allocate(tem_dvds::MLAYER, FRMIN, FRMAX, d.NTW, d.FTWB, d.FTWE, ivx_data::TxFreq, nwf, t0,
-                                        d.FTXWFT, ivx_data::TxWFI, nkept, kept);
+            run.tem_dvds.tem_dvds_allocate(tem_dvds::MLAYER, FRMIN, FRMAX, d.NTW, d.FTWB, d.FTWE, run.cf.TxFreq, nwf, t0,
+                                        d.FTXWFT, run.cf.TxWFI, nkept, kept);
         ierr != 0)
         return ierr;
     if (nkept < 1 || nkept > d.NTW) return 1;
@@ -213,27 +213,28 @@ void rlimits(float FTXLX, float FTXLY, float& FRXX, float& FRXY, float& FRMIN, f
 
 int32_t load_tem_sounding(run_state& run, int32_t JRx) {
     data& d = run.tem_data;
-    if (JRx < 1 || JRx > ivx_data::NTrn) {
-        report({"Load_TEM_Sounding.ERROR:", fmt("(2(A,I0))", {"JRx=", JRx, " must be between 1 & ", ivx_data::NTrn})});
+    const ivx_data::control_file& cf = run.cf;
+    if (JRx < 1 || JRx > cf.NTrn) {
+        report({"Load_TEM_Sounding.ERROR:", fmt("(2(A,I0))", {"JRx=", JRx, " must be between 1 & ", cf.NTrn})});
         return 1;
     }
-    const ivx_data::trn_rec& rec = ivx_data::hTrn[ix(JRx)];
-    const float factor = length_factor();
+    const ivx_data::trn_rec& rec = cf.hTrn[ix(JRx)];
+    const float factor = length_factor(cf);
     d.KRx = JRx;
 
-    d.FTXLX = factor * ivx_data::XTxLength;
-    d.FTXLY = factor * ivx_data::YTxLength;
-    d.FTXAZIMUTH = ivx_data::TxAzimuth * survey_geometry::DEG_TO_RAD;
-    d.FTXRAMP = ivx_data::TxRamp * 1.0E-6f;
-    d.FTXFREQ = ivx_data::TxFreq;
-    const float t0 = ivx_data::TxWFT0 * 0.001f;
-    const int32_t nwf = std::min(ivx_data::NTxWF, MXTXWF);
-    for (int32_t i = 1; i <= nwf; ++i) d.FTXWFT[ix(i)] = ivx_data::TxWFT[ix(i)] * 0.001f;
+    d.FTXLX = factor * cf.XTxLength;
+    d.FTXLY = factor * cf.YTxLength;
+    d.FTXAZIMUTH = cf.TxAzimuth * survey_geometry::DEG_TO_RAD;
+    d.FTXRAMP = cf.TxRamp * 1.0E-6f;
+    d.FTXFREQ = cf.TxFreq;
+    const float t0 = cf.TxWFT0 * 0.001f;
+    const int32_t nwf = std::min(cf.NTxWF, MXTXWF);
+    for (int32_t i = 1; i <= nwf; ++i) d.FTXWFT[ix(i)] = cf.TxWFT[ix(i)] * 0.001f;
 
     d.DSTN = rec.DSRX;
     d.DTXSTN = rec.DTXSTN;
-    d.ISURVEY = ivx_data::iSurveyType;
-    place_receiver(d, rec, factor);
+    d.ISURVEY = cf.iSurveyType;
+    place_receiver(cf, d, rec, factor);
 
     if (rec.NTW < 1 || rec.NTW > MXTW) {
         report({fmt("(2(A,I0),A)", {"ERROR: NTW= ", rec.NTW, " must be between 1 & ", MXTW, " in Load_TEM_Sounding"})});
@@ -241,7 +242,7 @@ int32_t load_tem_sounding(run_state& run, int32_t JRx) {
     }
 
     d.BZONLY = true;
-    const float scale = data_scale();
+    const float scale = data_scale(cf);
     int32_t k = 0;
     for (int32_t j = 1; j <= rec.NTW; ++j) {
         const std::size_t r = ix(j);
@@ -259,7 +260,7 @@ int32_t load_tem_sounding(run_state& run, int32_t JRx) {
         if (d.ITWCMP[w][0] != 0 || d.ITWCMP[w][1] != 0) d.BZONLY = false;
         d.FVOBS[w] = rec.FNVOBS[r] * scale;
         d.FVMOD[w] = ivx_data::is_set(rec.FNVMOD[r]) ? rec.FNVMOD[r] * scale : kMissing;
-        d.FVERR[w] = std::max(ivx_data::ErrorFloor, rec.FNVERR[r]);
+        d.FVERR[w] = std::max(cf.ErrorFloor, rec.FNVERR[r]);
     }
     log_file::logtext(fmt("(2(A,I0),A)", {"Using ", k, " of ", rec.NTW, " data values at station "}) +
                       str_util::str_write_r8(rec.DSRX, "(F14.2)"));
@@ -282,19 +283,19 @@ int32_t load_tem_sounding(run_state& run, int32_t JRx) {
     return prepare_forward(run, FRMIN, FRMAX, nwf, t0);
 }
 
-int32_t data::unload_tem_sounding() const {
-    if (KRx < 1 || KRx > ivx_data::NTrn) {
-        report({"Unload_TEM_Sounding.ERROR:", fmt("(2(A,I0))", {"KRx=", KRx, " must be between 1 & ", ivx_data::NTrn})});
+int32_t data::unload_tem_sounding(ivx_data::control_file& cf) const {
+    if (KRx < 1 || KRx > cf.NTrn) {
+        report({"Unload_TEM_Sounding.ERROR:", fmt("(2(A,I0))", {"KRx=", KRx, " must be between 1 & ", cf.NTrn})});
         return 1;
     }
-    ivx_data::trn_rec& rec = ivx_data::hTrn[ix(KRx)];
+    ivx_data::trn_rec& rec = cf.hTrn[ix(KRx)];
     rec.FNVMOD.fill(kMissing);
     rec.FARMOD.fill(kMissing);
     if (NTW < 1 || NTW > MXTW) {
         report({"Unload_TEM_Sounding.ERROR:", fmt("(2(A,I0))", {"NTW=", NTW, " must be between 1 & ", MXTW})});
         return 1;
     }
-    const bool uv = ivx_data::iTemUnit == 1;
+    const bool uv = cf.iTemUnit == 1;
     for (int32_t k = 1; k <= NTW; ++k) {
         const std::size_t w = ix(k);
         const int32_t j = JTWREC[w];
@@ -302,21 +303,21 @@ int32_t data::unload_tem_sounding() const {
         const std::size_t r = ix(j);
         rec.FAROBS[r] = FAROBS[w];
         rec.FARMOD[r] = FARMOD[w];
-        rec.FNVMOD[r] = uv ? FVMOD[w] * 1.0E6f * ivx_data::RxArea * static_cast<float>(ivx_data::NTxTurn)
-                           : FVMOD[w] * 1.0E9f * static_cast<float>(ivx_data::NTxTurn);
+        rec.FNVMOD[r] = uv ? FVMOD[w] * 1.0E6f * cf.RxArea * static_cast<float>(cf.NTxTurn)
+                           : FVMOD[w] * 1.0E9f * static_cast<float>(cf.NTxTurn);
     }
     return 0;
 }
 
-int32_t data::load_tem_layers(int32_t JRx) {
-    if (JRx < 1 || JRx > ivx_data::NTrn) {
-        report({"Load_TEM_Layers.ERROR:", fmt("(2(A,I0))", {"JRx=", JRx, " must be between 1 & ", ivx_data::NTrn})});
+int32_t data::load_tem_layers(const ivx_data::control_file& cf, int32_t JRx) {
+    if (JRx < 1 || JRx > cf.NTrn) {
+        report({"Load_TEM_Layers.ERROR:", fmt("(2(A,I0))", {"JRx=", JRx, " must be between 1 & ", cf.NTrn})});
         return 1;
     }
-    const ivx_data::trn_rec& rec = ivx_data::hTrn[ix(JRx)];
+    const ivx_data::trn_rec& rec = cf.hTrn[ix(JRx)];
     NL = std::clamp(rec.NLAYER, 0, MXLAYER);
     if (NL == 0) return 0;
-    const float factor = length_factor();
+    const float factor = length_factor(cf);
     for (int32_t i = 1; i <= NL; ++i) {
         const std::size_t l = ix(i);
         FRES[l] = rec.FRES[l];
@@ -334,16 +335,16 @@ int32_t data::load_tem_layers(int32_t JRx) {
     return 0;
 }
 
-int32_t data::unload_tem_layers() {
-    if (KRx < 1 || KRx > ivx_data::NTrn) {
-        report({"Unload_TEM_Layers.ERROR:", fmt("(2(A,I0))", {"KRx=", KRx, " must be between 1 & ", ivx_data::NTrn})});
+int32_t data::unload_tem_layers(ivx_data::control_file& cf) {
+    if (KRx < 1 || KRx > cf.NTrn) {
+        report({"Unload_TEM_Layers.ERROR:", fmt("(2(A,I0))", {"KRx=", KRx, " must be between 1 & ", cf.NTrn})});
         return 1;
     }
-    ivx_data::trn_rec& rec = ivx_data::hTrn[ix(KRx)];
+    ivx_data::trn_rec& rec = cf.hTrn[ix(KRx)];
     NL = std::clamp(NL, 0, MXLAYER);
     rec.NLAYER = NL;
     if (NL == 0) return 0;
-    const float factor = length_factor();
+    const float factor = length_factor(cf);
     float base = 0.0f;
     for (int32_t i = 1; i <= NL; ++i) {
         const std::size_t l = ix(i);

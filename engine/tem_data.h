@@ -17,6 +17,9 @@
 namespace engine {
 struct run_state;
 }
+namespace ivx_data {
+struct control_file;
+}
 
 namespace engine::tem_data {
 
@@ -69,11 +72,11 @@ struct data {
 
     // Writes the calculated values and apparent resistivities of the kept
     // windows back into record KRx. Status 0 or 1.
-    [[nodiscard]] int32_t unload_tem_sounding() const;
+    [[nodiscard]] int32_t unload_tem_sounding(ivx_data::control_file& cf) const;
     // Layer model of record JRx into the working arrays (status 1 bad index), and
     // the working model back into record KRx.
-    [[nodiscard]] int32_t load_tem_layers(int32_t JRx);
-    [[nodiscard]] int32_t unload_tem_layers();
+    [[nodiscard]] int32_t load_tem_layers(const ivx_data::control_file& cf, int32_t JRx);
+    [[nodiscard]] int32_t unload_tem_layers(ivx_data::control_file& cf);
 };
 
 // Loads record JRx (1-based) into the run's working set and prepares the

@@ -73,12 +73,15 @@ float fthkdfdh(float r, int32_t nl);
 // forward model keeps its own setting.
 void share_cores(run_state& run);
 
-// The minimiser's residual callback: the residuals of FPR, its model and
-// response left in the working set and the record. iflag comes back -1
-// (and FDR all zero) for a parameter that is not a number or lies outside
-// [-40, 40], when a layer resistivity had to be clamped, or when the
-// forward model failed; otherwise unchanged. It neither logs nor draws:
-// that is the iteration observer's.
+// The minimiser's residual callback: the residuals of FPR into FDR, its
+// model left in the working layers (the forward model's caches and the
+// computed rows keep what the Jacobian reuses); the sounding record and the
+// working response are the run's, which takes the accepted model's.
+// iflag comes back -1 (and FDR all zero) for a parameter that is not a
+// number or lies outside [-40, 40], when a layer resistivity had to be
+// clamped, when the forward model failed, or when the row or parameter
+// count does not fit the working set (reported to the run); otherwise
+// unchanged. It neither logs nor draws: that is the iteration observer's.
 void quolafwd(run_state& run, int32_t NDR, int32_t NP, std::span<const float> FPR, std::span<float> FDR,
               int32_t& iflag);
 // The minimiser's Jacobian callback: data rows from the equivalent

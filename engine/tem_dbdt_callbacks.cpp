@@ -34,21 +34,27 @@ std::string i0_pair(std::string_view a, int32_t i, std::string_view b, int32_t j
     return fortran_format::write("(2(A,I0))", {a, i, b, j}).value_or(std::string(a));
 }
 
-// Row count against the working set: the three-line report of a routine.
-void check_rows(const tem_data::data& td, std::string_view sRoutine, int32_t NDR) {
+// Rows and parameters against the working set: a call with a row count
+// other than NTW + 3 NL - 3, or a parameter count other than NL, is
+// refused (the flag -1), with the three-line report of the routine handed
+// to the run.
+bool rows_fit(run_state& run, std::string_view sRoutine, int32_t NDR, int32_t NP, int32_t& iflag) {
+    const tem_data::data& td = run.tem_data;
     const int32_t NL = td.NL;
     const int32_t NTW = td.NTW;
     const int32_t expected = NTW + 3 * NL - 3;
-    if (NDR == expected) return;
-    log_file::sError[0] = std::string(sRoutine) + ".ERROR";
-    log_file::sError[1] = i0_pair("NDR=", NDR, " /= NTW+3*NL-3=", expected);
-    log_file::sError[2] = i0_pair("NTW=", NTW, ",  NL=", NL);
-    log_file::logerr(3);
+    if (NDR == expected && NP == NL) return true;
+    run.report({{std::string(sRoutine) + ".ERROR",
+                 NDR != expected ? i0_pair("NDR=", NDR, " /= NTW+3*NL-3=", expected) : i0_pair("NP=", NP, " /= NL=", NL),
+                 i0_pair("NTW=", NTW, ",  NL=", NL)}});
+    iflag = -1;
+    return false;
 }
 
 // A vector the callbacks work on: every parameter a number within the
 // limit, and no layer resistivity clamped when the working layers take it
-// (they and the record then hold its model). Otherwise the flag becomes -1.
+// (they then hold its model; the record keeps the accepted one).
+// Otherwise the flag becomes -1.
 bool take_vector(run_state& run, int32_t NP, std::span<const float> FPR, int32_t& iflag) {
     for (int32_t j = 1; j <= NP; ++j) {
         const float p = FPR[j - 1];
@@ -57,7 +63,7 @@ bool take_vector(run_state& run, int32_t NP, std::span<const float> FPR, int32_t
             return false;
         }
     }
-    const int32_t status = inv_data::pv_to_temlayers(run, NP, FPR);
+    const int32_t status = inv_data::pv_to_working_layers(run, NP, FPR);
     if (status != 0) iflag = -1;
     return status == 0;
 }
@@ -123,7 +129,7 @@ void share_cores(run_state& run) {
 
 void quolafwd(run_state& run, int32_t NDR, int32_t NP, std::span<const float> FPR, std::span<float> FDR,
               int32_t& iflag) {
-    tem_data::data& td = run.tem_data;
+    const tem_data::data& td = run.tem_data;
     inv_data::data& iv = run.inv_data;
     std::vector<float>& FDCALC = iv.FDCALC;
     const std::vector<float>& FDOBS = iv.FDOBS;
@@ -131,8 +137,7 @@ void quolafwd(run_state& run, int32_t NDR, int32_t NP, std::span<const float> FP
     std::fill_n(FDCALC.begin(), std::max(nrow, 0), 0.0f);
     std::fill_n(FDR.begin(), std::max(nrow, 0), 0.0f);
 
-    check_rows(td, "QUOLAFwd", NDR);
-    if (!take_vector(run, NP, FPR, iflag)) return;
+    if (!rows_fit(run, "QUOLAFwd", NDR, NP, iflag) || !take_vector(run, NP, FPR, iflag)) return;
 
     // A model the forward model could not compute has a zero response, whose
     // residuals would score it as a fit: it is refused like a vector outside
@@ -145,7 +150,6 @@ void quolafwd(run_state& run, int32_t NDR, int32_t NP, std::span<const float> FP
     const int32_t ndata = std::min(td.NTW, nrow);
     for (int32_t i = 1; i <= ndata; ++i) {
         const float v = response(run, i);
-        td.FVMOD[i - 1] = v;
         FDCALC[i - 1] = fasinh(fScale * v) * iv.FWD[i - 1];
         // A window the forward model could not compute is not fitted.
         if (run.tem_dvds.BNOTCOMPUTED[i - 1]) FDCALC[i - 1] = FDOBS[i - 1];
@@ -153,10 +157,6 @@ void quolafwd(run_state& run, int32_t NDR, int32_t NP, std::span<const float> FP
     constraint_rows(run, nrow, [&](int32_t row, int32_t col, float f) { FDCALC[row - 1] += f * FPR[col - 1]; });
 
     for (int32_t k = 1; k <= nrow; ++k) FDR[k - 1] = FDCALC[k - 1] - FDOBS[k - 1];
-    // The working response and the record then hold this trial's, as the
-    // residuals give them: what follows the fit (the model's apparent
-    // resistivities) takes the last evaluation's.
-    inv_data::dv_to_temdata(run, NDR, FDR);
 }
 
 void report_iteration(run_state& run, int32_t iteration, int32_t NP, std::span<const float> FPR, int32_t NDR,
@@ -186,8 +186,7 @@ void quolajac(run_state& run, int32_t NDR, int32_t NP, std::span<const float> FP
         for (int32_t i = 1; i <= FAJAC.ld(); ++i) FAJAC(i, j) = 0.0f;
     iv.ITERJAC = iflag;
 
-    check_rows(td, "QUOLAJac", NDR);
-    if (!take_vector(run, NP, FPR, iflag)) return;
+    if (!rows_fit(run, "QUOLAJac", NDR, NP, iflag) || !take_vector(run, NP, FPR, iflag)) return;
 
     // The responses belong to the last residual evaluation; a vector that has
     // moved since needs its own.

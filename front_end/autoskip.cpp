@@ -13,7 +13,6 @@
 
 namespace front_end {
 
-autoskip_settings hAutoSkip;
 
 namespace {
 
@@ -85,16 +84,15 @@ void autoskip_edit(int32_t ntw, int32_t& iFirst, int32_t& iLast, bool& bError, b
     log_file::inqwinterror();
 }
 
-void autoskip_apply(const autoskip_settings& s, float fCutoff) {
-    using namespace ivx_data;
+void autoskip_apply(ivx_data::control_file& cf, const autoskip_settings& s, float fCutoff) {
     log_file::logtext(" ");
     log_file::logtext("Applying Auto Skip filters");
     skip_report::tally t;
-    for (int32_t i = 0; i < NTrn; ++i) {
-        trn_rec& r = hTrn[static_cast<std::size_t>(i)];
+    for (int32_t i = 0; i < cf.NTrn; ++i) {
+        ivx_data::trn_rec& r = cf.hTrn[static_cast<std::size_t>(i)];
         // The rule that ended the sounding early, if one did.
         int32_t* latch = nullptr;
-        const int32_t n = std::clamp(r.NTW, 0, MXTW);
+        const int32_t n = std::clamp(r.NTW, 0, ivx_data::MXTW);
         int32_t nUsed = 0;
         for (int32_t j = 1; j <= n; ++j) {
             float& e = r.FNVERR[static_cast<std::size_t>(j - 1)];
@@ -119,7 +117,7 @@ void autoskip_apply(const autoskip_settings& s, float fCutoff) {
                 ++nUsed;
             }
         }
-        t.add("Rx.Stn " + std::string(str_util::trim(str_util::str_write_r8(is_set(r.DSRX) ? r.DSRX : r.DRXSTN,
+        t.add("Rx.Stn " + std::string(str_util::trim(str_util::str_write_r8(ivx_data::is_set(r.DSRX) ? r.DSRX : r.DRXSTN,
                                                                              "(F14.3)"))),
               nUsed, n);
     }
@@ -127,22 +125,20 @@ void autoskip_apply(const autoskip_settings& s, float fCutoff) {
     log_file::logtext("Auto Skip filtering is finished.");
 }
 
-void autoskip_filter(int32_t& status) {
-    using namespace ivx_data;
+void autoskip_filter(ivx_data::control_file& cf, autoskip_settings& s, int32_t& status) {
     log_file::logtext_reset();
     status = 0;
-    if (NTrn < 1) {
+    if (cf.NTrn < 1) {
         log_file::sError[0] = "ERROR: No valid data present.";
         log_file::logerr(1);
         status = 1;
         return;
     }
     int32_t ntw = 0;
-    for (int32_t i = 0; i < NTrn; ++i) ntw = std::max(ntw, std::clamp(hTrn[static_cast<std::size_t>(i)].NTW, 0, MXTW));
-    autoskip_settings& s = hAutoSkip;
-    autoskip_edit(ntw, s.iFirst, s.iLast, s.bError, s.bNegative, s.bSlopeUp, DataCutoff, status);
+    for (int32_t i = 0; i < cf.NTrn; ++i) ntw = std::max(ntw, std::clamp(cf.hTrn[static_cast<std::size_t>(i)].NTW, 0, ivx_data::MXTW));
+    autoskip_edit(ntw, s.iFirst, s.iLast, s.bError, s.bNegative, s.bSlopeUp, cf.DataCutoff, status);
     if (status != 0) return;
-    autoskip_apply(s, DataCutoff);
+    autoskip_apply(cf, s, cf.DataCutoff);
 }
 
 }  // namespace front_end

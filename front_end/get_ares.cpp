@@ -14,46 +14,45 @@ namespace front_end::ares_math {
 using tem_physics::ares_math::ares_dbdt;
 using tem_physics::ares_math::work_state;
 
-void get_ares(int32_t& istat) {
+void get_ares(ivx_data::control_file& cf, int32_t& istat) {
     work_state work;
-    get_ares(istat, work);
+    get_ares(cf, istat, work);
 }
 
-void get_ares(int32_t& istat, work_state& work) {
-    using namespace ivx_data;
+void get_ares(ivx_data::control_file& cf, int32_t& istat, work_state& work) {
     istat = 0;
     namespace geo = survey_geometry;
     // rotation of survey coordinates into the loop's axes
     geo::turn<float> t{1.0f, 0.0f};
-    if (iSurveyType == 1 || iSurveyType == 2) {
-        const float theta = iSurveyType == 1 ? TxAzimuth : LineAzimuth - TxAzimuth;
+    if (cf.iSurveyType == 1 || cf.iSurveyType == 2) {
+        const float theta = cf.iSurveyType == 1 ? cf.TxAzimuth : cf.LineAzimuth - cf.TxAzimuth;
         t = geo::turn_deg(theta, geo::DEG_TO_RAD_SHORT);
     }
-    const float u = (iLengthUnit >= 1 && iLengthUnit <= 2) ? FLENGTHUNIT[iLengthUnit - 1] : 1.0f;
-    const float Lx = u * XTxLength, Ly = u * YTxLength;
+    const float u = (cf.iLengthUnit >= 1 && cf.iLengthUnit <= 2) ? ivx_data::FLENGTHUNIT[cf.iLengthUnit - 1] : 1.0f;
+    const float Lx = u * cf.XTxLength, Ly = u * cf.YTxLength;
 
-    std::array<std::array<int32_t, 3>, MXTW> flags;
-    std::array<float, MXTW> centre, width, value, result;
-    std::array<int32_t, MXTW> ITWMOD;
-    for (int32_t i = 1; i <= NTrn; ++i) {
-        trn_rec& rec = hTrn[i - 1];
+    std::array<std::array<int32_t, 3>, ivx_data::MXTW> flags;
+    std::array<float, ivx_data::MXTW> centre, width, value, result;
+    std::array<int32_t, ivx_data::MXTW> ITWMOD;
+    for (int32_t i = 1; i <= cf.NTrn; ++i) {
+        ivx_data::trn_rec& rec = cf.hTrn[i - 1];
         float x = 0.0f, y = 0.0f;
-        if (iSurveyType == 1) {
-            const float dx = static_cast<float>((rec.DXRX - XTxCenter) * u);
-            const float dy = static_cast<float>((rec.DYRX - YTxCenter) * u);
+        if (cf.iSurveyType == 1) {
+            const float dx = static_cast<float>((rec.DXRX - cf.XTxCenter) * u);
+            const float dy = static_cast<float>((rec.DYRX - cf.YTxCenter) * u);
             geo::map_to_loop(dx, dy, t, x, y);
-        } else if (iSurveyType == 2) {
-            const float dx = static_cast<float>((rec.DRXSTN - rec.DTXSTN) * StnScale * u);
-            const float dy = YRxOffset * u;
+        } else if (cf.iSurveyType == 2) {
+            const float dx = static_cast<float>((rec.DRXSTN - rec.DTXSTN) * cf.StnScale * u);
+            const float dy = cf.YRxOffset * u;
             geo::line_to_loop(dx, dy, t, x, y);
         }
-        const int32_t ntw = std::clamp<int32_t>(rec.NTW, 0, MXTW);
+        const int32_t ntw = std::clamp<int32_t>(rec.NTW, 0, ivx_data::MXTW);
 
         // Windows without a usable centre (skipped ones may hold a missing or
         // non-positive centre) are passed over and get no value; a record the
         // computation rejects keeps the values it had.
         // The windows of values v that pass `use`, gathered for one call.
-        auto gather = [&](const std::array<float, MXTW>& v, auto use) {
+        auto gather = [&](const std::array<float, ivx_data::MXTW>& v, auto use) {
             int32_t n = 0;
             for (int32_t j = 0; j < ntw; ++j) {
                 if (!(rec.FTWC[j] > 0.0f) || !use(j)) continue;
@@ -70,7 +69,7 @@ void get_ares(int32_t& istat, work_state& work) {
         // computation rejects the record. Its messages are reported here.
         auto solve = [&](int32_t n) {
             tem_physics::reports messages;
-            const int32_t st = ares_dbdt(iSurveyType, Lx, Ly, TxRamp, TxFreq, x, y, n, centre, width, flags, value,
+            const int32_t st = ares_dbdt(cf.iSurveyType, Lx, Ly, cf.TxRamp, cf.TxFreq, x, y, n, centre, width, flags, value,
                                          result, messages, &work);
             for (const auto& m : messages) log_file::logerr(static_cast<int32_t>(m.size()), m);
             return st == 0;
@@ -78,17 +77,17 @@ void get_ares(int32_t& istat, work_state& work) {
         int32_t n = gather(rec.FNVOBS, [](int32_t) { return true; });
         if (n > 0) {
             if (!solve(n)) continue;
-            std::fill_n(rec.FAROBS.begin(), ntw, fMissing);
+            std::fill_n(rec.FAROBS.begin(), ntw, ivx_data::fMissing);
             for (int32_t k = 0; k < n; ++k) rec.FAROBS[ITWMOD[k] - 1] = result[k];
         }
 
         // model values, in the windows that have one
-        n = gather(rec.FNVMOD, [&](int32_t j) { return is_set(rec.FNVMOD[j]); });
+        n = gather(rec.FNVMOD, [&](int32_t j) { return ivx_data::is_set(rec.FNVMOD[j]); });
         if (n > 0) {
             if (!solve(n)) continue;
             for (int32_t k = 0; k < n; ++k) rec.FARMOD[ITWMOD[k] - 1] = result[k];
         }
-        log_file::logtext(fortran_format::write("(A,I0,A,I0,A)", {"Stn ", i, "/", NTrn, " ARes done"}).value_or(""));
+        log_file::logtext(fortran_format::write("(A,I0,A,I0,A)", {"Stn ", i, "/", cf.NTrn, " ARes done"}).value_or(""));
     }
 }
 

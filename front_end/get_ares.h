@@ -7,15 +7,16 @@
 #include <cstdint>
 
 #include "tem_physics/ares_math.h"
+#include "inversion_files/ivx_data.h"
 
 namespace front_end::ares_math {
 
 // Observed and model apparent resistivities of every sounding record of the
 // control file (ivx_data), from its survey settings; a "Stn i/N ARes done"
 // log line per completed record. istat: that of the last ares_dbdt call.
-void get_ares(int32_t& istat);
+void get_ares(ivx_data::control_file& cf, int32_t& istat);
 // The same in the caller's work state, which holds the last record's
 // transient afterwards.
-void get_ares(int32_t& istat, tem_physics::ares_math::work_state& work);
+void get_ares(ivx_data::control_file& cf, int32_t& istat, tem_physics::ares_math::work_state& work);
 
 }  // namespace front_end::ares_math

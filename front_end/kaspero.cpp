@@ -97,7 +97,7 @@ private:
 
 }  // namespace
 
-int32_t read_model(std::string& sIvxFile) { return kaspero_model::read_model(sIvxFile); }
+int32_t read_model(ivx_data::control_file& cf, kaspero_model::file_marks& marks, std::string& sIvxFile) { return kaspero_model::read_model(cf, marks, sIvxFile); }
 
 void say_done(const std::string& sLine) {
     // The map that fills the window would cover a line of the log area.
@@ -105,8 +105,8 @@ void say_done(const std::string& sLine) {
     log_file::logtext_file(sLine);
 }
 
-void edits_written(const std::string& sIvxFile, int32_t iWrite, const std::string& sWhat, bool bModels) {
-    kaspero_model::set_unsaved(iWrite != 0);
+void edits_written(kaspero_model::file_marks& marks, const std::string& sIvxFile, int32_t iWrite, const std::string& sWhat, bool bModels) {
+    kaspero_model::set_unsaved(marks, iWrite != 0);
     const std::string sName = std::filesystem::path(sIvxFile).filename().string();
     say_done(iWrite == 0 ? sWhat + " written to " + sName + (bModels ? " and its .m1d." : ".")
                          : sWhat + " not written: " + sName + " could not be written; the edits are held.");
@@ -183,32 +183,26 @@ int32_t run_engine(const std::string& sIvxFile, std::string* sWhy) {
 
 namespace {
 
-// A run whose last &New built nothing, or whose last &Invert gave no
-// results, ends with status 1, so that a script that asked for a control
-// file or an inversion learns it has none.
-bool bBuildFailed = false;
-bool bInvertFailed = false;
-
-[[noreturn]] void end() { stop_program(bBuildFailed || bInvertFailed ? 1 : 0); }
+[[noreturn]] void end(const session& s) { stop_program(s.bBuildFailed || s.bInvertFailed ? 1 : 0); }
 
 // True when the records held may be dropped: no unsaved edits, No, or Yes
 // and the control file written; false after Cancel or a failed write. The
 // close box of a headless run that ran dry asks nobody.
-bool may_drop(const std::string& sIvxFile, bool bClose = false) {
-    if (!kaspero_model::unsaved()) return true;
+bool may_drop(session& s, const std::string& sIvxFile, bool bClose = false) {
+    if (!kaspero_model::unsaved(s.marks)) return true;
     const std::string sQuestion =
         "Should " + std::filesystem::path(sIvxFile).filename().string() + " be saved?";
     const int32_t answer = bClose ? save_question::ask_on_close(sQuestion) : save_question::ask(sQuestion);
     if (answer != kit::answer_ok) return answer == kit::answer_no;
-    kaspero_model::set_unsaved(ivx_data::ivx_write(sIvxFile, log_file::shown) != 0);
-    return !kaspero_model::unsaved();
+    kaspero_model::set_unsaved(s.marks, ivx_data::ivx_write(s.cf, sIvxFile, log_file::shown) != 0);
+    return !kaspero_model::unsaved(s.marks);
 }
 
 // An inversion that gave no results of its own: said on standard error, in
 // the log and (unless the engine's launch has said it) in a box, with the
 // engine's error file where this run left one.
-void invert_failed(const std::string& sIvxFile, const std::string& sWhy, const std::string& sErr, bool bBox) {
-    bInvertFailed = true;
+void invert_failed(session& s, const std::string& sIvxFile, const std::string& sWhy, const std::string& sErr, bool bBox) {
+    s.bInvertFailed = true;
     const std::string sMessages = sErr.empty() ? "" : " The engine's messages are in " + sErr + ".";
     const std::string sLine = "The inversion of " + sIvxFile + " failed: " + sWhy + ".";
     std::fprintf(stderr, "%s: %s%s No results of this run are shown.\n", prg::current().sPrgName.c_str(),
@@ -226,16 +220,16 @@ std::string file_name(const std::string& sPath) { return std::filesystem::path(s
 
 std::string plural(int32_t n, const std::string& sWhat) { return std::to_string(n) + " " + sWhat + (n == 1 ? "" : "s"); }
 
-int32_t models_held() {
+int32_t models_held(ivx_data::control_file& cf) {
     int32_t n = 0;
-    for (int32_t i = 0; i < ivx_data::NTrn; ++i) n += ivx_data::hTrn[static_cast<std::size_t>(i)].NLAYER > 0;
+    for (int32_t i = 0; i < cf.NTrn; ++i) n += cf.hTrn[static_cast<std::size_t>(i)].NLAYER > 0;
     return n;
 }
 
 // "Read line1.ivx: 3 soundings, 3 with models."
-std::string held_text(const std::string& sVerb, const std::string& sIvxFile) {
-    const int32_t nModels = models_held();
-    return sVerb + " " + file_name(sIvxFile) + ": " + plural(ivx_data::NTrn, "sounding") +
+std::string held_text(ivx_data::control_file& cf, const std::string& sVerb, const std::string& sIvxFile) {
+    const int32_t nModels = models_held(cf);
+    return sVerb + " " + file_name(sIvxFile) + ": " + plural(cf.NTrn, "sounding") +
            (nModels > 0 ? ", " + std::to_string(nModels) + " with models" : "") + ".";
 }
 
@@ -258,7 +252,7 @@ bool written_since(const file_lock::mark& before, const std::string& sPath) {
 // results this run wrote are read; after a failed run the records stay as
 // they were before it. The status bar then says what the engine did and
 // wrote, or why it gave nothing.
-void invert(std::string& sIvxFile) {
+void invert(session& s, std::string& sIvxFile) {
     const std::string sM1d = file_util::sibling_name(sIvxFile, ".m1d");
     const std::string sErr = file_util::sibling_name(sIvxFile, ".err");
     const std::string sObs = file_util::sibling_name(sIvxFile, ".obs");
@@ -272,28 +266,28 @@ void invert(std::string& sIvxFile) {
     if (iExit != 0) {
         // run_engine's box has said it; the engine's own words say why.
         const std::string sError = sMessages.empty() ? std::string() : first_error(sMessages);
-        invert_failed(sIvxFile, sError.empty() ? sWhy : sWhy + " (" + sError + ")", sMessages, false);
+        invert_failed(s, sIvxFile, sError.empty() ? sWhy : sWhy + " (" + sError + ")", sMessages, false);
         return;
     }
     if (!written_since(ivx0, sIvxFile) || !written_since(m1d0, sM1d)) {
-        invert_failed(sIvxFile,
+        invert_failed(s, sIvxFile,
                       "the engine ended with status 0 but wrote no new " +
                           (written_since(ivx0, sIvxFile) ? file_name(sM1d) : file_name(sIvxFile)) +
                           " (what an earlier run left there is not shown)",
                       sMessages, true);
         return;
     }
-    const int32_t status = read_model(sIvxFile);
-    const int32_t nModels = models_held();
+    const int32_t status = front_end::read_model(s.cf, s.marks, sIvxFile);
+    const int32_t nModels = models_held(s.cf);
     if (status != 0 || nModels == 0) {
-        ivx_data::NTrn = 0;
-        invert_failed(sIvxFile,
+        s.cf.NTrn = 0;
+        invert_failed(s, sIvxFile,
                       status != 0 ? "its results could not be read back (status " + std::to_string(status) + ")"
                                   : "no model could be read back from " + file_name(sM1d),
                       sMessages, true);
         return;
     }
-    bInvertFailed = false;
+    s.bInvertFailed = false;
     std::vector<std::string> sWritten{file_name(sIvxFile), ".m1d"};
     for (const auto& [mark, sPath] : {std::pair{obs0, sObs}, std::pair{png0, sPng}})
         if (written_since(mark, sPath)) sWritten.push_back(std::filesystem::path(sPath).extension().string());
@@ -301,35 +295,36 @@ void invert(std::string& sIvxFile) {
     for (std::size_t i = 0; i < sWritten.size(); ++i)
         sWrote += (i == 0 ? "" : i + 1 == sWritten.size() ? " and " : ", ") + sWritten[i];
     say_done("Braxenol inverted " + file_name(sIvxFile) + ": " + std::to_string(nModels) + " of " +
-             plural(ivx_data::NTrn, "sounding") + " with models; it wrote " + sWrote + "." +
+             plural(s.cf.NTrn, "sounding") + " with models; it wrote " + sWrote + "." +
              (sMessages.empty() ? "" : " Its warnings are in " + file_name(sMessages) + "."));
 }
 
 }  // namespace
 
-void check_command_line(std::string& sIvxFile, int32_t& status) {
+void check_command_line(session& s, std::string& sIvxFile, int32_t& status) {
     status = 0;
     sIvxFile.clear();
     if (!get_file(sIvxFile, ".ivx", log_file::dropped)) stop_program(1);
     if (str_util::is_blank(sIvxFile)) return;
     if (names_control_file(sIvxFile)) {
-        status = kaspero_model::open_model(sIvxFile);
-        if (status != 0) ivx_data::NTrn = 0;
-        say_done(status == 0 ? held_text("Read", sIvxFile) : "Could not open " + file_name(sIvxFile) + ": no soundings are loaded.");
+        status = kaspero_model::open_model(s.cf, s.marks, sIvxFile);
+        if (status != 0) s.cf.NTrn = 0;
+        say_done(status == 0 ? held_text(s.cf, "Read", sIvxFile) : "Could not open " + file_name(sIvxFile) + ": no soundings are loaded.");
         return;
     }
-    new_model::build_ivx(sIvxFile, status);
-    bBuildFailed = status != 0;
+    new_model::build_ivx(s.cf, s.fp, s.marks, sIvxFile, status);
+    s.bBuildFailed = status != 0;
     if (status != 0) build_failed_box();
-    say_done(status == 0 ? held_text("Wrote", sIvxFile) : "New model build aborted: no control file is held.");
+    say_done(status == 0 ? held_text(s.cf, "Wrote", sIvxFile) : "New model build aborted: no control file is held.");
 }
 
 void kaspero() {
     (void)menu30001;
     kit::WInitialise();
     kit::set_resource_owner(sOwner);
-    ivx_data::NTrn = 0;
-    kaspero_model::set_unsaved(false);
+    // What the run holds, from its first build or open on.
+    session s;
+    kaspero_model::set_unsaved(s.marks, false);
     const int32_t W = kit::WInfoScreen(kit::ScreenWidth);
     const int32_t H = kit::WInfoScreen(kit::ScreenHeight);
     const auto h0 = static_cast<int32_t>(std::floor(0.85 * H));
@@ -347,55 +342,55 @@ void kaspero() {
     // written, and reported where they cannot; the work does not need them.
     (void)log_file::log_initialize("kaspero");
     mdp_data::mdp_initialize(status);
-    tmp_data::tmp_initialize();
+    tmp_data::tmp_initialize(s.fp);
 
     std::string sIvxFile;
-    check_command_line(sIvxFile, status);
-    if (status >= 3) end();
+    check_command_line(s, sIvxFile, status);
+    if (status >= 3) end(s);
     refresh_title(sIvxFile);
 
     for (;;) {
         // Every command that needs soundings is greyed without them: a save
         // would write a control file without any.
-        const bool loaded = ivx_data::NTrn > 0;
+        const bool loaded = s.cf.NTrn > 0;
         for (int c : {cmdSave, cmdEdit, cmdAutoSkip, cmdInvert, cmdReview}) kit::WMenuSetState(c, 1, loaded ? 1 : 0);
-        if (loaded) review_plots::qcm_plot::plot_map_view(sIvxFile);
+        if (loaded) review_plots::qcm_plot::plot_map_view(s.cf, sIvxFile);
 
         int32_t type = 0;
         kit::message msg;
         kit::WMessage(type, msg);
         if (type == kit::msg_close) {
-            if (may_drop(sIvxFile, true)) end();
+            if (may_drop(s, sIvxFile, true)) end(s);
             continue;
         }
         if (type != kit::msg_menu) continue;
         switch (msg.VALUE1) {
         case cmdNew:
-            if (!may_drop(sIvxFile)) break;
+            if (!may_drop(s, sIvxFile)) break;
             sIvxFile.clear();
-            new_model::build_ivx(sIvxFile, status);
-            bBuildFailed = status != 0;
-            kaspero_model::set_unsaved(false);  // the records are those just written, or none
+            new_model::build_ivx(s.cf, s.fp, s.marks, sIvxFile, status);
+            s.bBuildFailed = status != 0;
+            kaspero_model::set_unsaved(s.marks, false);  // the records are those just written, or none
             if (status != 0) build_failed_box();
-            if (status >= 3) end();
+            if (status >= 3) end(s);
             refresh_title(sIvxFile);
-            say_done(status == 0 ? held_text("Wrote", sIvxFile) : "New model build aborted: no control file is held.");
+            say_done(status == 0 ? held_text(s.cf, "Wrote", sIvxFile) : "New model build aborted: no control file is held.");
             break;
         case cmdOpen: {
-            if (!may_drop(sIvxFile)) break;
+            if (!may_drop(s, sIvxFile)) break;
             std::string sName = sIvxFile;
             kit::WSelectFile("Choose KASPERO file|*.ivx|", 10, sName, "Open KASPERO file");
             if (kit::WInfoDialog(kit::ExitButtonCommon) != 1) break;
             // A file that cannot be read leaves what was held before it.
-            if (kaspero_model::open_model(sName) != 0) {
-                say_done("Could not open " + file_name(sName) + (ivx_data::NTrn > 0
+            if (kaspero_model::open_model(s.cf, s.marks, sName) != 0) {
+                say_done("Could not open " + file_name(sName) + (s.cf.NTrn > 0
                                                                       ? ": the soundings of " + file_name(sIvxFile) + " are kept."
                                                                       : ": no soundings are loaded."));
                 break;
             }
             sIvxFile = sName;
             refresh_title(sIvxFile);
-            say_done(held_text("Read", sIvxFile));
+            say_done(held_text(s.cf, "Read", sIvxFile));
             break;
         }
         case cmdSave: {
@@ -406,42 +401,42 @@ void kaspero() {
             // The model goes under the name chosen; the title keeps the old
             // one. A write that fails has said why in the error box, and the
             // records held stay as they are for another try.
-            if (kaspero_model::save_model(sName, true) != 0) {
+            if (kaspero_model::save_model(s.cf, s.marks, sName, true) != 0) {
                 say_done("Not saved: " + file_name(sName) + " and " + file_name(file_util::sibling_name(sName, ".m1d")) +
                          " could not be written; the files there are as they were.");
                 break;
             }
-            kaspero_model::set_unsaved(false);
+            kaspero_model::set_unsaved(s.marks, false);
             sIvxFile = sName;
             status = 0;
             say_done("Saved " + file_name(sName) + " and " + file_name(file_util::sibling_name(sName, ".m1d")) + ".");
             break;
         }
         case cmdEdit:
-            edit_survey_cfg(sIvxFile, status);
+            edit_survey_cfg(s.cf, s.marks, sIvxFile, status);
             if (status >= 3) stop_program(0);
             refresh_title(sIvxFile);
             break;
         case cmdAutoSkip:
             // Only a model held from a control file is filtered and written.
-            if (ivx_data::NTrn < 1 || !names_control_file(sIvxFile)) break;
-            autoskip_filter(status);
+            if (s.cf.NTrn < 1 || !names_control_file(sIvxFile)) break;
+            autoskip_filter(s.cf, s.hAutoSkip, status);
             // A failed write has said why in the error box; the filtered
             // records are held for another try (Save, or the question before
             // they are dropped).
-            edits_written(sIvxFile, ivx_data::ivx_write(sIvxFile, log_file::shown), "Auto Skip flags");
+            edits_written(s.marks, sIvxFile, ivx_data::ivx_write(s.cf, sIvxFile, log_file::shown), "Auto Skip flags");
             break;
         case cmdInvert:
             if (!names_control_file(sIvxFile)) break;
-            invert(sIvxFile);
+            invert(s, sIvxFile);
             break;
         case cmdReview:
             log_file::logtext("Plotting data and model curves.");
-            status = qcc_plot::qcc_review(sIvxFile);
+            status = qcc_plot::qcc_review(s.cf, s.marks, sIvxFile);
             if (status >= 3) stop_program(0);
             break;
         case cmdExit:
-            if (may_drop(sIvxFile)) end();
+            if (may_drop(s, sIvxFile)) end(s);
             break;
         default:
             break;

@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "front_end/kaspero_read_model.h"
+#include "inversion_files/ivx_data.h"
+#include "metadata/tmp_data.h"
+
 namespace front_end {
 
 // ---- auto skip ------------------------------------------------------------------
@@ -17,17 +21,16 @@ struct autoskip_settings {
     bool bNegative = true;   // skip negative data
     bool bSlopeUp = true;    // skip data after the transient slopes up and error > 1 %
 };
-// Kept for the whole run; the threshold is the namelist's DATACUTOFF.
-extern autoskip_settings hAutoSkip;
-
-// Dialog 104 and the filter. Status 0, or 1 with no soundings or after Cancel.
-void autoskip_filter(int32_t& status);
+// Dialog 104 and the filter with the settings s, which the dialog changes
+// (the threshold is the namelist's DATACUTOFF). Status 0, or 1 with no
+// soundings or after Cancel.
+void autoskip_filter(ivx_data::control_file& cf, autoskip_settings& s, int32_t& status);
 // Dialog 104 alone: status 0 after Continue (or any other way out), 1 after
 // Cancel.
 void autoskip_edit(int32_t ntw, int32_t& iFirst, int32_t& iLast, bool& bError, bool& bNegative,
                    bool& bSlopeUp, float& fCutoff, int32_t& status);
 // The filter with given settings (what autoskip_filter does after the dialog).
-void autoskip_apply(const autoskip_settings& s, float fCutoff);
+void autoskip_apply(ivx_data::control_file& cf, const autoskip_settings& s, float fCutoff);
 
 // ---- survey configuration -----------------------------------------------------
 
@@ -35,9 +38,22 @@ void autoskip_apply(const autoskip_settings& s, float fCutoff);
 // model file under a new name, then written unless bWrite is false: a new
 // build writes its file itself once it is complete), 1 after Cancel (nothing
 // written, the values restored), 3 after a close request.
-void edit_survey_cfg(std::string& sIvxFile, int32_t& status, bool bWrite = true);
+void edit_survey_cfg(ivx_data::control_file& cf, kaspero_model::file_marks& marks, std::string& sIvxFile, int32_t& status, bool bWrite = true);
 
 // ---- main program --------------------------------------------------------------
+
+// What one run of the program holds from its start to its end.
+struct session {
+    ivx_data::control_file cf;        // the control file held
+    kaspero_model::file_marks marks;  // what is known of its files
+    tmp_data::first_pass fp;          // what the first pass over a data file (&New) found
+    autoskip_settings hAutoSkip;      // the auto-skip settings, kept for the run
+    // A run whose last &New built nothing, or whose last &Invert gave no
+    // results, ends with status 1, so that a script that asked for a control
+    // file or an inversion learns it has none.
+    bool bBuildFailed = false;
+    bool bInvertFailed = false;
+};
 
 // The line in the main window's status bar that says what the last command
 // did, or why it did nothing; the log file keeps it too.
@@ -45,12 +61,12 @@ void say_done(const std::string& sLine);
 // An edit of the records (sWhat: "Auto Skip flags") written to the control
 // file sIvxFile, with bModels its model file too, when iWrite is 0: said,
 // and held as unsaved edits when the write failed.
-void edits_written(const std::string& sIvxFile, int32_t iWrite, const std::string& sWhat, bool bModels = false);
+void edits_written(kaspero_model::file_marks& marks, const std::string& sIvxFile, int32_t iWrite, const std::string& sWhat, bool bModels = false);
 // Reads the control file and its model file (kaspero_model::read_model).
-int32_t read_model(std::string& sIvxFile);
+int32_t read_model(ivx_data::control_file& cf, kaspero_model::file_marks& marks, std::string& sIvxFile);
 // The input file from the command line or a selector: a control file is
 // read, a data file built into one.
-void check_command_line(std::string& sIvxFile, int32_t& status);
+void check_command_line(session& s, std::string& sIvxFile, int32_t& status);
 
 // The engine beside this program, else along PATH without its empty and
 // relative entries (never the current folder); blank when none is found.

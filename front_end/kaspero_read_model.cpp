@@ -10,23 +10,17 @@
 #include "common/missing_value.h"
 #include "front_end/get_ares.h"
 #include "inversion_files/ivx_data.h"
-#include "inversion_files/ivx_files.h"
+#include "inversion_files/m1d_file.h"
+#include "inversion_files/files_shared.h"
 
 namespace kaspero_model {
 
 namespace {
 
-// Edits of the records held that no file holds.
-bool bEdits = false;
-// The model file the records' models were read from or last written to, as
-// it was then (none: exists is false).
-file_lock::mark hModels;
-
-bool any_arobs_missing() {
-    using namespace ivx_data;
-    for (int32_t i = 0; i < NTrn; ++i) {
-        const trn_rec& r = hTrn[static_cast<std::size_t>(i)];
-        for (int32_t j = 0; j < r.NTW && j < MXTW; ++j)
+bool any_arobs_missing(ivx_data::control_file& cf) {
+    for (int32_t i = 0; i < cf.NTrn; ++i) {
+        const ivx_data::trn_rec& r = cf.hTrn[static_cast<std::size_t>(i)];
+        for (int32_t j = 0; j < r.NTW && j < ivx_data::MXTW; ++j)
             if (r.FAROBS[static_cast<std::size_t>(j)] < missing_value::FSET_ABOVE) return true;
     }
     return false;
@@ -35,14 +29,14 @@ bool any_arobs_missing() {
 // A model file about to be written over that holds other models than the
 // records' is kept beside it first. Status 0 to go on, 2 when it could not
 // be kept (reported; nothing is then written).
-int32_t keep_other_models(const std::string& sM1d) {
+int32_t keep_other_models(const ivx_data::control_file& cf, const file_marks& marks, const std::string& sM1d) {
     const file_lock::mark now = file_lock::mark_of(sM1d);
     if (!now.exists) return 0;
     // Records without models (a new build) hold none of any file's.
-    const auto n = std::clamp<std::ptrdiff_t>(ivx_data::NTrn, 0, static_cast<std::ptrdiff_t>(ivx_data::hTrn.size()));
-    const bool bModels = std::any_of(ivx_data::hTrn.begin(), ivx_data::hTrn.begin() + n,
+    const auto n = std::clamp<std::ptrdiff_t>(cf.NTrn, 0, static_cast<std::ptrdiff_t>(cf.hTrn.size()));
+    const bool bModels = std::any_of(cf.hTrn.begin(), cf.hTrn.begin() + n,
                                      [](const ivx_data::trn_rec& r) { return r.NLAYER > 0; });
-    if (bModels && file_lock::unchanged(hModels, now)) return 0;
+    if (bModels && file_lock::unchanged(marks.hModels, now)) return 0;
     const std::string sName = ivx_data::files::name_part(sM1d);
     std::string sBackup, sWhy;
     if (file_rewrite::keep_backup(sM1d, sBackup, sWhy) != 0) {
@@ -56,35 +50,33 @@ int32_t keep_other_models(const std::string& sM1d) {
 
 }  // namespace
 
-bool unsaved() { return bEdits; }
-void set_unsaved(bool bUnsaved) { bEdits = bUnsaved; }
+bool unsaved(const file_marks& marks) { return marks.bEdits; }
+void set_unsaved(file_marks& marks, bool bUnsaved) { marks.bEdits = bUnsaved; }
 
-int32_t read_model(std::string& sIvxFile, const log_file::report_to& say) {
+int32_t read_model(ivx_data::control_file& cf, file_marks& marks, std::string& sIvxFile, const log_file::report_to& say) {
     log_file::logtext_reset();
-    hModels = {};
-    int32_t iError = ivx_data::ivx_read(sIvxFile, say);
+    marks.hModels = {};
+    int32_t iError = ivx_data::ivx_read(cf, sIvxFile, say);
     if (iError != 0) return iError;
-    bEdits = false;
+    marks.bEdits = false;
     std::string sM1d = file_util::sibling_name(sIvxFile, ".m1d");
-    iError = ivx_data::m1d_read(sM1d, say);
-    if (iError == 0 && file_util::resolve_case(sM1d)) hModels = file_lock::mark_of(sM1d);
+    iError = ivx_data::m1d_read(cf, sM1d, say);
+    if (iError == 0 && file_util::resolve_case(sM1d)) marks.hModels = file_lock::mark_of(sM1d);
     if (iError == 2) iError = 0;  // a control file without a model file is normal
-    if (any_arobs_missing()) front_end::ares_math::get_ares(iError);
+    if (any_arobs_missing(cf)) front_end::ares_math::get_ares(cf, iError);
     return iError;
 }
 
-int32_t open_model(std::string& sIvxFile) {
-    const ivx_data::held_state before;
-    const file_lock::mark hModelsBefore = hModels;
-    const bool bEditsBefore = bEdits;
-    const bool bHeld = ivx_data::NTrn > 0;
+int32_t open_model(ivx_data::control_file& cf, file_marks& marks, std::string& sIvxFile) {
+    const ivx_data::held_state before(cf);
+    const file_marks marksBefore = marks;
+    const bool bHeld = cf.NTrn > 0;
     // One box for the file, whatever its reading met, saying what is held.
     file_report::collector problems(sIvxFile);
-    const int32_t status = read_model(sIvxFile, problems.to());
+    const int32_t status = read_model(cf, marks, sIvxFile, problems.to());
     if (status != 0) {
         before.put_back();
-        hModels = hModelsBefore;
-        bEdits = bEditsBefore;
+        marks = marksBefore;
     }
     problems.report(status == 0 ? "The file is read; the log says what was done with each line."
                     : bHeld     ? "The soundings held before are kept."
@@ -92,13 +84,13 @@ int32_t open_model(std::string& sIvxFile) {
     return status;
 }
 
-int32_t save_model(const std::string& sIvx, bool bModels) {
+int32_t save_model(ivx_data::control_file& cf, file_marks& marks, const std::string& sIvx, bool bModels) {
     ivx_data::files::file_set set;
-    if (ivx_data::ivx_write(sIvx, log_file::shown, &set) != 0) return 2;
+    if (ivx_data::ivx_write(cf, sIvx, log_file::shown, &set) != 0) return 2;
     const std::string sM1d = file_util::sibling_name(sIvx, ".m1d");
-    if (bModels && (keep_other_models(sM1d) != 0 || ivx_data::m1d_write(sM1d, log_file::shown, &set) != 0)) return 2;
-    if (ivx_data::files::commit(set, log_file::shown) != 0) return 2;
-    if (bModels) hModels = file_lock::mark_of(sM1d);
+    if (bModels && (keep_other_models(cf, marks, sM1d) != 0 || ivx_data::m1d_write(cf, sM1d, log_file::shown, &set) != 0)) return 2;
+    if (ivx_data::files::commit(cf, set, log_file::shown) != 0) return 2;
+    if (bModels) marks.hModels = file_lock::mark_of(sM1d);
     return 0;
 }
 

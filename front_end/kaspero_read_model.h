@@ -8,9 +8,17 @@
 #include <cstdint>
 #include <string>
 
+#include "common/file_lock.h"
 #include "common/log_file.h"
+#include "inversion_files/ivx_data.h"
 
 namespace kaspero_model {
+
+// What the program knows of the files of the control file it holds.
+struct file_marks {
+    bool bEdits = false;      // edits of the records held that no file holds
+    file_lock::mark hModels;  // the model file the records' models were read from or last written to, as it was then (none: exists is false)
+};
 
 // Clears the log area, reads the control file sIvxFile (asking for it when it
 // does not exist), then the model file of the same name with ".m1d" when
@@ -19,14 +27,15 @@ namespace kaspero_model {
 // control file is lost. Status: that of the control-file read when it
 // failed; otherwise that of the model-file read (0 also when there is no
 // model file) or, when apparent resistivities were computed, theirs. The
-// records read hold no unsaved edits. The readers' warnings and errors go
-// to say.
-int32_t read_model(std::string& sIvxFile, const log_file::report_to& say = log_file::shown);
+// records read hold no unsaved edits (marks). The readers' warnings and
+// errors go to say.
+int32_t read_model(ivx_data::control_file& cf, file_marks& marks, std::string& sIvxFile,
+                   const log_file::report_to& say = log_file::shown);
 
 // Whether the records hold edits that no file holds (their write failed):
 // what drops the records (Open, New, Exit, the close box) asks first.
-bool unsaved();
-void set_unsaved(bool bUnsaved);
+bool unsaved(const file_marks& marks);
+void set_unsaved(file_marks& marks, bool bUnsaved);
 
 // Writes the records as the control file sIvx and, with bModels, their
 // models as the model file beside it (".m1d"), both or neither. A model file
@@ -34,12 +43,12 @@ void set_unsaved(bool bUnsaved);
 // were read from or last written to, or it changed since) is kept as
 // base.$.m1d first, and the log says so. Status 0 when written; otherwise
 // the failure has been reported (the files there stay as they were).
-int32_t save_model(const std::string& sIvx, bool bModels);
+int32_t save_model(ivx_data::control_file& cf, file_marks& marks, const std::string& sIvx, bool bModels);
 
 // read_model for a file that is to take the place of the records held: what
 // the reading met is shown in one box that names the file, and when it
 // fails, the records and everything read with them are put back as they
 // were. Its status.
-int32_t open_model(std::string& sIvxFile);
+int32_t open_model(ivx_data::control_file& cf, file_marks& marks, std::string& sIvxFile);
 
 }  // namespace kaspero_model

@@ -10,6 +10,7 @@
 
 #include "common/column_spec.h"
 #include "common/file_lock.h"
+#include "common/file_report.h"
 #include "common/file_rewrite.h"
 #include "common/file_util.h"
 #include "common/log_file.h"
@@ -25,7 +26,7 @@
 #include "front_end/get_ares.h"
 #include "front_end/kaspero.h"
 #include "inversion_files/ivx_data.h"
-#include "inversion_files/ivx_files.h"
+#include "inversion_files/files_shared.h"
 #include "kit/kit.h"
 #include "metadata/mdp_data.h"
 #include "metadata/tmp_data.h"
@@ -63,8 +64,8 @@ void title_from(const std::string& sName) {
 }
 
 // Station number of a sounding: the loop midpoint for a moving loop.
-double station_of(const ivx_data::trn_rec& r) {
-    return ivx_data::iSurveyType == 2 ? (r.DRXSTN + r.DTXSTN) / 2.0 : r.DRXSTN;
+double station_of(ivx_data::control_file& cf, const ivx_data::trn_rec& r) {
+    return cf.iSurveyType == 2 ? (r.DRXSTN + r.DTXSTN) / 2.0 : r.DRXSTN;
 }
 
 }  // namespace
@@ -100,21 +101,20 @@ struct sounding_set {
 
 std::string compact(double v) { return std::string(str_util::trim(str_util::str_write_r8(v, "(F14.3)"))); }
 
-bool fixed_loop() { return ivx_data::iSurveyType == 1; }
+bool fixed_loop(ivx_data::control_file& cf) { return cf.iSurveyType == 1; }
 
 // The soundings held, gathered into sets in the order their first sounding
 // was read.
-std::vector<sounding_set> sets_of_soundings() {
-    using namespace ivx_data;
+std::vector<sounding_set> sets_of_soundings(ivx_data::control_file& cf) {
     std::vector<sounding_set> sets;
-    for (int32_t i = 0; i < NTrn; ++i) {
-        const trn_rec& r = hTrn[static_cast<std::size_t>(i)];
+    for (int32_t i = 0; i < cf.NTrn; ++i) {
+        const ivx_data::trn_rec& r = cf.hTrn[static_cast<std::size_t>(i)];
         auto it = std::find_if(sets.begin(), sets.end(), [&](const sounding_set& s) {
             return same_waveform(s.records.front(), r) &&
-                   (!fixed_loop() || std::abs(s.tx - r.DTXSTN) <= 0.001);
+                   (!fixed_loop(cf) || std::abs(s.tx - r.DTXSTN) <= 0.001);
         });
         if (it == sets.end()) {
-            sets.push_back({r.FTXFREQ, r.FTXRAMP, fixed_loop() ? r.DTXSTN : dMissing, {}, {}});
+            sets.push_back({r.FTXFREQ, r.FTXRAMP, fixed_loop(cf) ? r.DTXSTN : ivx_data::dMissing, {}, {}});
             it = sets.end() - 1;
         }
         it->records.push_back(r);
@@ -238,25 +238,24 @@ data_kind kind_of(const std::string& sExt) {
 
 // The soundings of the data file into the sounding records: a count pass,
 // the line chosen, the records sized, then the line read. Its status.
-int32_t read_soundings(const std::string& sDatFile, data_kind kind) {
-    using namespace ivx_data;
-    int32_t status = kind == data_kind::avg     ? avg_file::avg_count(sDatFile, log_file::shown)
-                     : kind == data_kind::amira ? amr_file::amr_count(sDatFile, log_file::shown)
-                                                : q_file::q_count(sDatFile, log_file::shown);
+int32_t read_soundings(ivx_data::control_file& cf, tmp_data::first_pass& fp, const std::string& sDatFile, data_kind kind) {
+    int32_t status = kind == data_kind::avg     ? avg_file::avg_count(fp, sDatFile, log_file::shown)
+                     : kind == data_kind::amira ? amr_file::amr_count(cf, fp, sDatFile, log_file::shown)
+                                                : q_file::q_count(fp, sDatFile, log_file::shown);
     if (status != 0) return status;
-    tmp_data::tmp_verify(status, log_file::shown);
+    tmp_data::tmp_verify(fp, status, log_file::shown);
     if (status != 0) return status;
 
-    const auto& counts = tmp_data::hLineList[static_cast<std::size_t>(tmp_data::iLineList - 1)].nhtrn;
+    const auto& counts = fp.hLineList[static_cast<std::size_t>(fp.iLineList - 1)].nhtrn;
     const int32_t n = std::max({counts[0], counts[1], counts[2], 1});
-    if (const int32_t s = ivx_allocate_htrn(n); s != 0) {
-        log_file::logerr(htrn_allocation_failed(n));
+    if (const int32_t s = ivx_data::ivx_allocate_htrn(cf, n); s != 0) {
+        log_file::logerr(ivx_data::htrn_allocation_failed(n));
         return s;
     }
-    const std::string& sLineKey = tmp_data::CLineList[static_cast<std::size_t>(tmp_data::iLineList - 1)];
-    if (kind == data_kind::avg) return avg_file::avg_read(sDatFile, sLineKey, log_file::shown);
-    if (kind == data_kind::amira) return amr_file::amr_read(sDatFile, sLineKey, log_file::shown);
-    return q_file::q_read(sDatFile, log_file::shown);
+    const std::string& sLineKey = fp.CLineList[static_cast<std::size_t>(fp.iLineList - 1)];
+    if (kind == data_kind::avg) return avg_file::avg_read(cf, fp, sDatFile, sLineKey, log_file::shown);
+    if (kind == data_kind::amira) return amr_file::amr_read(cf, fp, sDatFile, sLineKey, log_file::shown);
+    return q_file::q_read(cf, fp, sDatFile, log_file::shown);
 }
 
 // Station positions by station number: from the station file, or along the
@@ -269,8 +268,7 @@ struct station_table {
 
 // The station file beside the data, if there is one; it also gives (or has
 // the user verify) the line azimuth and the station scale.
-station_table read_stations(const std::string& sBase) {
-    using namespace ivx_data;
+station_table read_stations(ivx_data::control_file& cf, const std::string& sBase) {
     station_table t;
     float FSTNAZM = missing_value::FMISSING, FSTNSCALE = missing_value::FMISSING;
     std::string sStn = sBase + ".stn";
@@ -278,29 +276,28 @@ station_table read_stations(const std::string& sBase) {
                                     log_file::shown) == 0 &&
                  t.NSTN >= 1;
     if (t.bStnFile) {
-        if (LineAzimuth < -360.0f && FSTNAZM >= -360.0f)
-            LineAzimuth = FSTNAZM;
-        else if (FSTNAZM >= -360.0f && std::abs(LineAzimuth - FSTNAZM) > 10.0f)
-            verify_lineazm(FSTNAZM, LineAzimuth);
-        if (FSTNSCALE > 1.0E-6f) StnScale = FSTNSCALE;
+        if (cf.LineAzimuth < -360.0f && FSTNAZM >= -360.0f)
+            cf.LineAzimuth = FSTNAZM;
+        else if (FSTNAZM >= -360.0f && std::abs(cf.LineAzimuth - FSTNAZM) > 10.0f)
+            verify_lineazm(FSTNAZM, cf.LineAzimuth);
+        if (FSTNSCALE > 1.0E-6f) cf.StnScale = FSTNSCALE;
     } else {
-        if (LineAzimuth < -360.0f || LineAzimuth > 360.0f) LineAzimuth = 90.0f;
+        if (cf.LineAzimuth < -360.0f || cf.LineAzimuth > 360.0f) cf.LineAzimuth = 90.0f;
     }
     return t;
 }
 
 // Without a station file: the soundings held, placed along the line's
 // azimuth at the station scale from their station numbers.
-void stations_along_line(station_table& t) {
-    using namespace ivx_data;
-    const float a = survey_geometry::radians(LineAzimuth, survey_geometry::DEG_TO_RAD_SIX);
-    const float kx = std::abs(std::sin(a)) * StnScale, ky = std::abs(std::cos(a)) * StnScale;
-    t.NSTN = NTrn;
+void stations_along_line(ivx_data::control_file& cf, station_table& t) {
+    const float a = survey_geometry::radians(cf.LineAzimuth, survey_geometry::DEG_TO_RAD_SIX);
+    const float kx = std::abs(std::sin(a)) * cf.StnScale, ky = std::abs(std::cos(a)) * cf.StnScale;
+    t.NSTN = cf.NTrn;
     t.DSS.assign(static_cast<std::size_t>(t.NSTN), 0.0);
     t.DXS = t.DYS = t.DZS = t.DSS;
     for (int32_t i = 0; i < t.NSTN; ++i) {
         const auto u = static_cast<std::size_t>(i);
-        t.DSS[u] = hTrn[u].DSRX > missing_value::DSET_ABOVE ? hTrn[u].DSRX : hTrn[u].DRXSTN;
+        t.DSS[u] = cf.hTrn[u].DSRX > missing_value::DSET_ABOVE ? cf.hTrn[u].DSRX : cf.hTrn[u].DRXSTN;
         t.DXS[u] = t.DSS[u] * kx;
         t.DYS[u] = t.DSS[u] * ky;
     }
@@ -308,11 +305,10 @@ void stations_along_line(station_table& t) {
 
 // Each sounding's station number (the survey's), and the position and
 // elevation it lacks from the station table.
-void place_stations(const station_table& t) {
-    using namespace ivx_data;
-    for (int32_t i = 0; i < NTrn; ++i) {
-        trn_rec& r = hTrn[static_cast<std::size_t>(i)];
-        const double s = station_of(r);
+void place_stations(ivx_data::control_file& cf, const station_table& t) {
+    for (int32_t i = 0; i < cf.NTrn; ++i) {
+        ivx_data::trn_rec& r = cf.hTrn[static_cast<std::size_t>(i)];
+        const double s = station_of(cf, r);
         r.DSRX = s;
         if (t.NSTN < 1) continue;
         if (r.DXRX < missing_value::DSET_ABOVE) common::pn_intrp::p1intrp_r8(t.NSTN, t.DSS, t.DXS, {1.0E32, 1.0E32}, s, r.DXRX, log_file::shown);
@@ -323,59 +319,57 @@ void place_stations(const station_table& t) {
 
 // The set's soundings into the records and the namelist, their repeats
 // averaged and their window widths derived. Its status.
-int32_t take_set(const sounding_set& set) {
-    using namespace ivx_data;
-    NTrn = static_cast<int32_t>(set.records.size());
-    std::copy(set.records.begin(), set.records.end(), hTrn.begin());
-    if (is_set(set.freq)) TxFreq = set.freq;
-    if (is_set(set.ramp)) TxRamp = set.ramp;
+int32_t take_set(ivx_data::control_file& cf, const sounding_set& set) {
+    cf.NTrn = static_cast<int32_t>(set.records.size());
+    std::copy(set.records.begin(), set.records.end(), cf.hTrn.begin());
+    if (ivx_data::is_set(set.freq)) cf.TxFreq = set.freq;
+    if (ivx_data::is_set(set.ramp)) cf.TxRamp = set.ramp;
     // The namelist's loop is the one of the soundings: the control file
     // holds only the soundings of its transmitter station.
-    if (fixed_loop()) TxStn = set.tx;
+    if (fixed_loop(cf)) cf.TxStn = set.tx;
     int32_t status = 0;
-    average_duplicates(status);
+    average_duplicates(cf, status);
     if (status != 0) return status;
-    get_twwidth();
+    get_twwidth(cf);
     return 0;
 }
 
-void set_header(const std::string& sName, const sounding_set& set, bool bSeveral) {
-    using namespace ivx_data;
-    Header[0] = creation_text();
-    Header[1] = str_util::is_blank(JobName) ? std::string() : JobName;
-    if (!str_util::is_blank(LineName))
-        Header[1] = std::string(str_util::trim_right(Header[1])) + "  Line " + std::string(str_util::trim_right(LineName));
-    Header[2] = str_util::is_blank(JobFor) ? std::string() : "for " + std::string(str_util::trim_right(JobFor));
-    Header[3] = "Data from " + std::string(str_util::trim_right(sName));
-    if (bSeveral) Header[3] += ", " + set_text(set).substr(0, set_text(set).rfind(':'));
+void set_header(ivx_data::control_file& cf, const std::string& sName, const sounding_set& set, bool bSeveral) {
+    cf.Header[0] = ivx_data::creation_text();
+    cf.Header[1] = str_util::is_blank(cf.JobName) ? std::string() : cf.JobName;
+    if (!str_util::is_blank(cf.LineName))
+        cf.Header[1] = std::string(str_util::trim_right(cf.Header[1])) + "  Line " + std::string(str_util::trim_right(cf.LineName));
+    cf.Header[2] = str_util::is_blank(cf.JobFor) ? std::string() : "for " + std::string(str_util::trim_right(cf.JobFor));
+    cf.Header[3] = "Data from " + std::string(str_util::trim_right(sName));
+    if (bSeveral) cf.Header[3] += ", " + set_text(set).substr(0, set_text(set).rfind(':'));
 }
 
 // The soundings held, with the survey configuration the user confirms,
 // placed, cut off at the data error and written to sIvxFile (the name the
 // survey dialog gives it). Its status (the caller then leaves the front end
 // empty).
-int32_t write_set(std::string& sIvxFile, const std::string& sName, const station_table& stations) {
-    using namespace ivx_data;
+int32_t write_set(ivx_data::control_file& cf, kaspero_model::file_marks& marks, std::string& sIvxFile, const std::string& sName, const station_table& stations) {
     int32_t status = 0;
-    front_end::edit_survey_cfg(sIvxFile, status, false);
+    front_end::edit_survey_cfg(cf, marks, sIvxFile, status, false);
     if (status != 0) return status;
-    place_stations(stations);
+    place_stations(cf, stations);
     // Status 1: no sounding left, which the check below reports.
     int32_t cutoff = 0;
-    datacutoff_filter(cutoff);
+    datacutoff_filter(cf, cutoff);
     // The apparent resistivities are for the records and the review: a
     // record whose computation fails is reported there and keeps none, and
     // the control file is written all the same.
     int32_t ares = 0;
-    front_end::ares_math::get_ares(ares);
+    front_end::ares_math::get_ares(cf, ares);
     (void)ares;
     // A control file without a sounding is no result, whatever the
     // writer says (a fixed loop whose station matches no sounding).
-    const auto nWritten = std::count_if(hTrn.begin(), hTrn.begin() + NTrn, files::written);
+    const auto nWritten = std::count_if(cf.hTrn.begin(), cf.hTrn.begin() + cf.NTrn,
+                                         [&cf](const ivx_data::trn_rec& r) { return ivx_data::files::written(cf, r); });
     if (cutoff != 0 || nWritten == 0) {
         log_file::sError[0] = "ERROR: No sounding to write to " + file_part(sIvxFile);
-        log_file::sError[1] = fixed_loop() ? "No sounding was measured with Tx.Stn = " +
-                                                 std::string(str_util::trim(str_util::str_write_r8(TxStn, "(F14.3)")))
+        log_file::sError[1] = fixed_loop(cf) ? "No sounding was measured with Tx.Stn = " +
+                                                 std::string(str_util::trim(str_util::str_write_r8(cf.TxStn, "(F14.3)")))
                                            : "No sounding was read from " + std::string(str_util::trim_right(sName));
         log_file::logerr(2);
         return 1;
@@ -389,31 +383,30 @@ int32_t write_set(std::string& sIvxFile, const std::string& sName, const station
         return 2;
     }
     if (keep_existing(sIvxFile) != 0) return 2;
-    return ivx_write(sIvxFile, log_file::shown);
+    return ivx_data::ivx_write(cf, sIvxFile, log_file::shown);
 }
 
 }  // namespace
 
-void build_ivx(std::string& sIvxFile, int32_t& status) {
-    using namespace ivx_data;
+void build_ivx(ivx_data::control_file& cf, tmp_data::first_pass& fp, kaspero_model::file_marks& marks, std::string& sIvxFile, int32_t& status) {
     std::string sDatFile = sIvxFile;
     // Whatever fails below leaves the front end empty, never pointing at
     // the data file as if it were a control file.
     auto fail = [&](int32_t s) {
         status = s;
-        NTrn = 0;
+        cf.NTrn = 0;
         sIvxFile.clear();
     };
     log_file::logtext_reset();
-    NTrn = 0;
+    cf.NTrn = 0;
     // Nothing of a control file read before is carried into the new one.
-    sReadLosses.clear();
-    sReadFile.clear();
+    cf.sReadLosses.clear();
+    cf.sReadFile.clear();
     int32_t ierr = 0;
     mdp_data::mdp_initialize_md(ierr, true);
     if (ierr != 0) return fail(ierr);
     mdp_data::MdLine.fAzimuth = missing_value::FMISSING;
-    ivx_namelist_initialize();
+    ivx_data::ivx_namelist_initialize(cf);
     status = 0;
 
     // Read: the data file, chosen when none is given, with the survey
@@ -434,15 +427,20 @@ void build_ivx(std::string& sIvxFile, int32_t& status) {
     }
     title_from(sName);
     // Without a survey information file the defaults mde_read sets serve.
+    // What its reading met is one box, naming the file (perhaps one chosen).
     std::string sMde = sBase + ".mde";
-    (void)mde_file::mde_read(sMde, log_file::shown);
-    status = read_soundings(sDatFile, kind);
+    file_report::collector survey(sMde);
+    const bool bSurvey = mde_file::mde_read(cf, fp, sMde, survey.to()) == 0;
+    survey.set_file(sMde);
+    survey.report(bSurvey ? "The records named are left out; the rest of " + file_part(sMde) + " is used."
+                          : std::string("Kaspero goes on with the default survey settings."));
+    status = read_soundings(cf, fp, sDatFile, kind);
     if (status != 0) return fail(status);
 
     // Choose the sets: soundings of different base frequencies, waveforms or
     // loops are never pooled, and one control file holds only one of each:
     // the user chooses which sets to build, each into a file named after it.
-    std::vector<sounding_set> sets = sets_of_soundings();
+    std::vector<sounding_set> sets = sets_of_soundings(cf);
     std::vector<std::size_t> chosen{0};
     if (sets.size() > 1) {
         chosen = choose_sets(sets, sBase, sName, status);
@@ -450,16 +448,16 @@ void build_ivx(std::string& sIvxFile, int32_t& status) {
     }
 
     // Place the stations and write each set.
-    station_table stations = read_stations(sBase);
+    station_table stations = read_stations(cf, sBase);
     std::vector<std::string> sWritten;
     for (const std::size_t k : chosen) {
         const sounding_set& set = sets[k];
-        status = take_set(set);
+        status = take_set(cf, set);
         if (status != 0) return fail(status);
-        if (!stations.bStnFile) stations_along_line(stations);
-        set_header(sName, set, sets.size() > 1);
+        if (!stations.bStnFile) stations_along_line(cf, stations);
+        set_header(cf, sName, set, sets.size() > 1);
         sIvxFile = sBase + set.suffix + ".ivx";
-        status = write_set(sIvxFile, sName, stations);
+        status = write_set(cf, marks, sIvxFile, sName, stations);
         if (status != 0) return fail(status);
         sWritten.push_back(sIvxFile);
     }

@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <string>
 
+#include "front_end/kaspero_read_model.h"
 #include "inversion_files/ivx_data.h"
+#include "metadata/tmp_data.h"
 
 namespace new_model {
 
@@ -17,7 +19,7 @@ namespace new_model {
 // problem; 2 Cancel in the data-file selector or the line dialog; 3 a close
 // request in the survey dialog; else the writer's. A build that fails holds
 // no soundings and leaves sIvxFile blank.
-void build_ivx(std::string& sIvxFile, int32_t& status);
+void build_ivx(ivx_data::control_file& cf, tmp_data::first_pass& fp, kaspero_model::file_marks& marks, std::string& sIvxFile, int32_t& status);
 
 // Dialog 110: the line azimuth (read and written) against the station file's
 // trend.
@@ -28,7 +30,7 @@ void verify_lineazm(float fStnAzm, float& fLineAzm);
 // Sorts by (transmitter station, receiver station) and merges the soundings
 // of one station pair into one where they share base frequency, waveform
 // and window set; the others stay soundings of their own. Status always 0.
-void average_duplicates(int32_t& status);
+void average_duplicates(ivx_data::control_file& cf, int32_t& status);
 // True when two soundings were measured with the same base frequency and
 // turn-off ramp (a value not given matches only another not given).
 bool same_waveform(const ivx_data::trn_rec& a, const ivx_data::trn_rec& b);
@@ -36,17 +38,17 @@ bool same_waveform(const ivx_data::trn_rec& a, const ivx_data::trn_rec& b);
 // 0.1 % of the other's, in time order.
 bool same_windows(const ivx_data::trn_rec& a, const ivx_data::trn_rec& b);
 // Ascending by transmitter station, then receiver station.
-void sort_tem_data();
+void sort_tem_data(ivx_data::control_file& cf);
 // Merges records j1 .. j1+m-1 (1-based) into record k (k <= j1): windows
 // pooled, ordered by centre and joined within 0.1 percent with weights
 // 1 / max(1, error squared). A merged window is skipped only when every
 // window joined into it was.
-void merge_tem_data(int32_t k, int32_t j1, int32_t m);
+void merge_tem_data(ivx_data::control_file& cf, int32_t k, int32_t j1, int32_t m);
 // Widths from the geometric edges between window centres, where a width is
 // not positive.
-void get_twwidth();
+void get_twwidth(ivx_data::control_file& cf);
 // Skips every window whose error reaches DATACUTOFF; status 1 with no
 // soundings.
-void datacutoff_filter(int32_t& status);
+void datacutoff_filter(ivx_data::control_file& cf, int32_t& status);
 
 }  // namespace new_model

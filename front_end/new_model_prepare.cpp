@@ -17,10 +17,7 @@
 namespace new_model {
 
 namespace {
-
-using ivx_data::hTrn;
 using ivx_data::MXTW;
-using ivx_data::NTrn;
 
 std::size_t at(int32_t i) { return static_cast<std::size_t>(i); }
 
@@ -38,14 +35,14 @@ std::string itext(int32_t v) { return std::to_string(v); }
 
 }  // namespace
 
-void sort_tem_data() {
-    const int32_t n = NTrn;
+void sort_tem_data(ivx_data::control_file& cf) {
+    const int32_t n = cf.NTrn;
     if (n < 2) return;
     log_file::logtext("Sorting soundings low-to-high by (TxStn,RxStn)");
     std::vector<double> key(at(2 * n));
     for (int32_t i = 0; i < n; ++i) {
-        key[at(2 * i)] = hTrn[at(i)].DTXSTN;
-        key[at(2 * i + 1)] = hTrn[at(i)].DRXSTN;
+        key[at(2 * i)] = cf.hTrn[at(i)].DTXSTN;
+        key[at(2 * i + 1)] = cf.hTrn[at(i)].DRXSTN;
     }
     std::vector<int32_t> JSORT(at(n));
     sort_util::sort_mkey_r8(2, n, key, JSORT);
@@ -58,7 +55,7 @@ void sort_tem_data() {
         const int32_t orig = JSORT[at(p)] - 1;
         const int32_t q = where[at(orig)];
         if (q == p) continue;
-        std::swap(hTrn[at(p)], hTrn[at(q)]);
+        std::swap(cf.hTrn[at(p)], cf.hTrn[at(q)]);
         const int32_t other = holds[at(p)];
         holds[at(q)] = other;
         where[at(other)] = q;
@@ -90,10 +87,10 @@ bool same_windows(const ivx_data::trn_rec& a, const ivx_data::trn_rec& b) {
     return true;
 }
 
-void average_duplicates(int32_t& status) {
+void average_duplicates(ivx_data::control_file& cf, int32_t& status) {
     status = 0;
-    const int32_t n0 = NTrn;
-    sort_tem_data();
+    const int32_t n0 = cf.NTrn;
+    sort_tem_data(cf);
     log_file::logtext("Averaging duplicate transients data.");
     // Runs of one station pair; within a run, the soundings that may be
     // pooled (same base frequency, waveform and windows) are brought
@@ -102,13 +99,13 @@ void average_duplicates(int32_t& status) {
     std::vector<int32_t> JBEG, NJRX;
     int32_t nApart = 0;
     for (int32_t i = 0; i < n0;) {
-        const auto& first = hTrn[at(i)];
+        const auto& first = cf.hTrn[at(i)];
         int32_t j = i + 1;
-        while (j < n0 && !differs(hTrn[at(j)].DTXSTN, first.DTXSTN) && !differs(hTrn[at(j)].DRXSTN, first.DRXSTN))
+        while (j < n0 && !differs(cf.hTrn[at(j)].DTXSTN, first.DTXSTN) && !differs(cf.hTrn[at(j)].DRXSTN, first.DRXSTN))
             ++j;
         std::vector<std::vector<ivx_data::trn_rec>> groups;
         for (int32_t k = i; k < j; ++k) {
-            const auto& r = hTrn[at(k)];
+            const auto& r = cf.hTrn[at(k)];
             const auto g = std::find_if(groups.begin(), groups.end(), [&](const auto& m) {
                 return same_waveform(m.front(), r) && same_windows(m.front(), r);
             });
@@ -120,14 +117,14 @@ void average_duplicates(int32_t& status) {
         for (auto& g : groups) {
             JBEG.push_back(p + 1);
             NJRX.push_back(static_cast<int32_t>(g.size()));
-            for (auto& r : g) hTrn[at(p++)] = std::move(r);
+            for (auto& r : g) cf.hTrn[at(p++)] = std::move(r);
         }
         i = j;
     }
-    NTrn = static_cast<int32_t>(JBEG.size());
-    for (int32_t k = 1; k <= NTrn; ++k) merge_tem_data(k, JBEG[at(k - 1)], NJRX[at(k - 1)]);
-    if (NTrn < n0)
-        log_file::logtext("Averaging reduced # transients from " + itext(n0) + " to " + itext(NTrn));
+    cf.NTrn = static_cast<int32_t>(JBEG.size());
+    for (int32_t k = 1; k <= cf.NTrn; ++k) merge_tem_data(cf, k, JBEG[at(k - 1)], NJRX[at(k - 1)]);
+    if (cf.NTrn < n0)
+        log_file::logtext("Averaging reduced # transients from " + itext(n0) + " to " + itext(cf.NTrn));
     else
         log_file::logtext("No duplicate data found.");
     if (nApart > 0)
@@ -135,14 +132,14 @@ void average_duplicates(int32_t& status) {
                           "frequency, waveform or windows differ");
 }
 
-void merge_tem_data(int32_t k, int32_t j1, int32_t m) {
+void merge_tem_data(ivx_data::control_file& cf, int32_t k, int32_t j1, int32_t m) {
     struct entry {
         float t, w, v, var;
         bool skipped;
     };
     std::vector<entry> pool;
     for (int32_t j = j1; j < j1 + m; ++j) {
-        const auto& r = hTrn[at(j - 1)];
+        const auto& r = cf.hTrn[at(j - 1)];
         for (int32_t i = 0; i < windows_of(r); ++i) {
             const float v = r.FNVOBS[at(i)];
             if (!(v >= -1.0E30f && v <= 1.0E30f)) continue;
@@ -177,7 +174,7 @@ void merge_tem_data(int32_t k, int32_t j1, int32_t m) {
             if (bDropping) {
                 if (!bWarned) {
                     const std::string sStn =
-                        fortran_format::write("(F14.3)", {hTrn[at(j1 - 1)].DRXSTN}).value_or("");
+                        fortran_format::write("(F14.3)", {cf.hTrn[at(j1 - 1)].DRXSTN}).value_or("");
                     log_file::logtext("WARNING: more than 128 merged windows at Rx station " +
                                       std::string(str_util::trim(sStn)));
                     bWarned = true;
@@ -195,8 +192,8 @@ void merge_tem_data(int32_t k, int32_t j1, int32_t m) {
         o.skipped = o.skipped && e.skipped;
     }
 
-    if (k != j1) hTrn[at(k - 1)] = hTrn[at(j1 - 1)];
-    auto& r = hTrn[at(k - 1)];
+    if (k != j1) cf.hTrn[at(k - 1)] = cf.hTrn[at(j1 - 1)];
+    auto& r = cf.hTrn[at(k - 1)];
     r.NTW = static_cast<int32_t>(out.size());
     for (std::size_t i = 0; i < out.size(); ++i) {
         r.FTWC[i] = out[i].t;
@@ -206,10 +203,10 @@ void merge_tem_data(int32_t k, int32_t j1, int32_t m) {
     }
 }
 
-void get_twwidth() {
+void get_twwidth(ivx_data::control_file& cf) {
     std::array<float, MXTW> lo{}, hi{};
-    for (int32_t i = 0; i < NTrn; ++i) {
-        auto& r = hTrn[at(i)];
+    for (int32_t i = 0; i < cf.NTrn; ++i) {
+        auto& r = cf.hTrn[at(i)];
         const int32_t n = windows_of(r);
         if (n < 1) continue;
         if (n == 1) {
@@ -230,19 +227,19 @@ void get_twwidth() {
     }
 }
 
-void datacutoff_filter(int32_t& status) {
+void datacutoff_filter(ivx_data::control_file& cf, int32_t& status) {
     status = 0;
-    if (NTrn < 1) {
+    if (cf.NTrn < 1) {
         status = 1;
         return;
     }
     log_file::logtext(" ");
     log_file::logtext("Applying data error cutoff to set skip flags.");
-    for (int32_t i = 0; i < NTrn; ++i) {
-        auto& r = hTrn[at(i)];
+    for (int32_t i = 0; i < cf.NTrn; ++i) {
+        auto& r = cf.hTrn[at(i)];
         for (int32_t j = 0; j < windows_of(r); ++j) {
             float& e = r.FNVERR[at(j)];
-            if (e >= ivx_data::DataCutoff) e = true_error(e) + 1000.0f;
+            if (e >= cf.DataCutoff) e = true_error(e) + 1000.0f;
         }
     }
 }

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "review_plots/qcc_window.h"
+#include "front_end/kaspero_read_model.h"
+#include "inversion_files/ivx_data.h"
 
 namespace front_end::qcc_plot {
 
@@ -15,7 +17,7 @@ namespace front_end::qcc_plot {
 // the program window (nothing written); after Escape or "Cancel Changes" the
 // status of the re-read; after leaving with edits the status of the save;
 // otherwise 0.
-int32_t qcc_review(const std::string& sIvxFile);
+int32_t qcc_review(ivx_data::control_file& cf, kaspero_model::file_marks& marks, const std::string& sIvxFile);
 
 // The trackbar step of the station selector: the smallest power of two that
 // divides NTrn into at most 20 steps.

@@ -70,34 +70,33 @@ int32_t trackbar_step(int32_t NTrn) {
     return s;
 }
 
-int32_t qcc_review(const std::string& sIvxFile) {
+int32_t qcc_review(ivx_data::control_file& cf, kaspero_model::file_marks& marks, const std::string& sIvxFile) {
     auto& win = review_plots::store().qcc_window;
-    using ivx_data::NTrn;
     // The name without its folder: shown after "Data from " (cut there to
     // 64 characters) and the stem of the hardcopy files.
     const std::string sFile = sIvxFile.substr(
         std::min(static_cast<std::size_t>(file_util::index_fname(sIvxFile)) - 1, sIvxFile.size()));
     log_file::logtext_reset();
-    if (NTrn < 1) return 1;
+    if (cf.NTrn < 1) return 1;
 
-    if (NTrn == win.NTRNLAST) {
-        win.ISTN = std::clamp(win.ISTN, 1, NTrn);
+    if (cf.NTrn == win.NTRNLAST) {
+        win.ISTN = std::clamp(win.ISTN, 1, cf.NTrn);
     } else {
         win.ISTN = 1;
-        win.NTRNLAST = NTrn;
+        win.NTRNLAST = cf.NTrn;
     }
     log_file::inqwinterror();
 
     std::string sDate, sTime;
-    review_plots::qcc_window::qcc_plot_initialize(sDate, sTime);
-    int32_t iError = review_plots::qcc_window::qcc_plot_show(win.ISTN, sFile, sDate, sTime);
+    review_plots::qcc_window::qcc_plot_initialize(cf, sDate, sTime);
+    int32_t iError = review_plots::qcc_window::qcc_plot_show(cf, win.ISTN, sFile, sDate, sTime);
 
     kit::WDialogLoad("qcc_plot", review_plots::qcc_window::IDD_REVIEW);
     kit::WMessageEnable(kit::msg_field_changed, 1);
     log_file::inqwinterror();
-    kit::WDialogRangeTrackbar(ID_TRACKBAR, 1, std::max(2, NTrn), trackbar_step(NTrn));
+    kit::WDialogRangeTrackbar(ID_TRACKBAR, 1, std::max(2, cf.NTrn), trackbar_step(cf.NTrn));
     log_file::inqwinterror();
-    kit::WDialogPutString(ID_COUNT, std::to_string(NTrn));
+    kit::WDialogPutString(ID_COUNT, std::to_string(cf.NTrn));
     kit::WDialogPutTrackbar(ID_TRACKBAR, win.ISTN);
     int32_t x = 0, y = 0;
     review_plots::qcc_window::dialog_position(x, y);
@@ -106,7 +105,7 @@ int32_t qcc_review(const std::string& sIvxFile) {
 
     bool bChanged = false, bClosing = false;
     const auto previous = [&] { win.ISTN = std::max(1, win.ISTN - 1); };
-    const auto next = [&] { win.ISTN = std::min(ivx_data::NTrn, win.ISTN + 1); };
+    const auto next = [&] { win.ISTN = std::min(cf.NTrn, win.ISTN + 1); };
     std::string sPath = sIvxFile;
     for (bool bLeave = false; !bLeave;) {
         kit::WDialogPutTrackbar(ID_TRACKBAR, win.ISTN);
@@ -121,19 +120,19 @@ int32_t qcc_review(const std::string& sIvxFile) {
                     case action::previous: previous(); break;
                     case action::next: next(); break;
                     case action::printer:
-                        qw::qcc_plot_hardcopy(qw::PLT_PRINTER, win.ISTN, sFile, sDate, sTime, log_file::shown);
+                        qw::qcc_plot_hardcopy(cf, qw::PLT_PRINTER, win.ISTN, sFile, sDate, sTime, log_file::shown);
                         break;
                     case action::wmf:
-                        qw::qcc_plot_hardcopy(qw::PLT_WMF, win.ISTN, sFile, sDate, sTime, log_file::shown);
+                        qw::qcc_plot_hardcopy(cf, qw::PLT_WMF, win.ISTN, sFile, sDate, sTime, log_file::shown);
                         break;
                     case action::hpgl:
-                        qw::qcc_plot_hardcopy(qw::PLT_HPGL, win.ISTN, sFile, sDate, sTime, log_file::shown);
+                        qw::qcc_plot_hardcopy(cf, qw::PLT_HPGL, win.ISTN, sFile, sDate, sTime, log_file::shown);
                         break;
-                    case action::limits: review_plots::qcc_window::qcc_plot_limits(); break;
+                    case action::limits: review_plots::qcc_window::qcc_plot_limits(cf); break;
                     case action::leave: bLeave = true; break;
                     case action::discard:
                         bChanged = false;
-                        iError = kaspero_model::read_model(sPath);
+                        iError = kaspero_model::read_model(cf, marks, sPath);
                         bLeave = true;
                         break;
                     case action::none: break;
@@ -154,9 +153,9 @@ int32_t qcc_review(const std::string& sIvxFile) {
                         break;
                     }
                     if (std::fabs(x2 - x1) * std::fabs(y2 - y1) < 0.1f) {
-                        review_plots::qcc_window::qcc_skippoint(win.ISTN, bMode, x1, y1, 0.5f);
+                        review_plots::qcc_window::qcc_skippoint(cf, win.ISTN, bMode, x1, y1, 0.5f);
                     } else {
-                        review_plots::qcc_window::qcc_skipbox(win.ISTN, bMode, x1, y1, x2, y2);
+                        review_plots::qcc_window::qcc_skipbox(cf, win.ISTN, bMode, x1, y1, x2, y2);
                     }
                     bChanged = true;
                 }
@@ -165,7 +164,7 @@ int32_t qcc_review(const std::string& sIvxFile) {
                 if (msg.WIN == review_plots::qcc_window::IDD_REVIEW) {
                     // The dialog's own frame: as "Cancel Changes".
                     bChanged = false;
-                    iError = kaspero_model::read_model(sPath);
+                    iError = kaspero_model::read_model(cf, marks, sPath);
                     bLeave = true;
                 } else if (!bChanged || !is_control_file(sIvxFile)) {
                     bChanged = false;
@@ -185,13 +184,13 @@ int32_t qcc_review(const std::string& sIvxFile) {
             case kit::msg_field_changed: {
                 int32_t iValue = 0;
                 kit::WDialogGetTrackbar(ID_TRACKBAR, iValue);
-                if (kit::InfoError(kit::ErrorCode) == 0) win.ISTN = std::min(iValue, NTrn);
+                if (kit::InfoError(kit::ErrorCode) == 0) win.ISTN = std::min(iValue, cf.NTrn);
                 break;
             }
             default: break;
         }
         if (bLeave || !bRedraw) continue;
-        iError = review_plots::qcc_window::qcc_plot_show(win.ISTN, sFile, sDate, sTime);
+        iError = review_plots::qcc_window::qcc_plot_show(cf, win.ISTN, sFile, sDate, sTime);
     }
 
     kit::WDialogUnload();
@@ -200,8 +199,8 @@ int32_t qcc_review(const std::string& sIvxFile) {
     log_file::inqwinterror();
     if (bChanged) {
         if (is_control_file(sIvxFile)) {
-            iError = ivx_data::ivx_write(sIvxFile, log_file::shown);
-            edits_written(sIvxFile, iError, "Skip edits");
+            iError = ivx_data::ivx_write(cf, sIvxFile, log_file::shown);
+            edits_written(marks, sIvxFile, iError, "Skip edits");
         } else {
             log_file::logtext("Skip edits not saved: " + sFile + " is not a KASPERO *.ivx file.");
         }

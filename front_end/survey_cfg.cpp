@@ -101,13 +101,6 @@ void take_text(int id, std::string& v, std::size_t width) {
     kit::WDialogGetString(id, x);
     if (kit::InfoError(kit::ErrorCode) == 0) v = width ? str_util::cut(x, width) : x;
 }
-// Fields left as shown keep the values held with all their digits.
-dialog_numbers::fields gNumbers;
-
-void put_real(int id, float v, std::string_view sFormat) { gNumbers.put_real(id, v, sFormat); }
-void put_double(int id, double v, std::string_view sFormat) { gNumbers.put_double(id, v, sFormat); }
-void take_real(int id, float& v) { gNumbers.take_real(id, v); }
-void take_double(int id, double& v) { gNumbers.take_double(id, v); }
 void take_int(int id, int32_t& v) {
     take([](int i, int32_t& x) { kit::WDialogGetInteger(i, x); }, id, v);
 }
@@ -115,46 +108,42 @@ void take_int(int id, int32_t& v) {
 int32_t rounded(float deg) { return real_util::nint_i4(deg).value_or(0); }
 
 // Everything the dialog may change, for Cancel.
-auto snapshot() {
-    using namespace ivx_data;
-    return std::make_tuple(Header, JobName, JobArea, JobFor, JobBy, LineName, LineNumber, LineAzimuth, StnScale,
-                           iLengthUnit, iSurveyType, NIteration, NTxTurn, TxStn, XTxCenter, YTxCenter, XTxLength,
-                           YTxLength, TxAzimuth, TxRamp, TxFreq, YRxOffset, DataCutoff, ErrorFloor, dpWeight,
-                           dzWeight);
+auto snapshot(ivx_data::control_file& cf) {
+    return std::make_tuple(cf.Header, cf.JobName, cf.JobArea, cf.JobFor, cf.JobBy, cf.LineName, cf.LineNumber, cf.LineAzimuth, cf.StnScale,
+                           cf.iLengthUnit, cf.iSurveyType, cf.NIteration, cf.NTxTurn, cf.TxStn, cf.XTxCenter, cf.YTxCenter, cf.XTxLength,
+                           cf.YTxLength, cf.TxAzimuth, cf.TxRamp, cf.TxFreq, cf.YRxOffset, cf.DataCutoff, cf.ErrorFloor, cf.dpWeight,
+                           cf.dzWeight);
 }
-void restore(const decltype(snapshot())& s) {
-    using namespace ivx_data;
-    std::tie(Header, JobName, JobArea, JobFor, JobBy, LineName, LineNumber, LineAzimuth, StnScale, iLengthUnit,
-             iSurveyType, NIteration, NTxTurn, TxStn, XTxCenter, YTxCenter, XTxLength, YTxLength, TxAzimuth, TxRamp,
-             TxFreq, YRxOffset, DataCutoff, ErrorFloor, dpWeight, dzWeight) = s;
+void restore(ivx_data::control_file& cf, const decltype(snapshot(cf))& s) {
+    std::tie(cf.Header, cf.JobName, cf.JobArea, cf.JobFor, cf.JobBy, cf.LineName, cf.LineNumber, cf.LineAzimuth, cf.StnScale, cf.iLengthUnit,
+             cf.iSurveyType, cf.NIteration, cf.NTxTurn, cf.TxStn, cf.XTxCenter, cf.YTxCenter, cf.XTxLength, cf.YTxLength, cf.TxAzimuth, cf.TxRamp,
+             cf.TxFreq, cf.YRxOffset, cf.DataCutoff, cf.ErrorFloor, cf.dpWeight, cf.dzWeight) = s;
 }
 
-void clamp_shown() {
-    using namespace ivx_data;
-    LineNumber = std::clamp(LineNumber, -9.9E8f, 9.9E9f);
-    if (LineAzimuth < -360.1f) LineAzimuth = 90.0f;
-    LineAzimuth = std::clamp(LineAzimuth, -360.0f, 360.0f);
-    StnScale = std::clamp(StnScale, 1.1E-6f, 900000.0f);
-    iLengthUnit = std::clamp(iLengthUnit, 1, 2);
-    iSurveyType = std::clamp(iSurveyType, 1, 4);
-    NIteration = std::clamp(NIteration, 0, 32);
-    NTxTurn = std::clamp(NTxTurn, 1, 32);
-    for (double* d : {&TxStn, &XTxCenter, &YTxCenter}) *d = std::clamp(*d, -9.9E8, 9.9E9);
-    XTxLength = std::clamp(XTxLength, 0.1f, 990000.0f);
-    YTxLength = std::clamp(YTxLength, 0.1f, 990000.0f);
-    TxAzimuth = std::clamp(TxAzimuth, -360.0f, 360.0f);
-    TxRamp = std::clamp(TxRamp, 0.1f, 990000.0f);
-    TxFreq = std::clamp(TxFreq, 0.01f, 1024.0f);
-    YRxOffset = std::clamp(YRxOffset, -9.9E8f, 9.9E9f);
-    DataCutoff = std::clamp(DataCutoff, 0.1f, 9999.9f);
-    ErrorFloor = std::clamp(ErrorFloor, 0.1f, 9999.9f);
-    dpWeight = std::clamp(dpWeight, 0.01f, 100.0f);
-    dzWeight = std::clamp(dzWeight, 0.01f, 100.0f);
+void clamp_shown(ivx_data::control_file& cf) {
+    cf.LineNumber = std::clamp(cf.LineNumber, -9.9E8f, 9.9E9f);
+    if (cf.LineAzimuth < -360.1f) cf.LineAzimuth = 90.0f;
+    cf.LineAzimuth = std::clamp(cf.LineAzimuth, -360.0f, 360.0f);
+    cf.StnScale = std::clamp(cf.StnScale, 1.1E-6f, 900000.0f);
+    cf.iLengthUnit = std::clamp(cf.iLengthUnit, 1, 2);
+    cf.iSurveyType = std::clamp(cf.iSurveyType, 1, 4);
+    cf.NIteration = std::clamp(cf.NIteration, 0, 32);
+    cf.NTxTurn = std::clamp(cf.NTxTurn, 1, 32);
+    for (double* d : {&cf.TxStn, &cf.XTxCenter, &cf.YTxCenter}) *d = std::clamp(*d, -9.9E8, 9.9E9);
+    cf.XTxLength = std::clamp(cf.XTxLength, 0.1f, 990000.0f);
+    cf.YTxLength = std::clamp(cf.YTxLength, 0.1f, 990000.0f);
+    cf.TxAzimuth = std::clamp(cf.TxAzimuth, -360.0f, 360.0f);
+    cf.TxRamp = std::clamp(cf.TxRamp, 0.1f, 990000.0f);
+    cf.TxFreq = std::clamp(cf.TxFreq, 0.01f, 1024.0f);
+    cf.YRxOffset = std::clamp(cf.YRxOffset, -9.9E8f, 9.9E9f);
+    cf.DataCutoff = std::clamp(cf.DataCutoff, 0.1f, 9999.9f);
+    cf.ErrorFloor = std::clamp(cf.ErrorFloor, 0.1f, 9999.9f);
+    cf.dpWeight = std::clamp(cf.dpWeight, 0.01f, 100.0f);
+    cf.dzWeight = std::clamp(cf.dzWeight, 0.01f, 100.0f);
 }
 
-void fill_fields(const std::string& sBase) {
-    using namespace ivx_data;
-    gNumbers = {};
+void fill_fields(ivx_data::control_file& cf, dialog_numbers::fields& numbers, const std::string& sBase) {
+    numbers = {};
     kit::WDialogRangeInteger(kLineAzm, -360, 360);
     kit::WDialogRangeReal(kStnScale, 1.0E-6f, 1.0E6f);
     kit::WDialogRangeReal(kOffset, -9.9E8f, 9.9E9f);
@@ -169,176 +158,174 @@ void fill_fields(const std::string& sBase) {
     kit::WDialogRangeReal(kFloor, 0.1f, 9999.9f);
     kit::WDialogRangeInteger(kIter, 0, 32);
     kit::WDialogRangeReal(kCutoff, 0.1f, 9999.9f);
-    kit::WDialogPutString(kHeader2, trimmed(Header[1]));
-    kit::WDialogPutString(kHeader3, trimmed(Header[2]));
-    kit::WDialogPutString(kHeader4, trimmed(Header[3]));
-    kit::WDialogPutString(kJobName, trimmed(JobName));
-    kit::WDialogPutString(kJobArea, trimmed(JobArea));
-    kit::WDialogPutString(kJobFor, trimmed(JobFor));
-    kit::WDialogPutString(kJobBy, trimmed(JobBy));
-    kit::WDialogPutString(kLineName, trimmed(LineName));
+    kit::WDialogPutString(kHeader2, trimmed(cf.Header[1]));
+    kit::WDialogPutString(kHeader3, trimmed(cf.Header[2]));
+    kit::WDialogPutString(kHeader4, trimmed(cf.Header[3]));
+    kit::WDialogPutString(kJobName, trimmed(cf.JobName));
+    kit::WDialogPutString(kJobArea, trimmed(cf.JobArea));
+    kit::WDialogPutString(kJobFor, trimmed(cf.JobFor));
+    kit::WDialogPutString(kJobBy, trimmed(cf.JobBy));
+    kit::WDialogPutString(kLineName, trimmed(cf.LineName));
     // A line without a number shows none (0 is what no source gave).
-    if (LineNumber != 0.0f)
-        put_real(kLineNumber, LineNumber, "(F12.1)");
+    if (cf.LineNumber != 0.0f)
+        numbers.put_real(kLineNumber, cf.LineNumber, "(F12.1)");
     else
-        gNumbers.blank(kLineNumber);
-    kit::WDialogPutInteger(kLineAzm, rounded(LineAzimuth));
-    put_real(kStnScale, StnScale, "(1P,G12.4E1)");
-    kit::WDialogPutMenu(kUnit, {SLENGTHUNIT.begin(), SLENGTHUNIT.end()}, 2, iLengthUnit);
-    kit::WDialogPutMenu(kArray, {STEMTYPE.begin(), STEMTYPE.end()}, 4, iSurveyType);
-    put_real(kOffset, YRxOffset, "(F12.1)");
-    put_real(kXLen, XTxLength, "(F12.2)");
-    put_real(kYLen, YTxLength, "(F12.2)");
-    kit::WDialogPutInteger(kTxAzm, rounded(TxAzimuth));
-    kit::WDialogPutInteger(kTurns, NTxTurn);
-    put_real(kRamp, TxRamp, "(F12.3)");
-    put_real(kFreq, TxFreq, "(0P,G12.4E1)");
-    put_double(kTxStn, TxStn, "(F14.1)");
-    put_double(kTxEast, XTxCenter, "(F12.0)");
-    put_double(kTxNorth, YTxCenter, "(F12.0)");
-    put_real(kDpW, dpWeight, "(0P,G12.4E1)");
-    put_real(kDzW, dzWeight, "(0P,G12.4E1)");
-    put_real(kFloor, ErrorFloor, "(F12.1)");
-    kit::WDialogPutInteger(kIter, NIteration);
-    put_real(kCutoff, DataCutoff, "(F12.1)");
+        numbers.blank(kLineNumber);
+    kit::WDialogPutInteger(kLineAzm, rounded(cf.LineAzimuth));
+    numbers.put_real(kStnScale, cf.StnScale, "(1P,G12.4E1)");
+    kit::WDialogPutMenu(kUnit, {ivx_data::SLENGTHUNIT.begin(), ivx_data::SLENGTHUNIT.end()}, 2, cf.iLengthUnit);
+    kit::WDialogPutMenu(kArray, {ivx_data::STEMTYPE.begin(), ivx_data::STEMTYPE.end()}, 4, cf.iSurveyType);
+    numbers.put_real(kOffset, cf.YRxOffset, "(F12.1)");
+    numbers.put_real(kXLen, cf.XTxLength, "(F12.2)");
+    numbers.put_real(kYLen, cf.YTxLength, "(F12.2)");
+    kit::WDialogPutInteger(kTxAzm, rounded(cf.TxAzimuth));
+    kit::WDialogPutInteger(kTurns, cf.NTxTurn);
+    numbers.put_real(kRamp, cf.TxRamp, "(F12.3)");
+    numbers.put_real(kFreq, cf.TxFreq, "(0P,G12.4E1)");
+    numbers.put_double(kTxStn, cf.TxStn, "(F14.1)");
+    numbers.put_double(kTxEast, cf.XTxCenter, "(F12.0)");
+    numbers.put_double(kTxNorth, cf.YTxCenter, "(F12.0)");
+    numbers.put_real(kDpW, cf.dpWeight, "(0P,G12.4E1)");
+    numbers.put_real(kDzW, cf.dzWeight, "(0P,G12.4E1)");
+    numbers.put_real(kFloor, cf.ErrorFloor, "(F12.1)");
+    kit::WDialogPutInteger(kIter, cf.NIteration);
+    numbers.put_real(kCutoff, cf.DataCutoff, "(F12.1)");
     kit::WDialogPutString(kSaveAs, sBase);
 }
 
-void read_fields(std::string& sBase) {
-    using namespace ivx_data;
-    take_text(kHeader2, Header[1], 128);
-    take_text(kHeader3, Header[2], 128);
-    take_text(kHeader4, Header[3], 128);
-    take_text(kJobName, JobName, 128);
-    take_text(kJobArea, JobArea, 128);
-    take_text(kJobFor, JobFor, 128);
-    take_text(kJobBy, JobBy, 128);
-    take_text(kLineName, LineName, 16);
-    take_real(kLineNumber, LineNumber);
-    int32_t azm = rounded(LineAzimuth);
+void read_fields(ivx_data::control_file& cf, dialog_numbers::fields& numbers, std::string& sBase) {
+    take_text(kHeader2, cf.Header[1], 128);
+    take_text(kHeader3, cf.Header[2], 128);
+    take_text(kHeader4, cf.Header[3], 128);
+    take_text(kJobName, cf.JobName, 128);
+    take_text(kJobArea, cf.JobArea, 128);
+    take_text(kJobFor, cf.JobFor, 128);
+    take_text(kJobBy, cf.JobBy, 128);
+    take_text(kLineName, cf.LineName, 16);
+    numbers.take_real(kLineNumber, cf.LineNumber);
+    int32_t azm = rounded(cf.LineAzimuth);
     take_int(kLineAzm, azm);
-    LineAzimuth = static_cast<float>(azm);
-    take_real(kStnScale, StnScale);
-    if (iSurveyType == 2) take_real(kOffset, YRxOffset);
-    take_real(kXLen, XTxLength);
-    take_real(kYLen, YTxLength);
-    int32_t txazm = rounded(TxAzimuth);
+    cf.LineAzimuth = static_cast<float>(azm);
+    numbers.take_real(kStnScale, cf.StnScale);
+    if (cf.iSurveyType == 2) numbers.take_real(kOffset, cf.YRxOffset);
+    numbers.take_real(kXLen, cf.XTxLength);
+    numbers.take_real(kYLen, cf.YTxLength);
+    int32_t txazm = rounded(cf.TxAzimuth);
     take_int(kTxAzm, txazm);
-    TxAzimuth = static_cast<float>(txazm);
-    take_int(kTurns, NTxTurn);
-    take_real(kRamp, TxRamp);
-    take_real(kFreq, TxFreq);
-    take_double(kTxStn, TxStn);
-    take_double(kTxEast, XTxCenter);
-    take_double(kTxNorth, YTxCenter);
-    take_real(kFloor, ErrorFloor);
-    take_real(kDpW, dpWeight);
-    take_real(kDzW, dzWeight);
-    take_int(kIter, NIteration);
-    take_real(kCutoff, DataCutoff);
+    cf.TxAzimuth = static_cast<float>(txazm);
+    take_int(kTurns, cf.NTxTurn);
+    numbers.take_real(kRamp, cf.TxRamp);
+    numbers.take_real(kFreq, cf.TxFreq);
+    numbers.take_double(kTxStn, cf.TxStn);
+    numbers.take_double(kTxEast, cf.XTxCenter);
+    numbers.take_double(kTxNorth, cf.YTxCenter);
+    numbers.take_real(kFloor, cf.ErrorFloor);
+    numbers.take_real(kDpW, cf.dpWeight);
+    numbers.take_real(kDzW, cf.dzWeight);
+    take_int(kIter, cf.NIteration);
+    numbers.take_real(kCutoff, cf.DataCutoff);
     // The whole name typed is kept: a cut name would write another file.
     take_text(kSaveAs, sBase, 0);
     sBase = trimmed(sBase);
 }
 
 // The transmitter station held nearest to the one typed (the first wins a tie).
-void snap_txstn() {
-    using namespace ivx_data;
-    double best = TxStn, dist = std::numeric_limits<double>::infinity();
-    for (int32_t i = 0; i < NTrn; ++i) {
-        const double d = std::abs(hTrn[static_cast<std::size_t>(i)].DTXSTN - TxStn);
+void snap_txstn(ivx_data::control_file& cf) {
+    double best = cf.TxStn, dist = std::numeric_limits<double>::infinity();
+    for (int32_t i = 0; i < cf.NTrn; ++i) {
+        const double d = std::abs(cf.hTrn[static_cast<std::size_t>(i)].DTXSTN - cf.TxStn);
         if (d < dist) {
             dist = d;
-            best = hTrn[static_cast<std::size_t>(i)].DTXSTN;
+            best = cf.hTrn[static_cast<std::size_t>(i)].DTXSTN;
         }
     }
-    TxStn = best;
+    cf.TxStn = best;
 }
 
 // The fields of one array type only (the fixed loop's station and centre,
 // the moving loop's offset): filled when the type has them, else empty.
 // wasType 0: nothing shown yet.
-void show_array_fields(int32_t wasType, int32_t isType) {
-    using namespace ivx_data;
+void show_array_fields(ivx_data::control_file& cf, dialog_numbers::fields& numbers, int32_t wasType, int32_t isType) {
     if ((wasType == 1) != (isType == 1) || wasType == 0) {
         if (isType == 1) {
-            put_double(kTxStn, TxStn, "(F14.1)");
-            put_double(kTxEast, XTxCenter, "(F12.0)");
-            put_double(kTxNorth, YTxCenter, "(F12.0)");
+            numbers.put_double(kTxStn, cf.TxStn, "(F14.1)");
+            numbers.put_double(kTxEast, cf.XTxCenter, "(F12.0)");
+            numbers.put_double(kTxNorth, cf.YTxCenter, "(F12.0)");
         } else {
-            for (int id : {kTxStn, kTxEast, kTxNorth}) gNumbers.blank(id);
+            for (int id : {kTxStn, kTxEast, kTxNorth}) numbers.blank(id);
         }
     }
     if ((wasType == 2) != (isType == 2) || wasType == 0) {
         if (isType == 2)
-            put_real(kOffset, YRxOffset, "(F12.1)");
+            numbers.put_real(kOffset, cf.YRxOffset, "(F12.1)");
         else
-            gNumbers.blank(kOffset);
+            numbers.blank(kOffset);
     }
 }
 
 // The models go with the control file under a new name. A failed write has
 // said why in the error box; the records are held for another try.
-void write_taken(const std::string& sIvxFile, const std::string& sNormal) {
-    using namespace ivx_data;
-    const bool bModels = NTrn > 0 && hTrn[0].NLAYER > 0 && sIvxFile != sNormal;
-    edits_written(sIvxFile, kaspero_model::save_model(sIvxFile, bModels), "Survey configuration", bModels);
+void write_taken(ivx_data::control_file& cf, kaspero_model::file_marks& marks, const std::string& sIvxFile, const std::string& sNormal) {
+    const bool bModels = cf.NTrn > 0 && cf.hTrn[0].NLAYER > 0 && sIvxFile != sNormal;
+    edits_written(marks, sIvxFile, kaspero_model::save_model(cf, marks, sIvxFile, bModels), "Survey configuration", bModels);
 }
 
 }  // namespace
 
-void edit_survey_cfg(std::string& sIvxFile, int32_t& status, bool bWrite) {
-    using namespace ivx_data;
+void edit_survey_cfg(ivx_data::control_file& cf, kaspero_model::file_marks& marks, std::string& sIvxFile, int32_t& status, bool bWrite) {
     (void)dlg108;
     status = 0;
+    // The dialog's numbers: fields left as shown keep the values held with
+    // all their digits.
+    dialog_numbers::fields numbers;
     const std::filesystem::path p(sIvxFile);
     std::string sFolder = p.has_parent_path() ? p.parent_path().string() + "/" : std::string();
     std::string sBase = p.stem().string();
     sIvxFile = sFolder + sBase + ".ivx";
     const std::string sNormal = sIvxFile;
 
-    clamp_shown();
-    const auto saved = snapshot();
+    clamp_shown(cf);
+    const auto saved = snapshot(cf);
 
     kit::WDialogLoad("front_end", kDialog);
     kit::WMessageEnable(kit::msg_field_changed, 1);
     log_file::inqwinterror();
-    fill_fields(sBase);
-    show_array_fields(0, iSurveyType);
-    int32_t iShownType = iSurveyType;
+    fill_fields(cf, numbers, sBase);
+    show_array_fields(cf, numbers, 0, cf.iSurveyType);
+    int32_t iShownType = cf.iSurveyType;
     // What the fields show, read back as Continue reads them (their formats
     // round): a close of the program asks about edits only when they differ.
     std::string sBaseShown = sBase;
-    read_fields(sBaseShown);
-    const auto shown = snapshot();
-    restore(saved);
+    read_fields(cf, numbers, sBaseShown);
+    const auto shown = snapshot(cf);
+    restore(cf, saved);
     kit::WDialogShow(-1, -1, 0, kit::show_semimodeless);
     log_file::inqwinterror();
 
     for (;;) {
-        int32_t idx = iLengthUnit;
+        int32_t idx = cf.iLengthUnit;
         take([](int i, int32_t& v) { kit::WDialogGetMenu(i, v); }, kUnit, idx);
-        if (idx == 1 || idx == 2) iLengthUnit = idx;
-        idx = iSurveyType;
+        if (idx == 1 || idx == 2) cf.iLengthUnit = idx;
+        idx = cf.iSurveyType;
         take([](int i, int32_t& v) { kit::WDialogGetMenu(i, v); }, kArray, idx);
-        if (idx >= 1 && idx <= 4) iSurveyType = idx;
-        const double before = TxStn;
-        take_double(kTxStn, TxStn);
-        const std::string unit(SLENGTHUNIT[static_cast<std::size_t>(iLengthUnit - 1)]);
+        if (idx >= 1 && idx <= 4) cf.iSurveyType = idx;
+        const double before = cf.TxStn;
+        numbers.take_double(kTxStn, cf.TxStn);
+        const std::string unit(ivx_data::SLENGTHUNIT[static_cast<std::size_t>(cf.iLengthUnit - 1)]);
         kit::WDialogPutString(kLoopLabel, "Tx Loop Size (" + unit + ")");
         kit::WDialogPutString(kCentreLabel, "FXL Tx Loop Center (" + unit + ")");
         kit::WDialogPutString(kOffsetUnit, unit);
-        if (std::abs(TxStn - before) > 100.0 * real_util::spacing(before) && NTrn > 0) {
-            snap_txstn();
-            put_double(kTxStn, TxStn, "(F14.1)");
+        if (std::abs(cf.TxStn - before) > 100.0 * real_util::spacing(before) && cf.NTrn > 0) {
+            snap_txstn(cf);
+            numbers.put_double(kTxStn, cf.TxStn, "(F14.1)");
         }
-        const int fixed = iSurveyType == 1 ? 1 : 0;
+        const int fixed = cf.iSurveyType == 1 ? 1 : 0;
         for (int id : {kTxStn, kTxEast, kTxNorth}) kit::WDialogFieldState(id, fixed);
-        kit::WDialogFieldState(kOffset, iSurveyType == 2 ? 1 : 0);
+        kit::WDialogFieldState(kOffset, cf.iSurveyType == 2 ? 1 : 0);
         // A greyed field shows nothing rather than a 0 that means nothing.
-        if (iSurveyType != iShownType) {
-            show_array_fields(iShownType, iSurveyType);
-            iShownType = iSurveyType;
+        if (cf.iSurveyType != iShownType) {
+            show_array_fields(cf, numbers, iShownType, cf.iSurveyType);
+            iShownType = cf.iSurveyType;
         }
         sIvxFile = sFolder + sBase + ".ivx";
 
@@ -349,7 +336,7 @@ void edit_survey_cfg(std::string& sIvxFile, int32_t& status, bool bWrite) {
             // A close of the main window ends the program; the dialog's own
             // close box counts as Cancel.
             if (msg.WIN == kDialog) {
-                restore(saved);
+                restore(cf, saved);
                 sIvxFile = sNormal;
                 status = 1;
                 break;
@@ -357,8 +344,8 @@ void edit_survey_cfg(std::string& sIvxFile, int32_t& status, bool bWrite) {
             // The program's close box: edits are asked about first; Yes
             // takes them as Continue does, No drops them, Cancel goes on.
             std::string sBaseNow = sBase;
-            read_fields(sBaseNow);
-            const bool bEdited = snapshot() != shown || sBaseNow != sBaseShown;
+            read_fields(cf, numbers, sBaseNow);
+            const bool bEdited = snapshot(cf) != shown || sBaseNow != sBaseShown;
             const int32_t answer =
                 bEdited ? save_question::ask_on_close("Should the edited survey configuration be saved?")
                         : kit::answer_no;
@@ -366,9 +353,9 @@ void edit_survey_cfg(std::string& sIvxFile, int32_t& status, bool bWrite) {
             if (answer == kit::answer_ok) {
                 sBase = sBaseNow;
                 sIvxFile = sFolder + sBase + ".ivx";
-                if (bWrite) write_taken(sIvxFile, sNormal);
+                if (bWrite) write_taken(cf, marks, sIvxFile, sNormal);
             } else {
-                restore(saved);
+                restore(cf, saved);
                 sIvxFile = sNormal;
             }
             status = 3;
@@ -376,14 +363,14 @@ void edit_survey_cfg(std::string& sIvxFile, int32_t& status, bool bWrite) {
         }
         if (type != kit::msg_button) continue;
         if (msg.VALUE1 == kContinue) {
-            read_fields(sBase);
+            read_fields(cf, numbers, sBase);
             sIvxFile = sFolder + sBase + ".ivx";
-            if (bWrite) write_taken(sIvxFile, sNormal);
+            if (bWrite) write_taken(cf, marks, sIvxFile, sNormal);
             status = 0;
             break;
         }
         if (msg.VALUE1 == kCancel) {
-            restore(saved);
+            restore(cf, saved);
             sIvxFile = sNormal;
             status = 1;
             break;

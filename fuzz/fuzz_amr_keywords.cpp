@@ -14,6 +14,7 @@
 #include "kit/kit.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    ivx_data::control_file cf;  // what the reader fills
     prg::set(prg::id::kaspero);
     kit::script::reset();
     log_file::reset_for_test();
@@ -42,6 +43,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::ofstream(path, std::ios::binary) << text;
     amr_file::amr_read_chn(path, e, log_file::shown);
     std::remove(path.c_str());
-    amr_file::amr_txv_to_txcenter(e);
+    amr_file::amr_txv_to_txcenter(cf, e);
     return 0;
 }

@@ -17,20 +17,21 @@
 #include "review_plots/tmd_data.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    ivx_data::control_file cf;  // what the reader fills
     static fuzz_harness::input_file file("data.avg");
     const std::string path = file.write(data, size);
     int32_t st = 0;
 
     fuzz_harness::fresh_state(prg::id::kaspero);
     mdp_data::mdp_initialize(st);
-    tmp_data::reset();
+    tmp_data::first_pass fp;
     avg_file::reset();
     fuzz_harness::run([&] {
-        if (avg_file::avg_count(path, log_file::shown) != 0 || tmp_data::NLineList < 1) return;
-        const auto& c = tmp_data::hLineList[0].nhtrn;
-        if (ivx_data::ivx_allocate_htrn(std::max({1, c[0], c[1], c[2]})) != 0) return;
-        if (avg_file::avg_read(path, tmp_data::CLineList[0], log_file::shown) == 0 && ivx_data::NTrn < 1) __builtin_trap();
-        if (ivx_data::NTrn > ivx_data::MTrn) __builtin_trap();
+        if (avg_file::avg_count(fp, path, log_file::shown) != 0 || fp.NLineList < 1) return;
+        const auto& c = fp.hLineList[0].nhtrn;
+        if (ivx_data::ivx_allocate_htrn(cf, std::max({1, c[0], c[1], c[2]})) != 0) return;
+        if (avg_file::avg_read(cf, fp, path, fp.CLineList[0], log_file::shown) == 0 && cf.NTrn < 1) __builtin_trap();
+        if (cf.NTrn > cf.MTrn) __builtin_trap();
     });
 
     fuzz_harness::fresh_state(prg::id::veltris);

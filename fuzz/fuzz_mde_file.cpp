@@ -11,15 +11,16 @@
 #include "review_app/mde_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    ivx_data::control_file cf;  // what the reader fills
     static fuzz_harness::input_file file("survey.mde");
     int32_t e = 0;
     for (prg::id program : {prg::id::kaspero, prg::id::veltris}) {
         fuzz_harness::fresh_state(program);
         mdp_data::mdp_initialize(e);
-        tmp_data::reset();
+        tmp_data::first_pass fp;
         std::string path = file.write(data, size);
         fuzz_harness::run([&] {
-            const int32_t st = program == prg::id::kaspero ? mde_file::mde_read(path, log_file::shown)
+            const int32_t st = program == prg::id::kaspero ? mde_file::mde_read(cf, fp, path, log_file::shown)
                                                              : review_app::mde_file::mde_read(path);
             if (st != 0) __builtin_trap();  // the file is there
             if (std::fabs(mdp_data::MdStn.dStnVkrInc) < 1.0E-6) __builtin_trap();

@@ -13,17 +13,18 @@
 #include "review_plots/tmd_data.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    ivx_data::control_file cf;  // what the reader fills
     static fuzz_harness::input_file file("raw.q");
     int32_t e = 0;
     fuzz_harness::fresh_state(prg::id::kaspero);
     mdp_data::mdp_initialize(e);
-    tmp_data::reset();
+    tmp_data::first_pass fp;
     q_file::reset();
     const std::string path = file.write(data, size);
     fuzz_harness::run([&] {
-        if (q_file::q_count(path, log_file::shown) != 0) return;
-        if (ivx_data::ivx_allocate_htrn(std::max(1, tmp_data::hLineList[0].nhtrn[2])) != 0) return;
-        if (q_file::q_read(path, log_file::shown) == 0 && ivx_data::NTrn < 1) __builtin_trap();
+        if (q_file::q_count(fp, path, log_file::shown) != 0) return;
+        if (ivx_data::ivx_allocate_htrn(cf, std::max(1, fp.hLineList[0].nhtrn[2])) != 0) return;
+        if (q_file::q_read(cf, fp, path, log_file::shown) == 0 && cf.NTrn < 1) __builtin_trap();
     });
     fuzz_harness::fresh_state(prg::id::veltris);
     mdp_data::mdp_initialize(e);

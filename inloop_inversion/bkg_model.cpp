@@ -11,10 +11,10 @@ namespace inloop_inversion::ivx_data {
 
 namespace shared = ::ivx_data;
 
-void ivx_m1d_avg_to_bkg_model(int32_t n, std::span<const hm1d> records, int32_t& istat) {
+void ivx_m1d_avg_to_bkg_model(::ivx_data::control_file& cf, int32_t n, std::span<const hm1d> records, int32_t& istat) {
     istat = 0;
     n = std::min(n, static_cast<int32_t>(records.size()));
-    if (shared::NTrn < 1 || n < 1) {
+    if (cf.NTrn < 1 || n < 1) {
         istat = 1;
         return;
     }
@@ -53,24 +53,24 @@ void ivx_m1d_avg_to_bkg_model(int32_t n, std::span<const hm1d> records, int32_t&
         fRes[q] = static_cast<float>(std::exp(sLog / nRes));
         fThk[q] = static_cast<float>(sThk / nThk);
     }
-    ivx_bkg_model(NL, fRes, fThk, istat);
+    ivx_bkg_model(cf, NL, fRes, fThk, istat);
 }
 
-void ivx_bkg_model(int32_t NL, std::span<const float> fRes, std::span<const float> fThk, int32_t& istat) {
+void ivx_bkg_model(::ivx_data::control_file& cf, int32_t NL, std::span<const float> fRes, std::span<const float> fThk, int32_t& istat) {
     istat = 0;
     if (NL < 1) {
         istat = 1;
         return;
     }
-    auto set_layer = [](int32_t i, float res, float thk) {
+    auto set_layer = [&cf](int32_t i, float res, float thk) {
         const auto q = static_cast<std::size_t>(i);
-        shared::Res0Layer[q] = res;
-        shared::Thk0Layer[q] = thk;
-        shared::Res0Error[q] = 1000.0f;
-        shared::Thk0Error[q] = 1000.0f;
+        cf.Res0Layer[q] = res;
+        cf.Thk0Layer[q] = thk;
+        cf.Res0Error[q] = 1000.0f;
+        cf.Thk0Error[q] = 1000.0f;
     };
     if (NL < 4) {
-        shared::NumLayer = NL;
+        cf.NumLayer = NL;
         for (int32_t j = 0; j < NL; ++j) set_layer(j, fRes[static_cast<std::size_t>(j)], fThk[static_cast<std::size_t>(j)]);
         return;
     }
@@ -103,7 +103,7 @@ void ivx_bkg_model(int32_t NL, std::span<const float> fRes, std::span<const floa
     sigma.push_back(jFirst <= NL - 2 ? mean_sigma(jFirst, NL - 2) : sig[static_cast<std::size_t>(NL - 1)]);
     bottom.push_back(1.0E6);
     const auto m = static_cast<int32_t>(bottom.size());
-    shared::NumLayer = m;
+    cf.NumLayer = m;
     for (int32_t i = 0; i < m; ++i) {
         const auto q = static_cast<std::size_t>(i);
         set_layer(i, static_cast<float>(1.0 / sigma[q]), static_cast<float>(bottom[q] - (i > 0 ? bottom[q - 1] : 0.0)));

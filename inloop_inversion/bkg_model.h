@@ -14,7 +14,7 @@ namespace inloop_inversion::ivx_data {
 
 // istat 1 (namelist unchanged) without soundings, with a median layer count
 // below 1, or a layer without usable values.
-void ivx_m1d_avg_to_bkg_model(int32_t n, std::span<const hm1d> records, int32_t& istat);
-void ivx_bkg_model(int32_t NL, std::span<const float> fRes, std::span<const float> fThk, int32_t& istat);
+void ivx_m1d_avg_to_bkg_model(::ivx_data::control_file& cf, int32_t n, std::span<const hm1d> records, int32_t& istat);
+void ivx_bkg_model(::ivx_data::control_file& cf, int32_t NL, std::span<const float> fRes, std::span<const float> fThk, int32_t& istat);
 
 }  // namespace inloop_inversion::ivx_data

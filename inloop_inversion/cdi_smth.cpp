@@ -269,7 +269,7 @@ void cdi_to_hm1d(const run_state& run, ivx_data::hm1d& rec, int32_t& status) {
     };
     if (cs.NL < 1 || cs.NL > MLAYER) return report("NL=" + str_util::str_write_i4(cs.NL) + " must be between 1 & " + str_util::str_write_i4(MLAYER));
     if (st.NTW < 1 || st.NTW > MTW) return report("NTW=" + str_util::str_write_i4(st.NTW) + " must be between 1 & " + str_util::str_write_i4(MTW));
-    const float f = pyl_data::length_factor();
+    const float f = pyl_data::length_factor(run.cf);
     rec.NLayer = cs.NL;
     float z0 = 0.0f;
     for (int32_t j = 0; j < cs.NL; ++j) {
@@ -284,7 +284,7 @@ void cdi_to_hm1d(const run_state& run, ivx_data::hm1d& rec, int32_t& status) {
     for (int32_t i = 0; i < st.NTW; ++i) {
         const auto w = static_cast<std::size_t>(i);
         rec.fTime[w] = st.TWCenter[w] * 1000.0f;
-        rec.fCalc[w] = pyl_data::to_file_unit(st.Vcalc[w]);
+        rec.fCalc[w] = pyl_data::to_file_unit(run.cf, st.Vcalc[w]);
     }
 }
 
@@ -326,13 +326,12 @@ void inv_stn_to_cdi(run_state& run, int32_t& status) {
 void inv_line_to_cdi(run_state& run, int32_t& status) {
     auto& st = run.pyl_data;
     status = 0;
-    auto& md = ivx_data::md;
-    for (int32_t i = 1; i <= shared::NTrn; ++i) {
-        auto& rec = shared::hTrn[static_cast<std::size_t>(i - 1)];
+    for (int32_t i = 1; i <= run.cf.NTrn; ++i) {
+        auto& rec = run.cf.hTrn[static_cast<std::size_t>(i - 1)];
         log_file::logtext_reset();
-        log_file::logtext("Sounding " + std::to_string(i) + " of " + std::to_string(shared::NTrn));
+        log_file::logtext("Sounding " + std::to_string(i) + " of " + std::to_string(run.cf.NTrn));
         log_file::logtext("Inverting data from station " + station_text(rec.DSRX) + " to CDI");
-        pyl_data::pyl_from_htrn(st, i, rec, status);
+        pyl_data::pyl_from_htrn(run.cf, st, i, rec, status);
         if (status != 0) continue;
         int32_t ist = 0;
         pyl_ares::ares_dbdt(run, ist);
@@ -344,15 +343,15 @@ void inv_line_to_cdi(run_state& run, int32_t& status) {
                 if (std::fabs(rec.FTWC[static_cast<std::size_t>(q - 1)] - t) < tol) {
                     const float ra = st.fARes[static_cast<std::size_t>(k)];
                     rec.FAROBS[static_cast<std::size_t>(q - 1)] = ra;
-                    md.fDiffDepth[static_cast<std::size_t>(i - 1)] = 28.0f * std::sqrt(ra * t);
+                    run.md.fDiffDepth[static_cast<std::size_t>(i - 1)] = 28.0f * std::sqrt(ra * t);
                     j = q + 1;
                     break;
                 }
             }
         }
-        auto& s1 = md.hS1D[static_cast<std::size_t>(i - 1)];
-        if (md.NS1D > 0 && s1.NLayer > 0) {
-            pyl_data::pyl_from_hm1d(st, s1, ist);
+        auto& s1 = run.md.hS1D[static_cast<std::size_t>(i - 1)];
+        if (run.md.NS1D > 0 && s1.NLayer > 0) {
+            pyl_data::pyl_from_hm1d(run.cf, st, s1, ist);
             if (ist == 0) {
                 pyl_fwd1d::pylfwd(run, ist);
                 double s = 0.0;
@@ -367,8 +366,8 @@ void inv_line_to_cdi(run_state& run, int32_t& status) {
         }
         inv_stn_to_cdi(run, status);
         if (status == 0) {
-            md.NCDI = std::max(md.NCDI, i);
-            cdi_to_hm1d(run, md.hCDI[static_cast<std::size_t>(i - 1)], ist);
+            run.md.NCDI = std::max(run.md.NCDI, i);
+            cdi_to_hm1d(run, run.md.hCDI[static_cast<std::size_t>(i - 1)], ist);
         } else {
             log_file::logtext("Station " + station_text(rec.DSRX) + " has too few apparent resistivities for a smooth model.");
         }

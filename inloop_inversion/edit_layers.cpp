@@ -36,15 +36,15 @@ struct column {
     enum unit_kind { none, ohm_m, length } unit;
     float lo, hi;
     layer_values ivx_data::hm1d::*record;
-    layer_values* background;
+    layer_values shared::control_file::*background;
 };
 const std::array<column, NCOL> kColumns{{
     {"Inv Res", column::ohm_m, 1.0E-4f, 1.0E9f, &ivx_data::hm1d::fRes, nullptr},
     {"Inv Thk", column::length, 0.1f, 99999.9f, &ivx_data::hm1d::fThk, nullptr},
-    {"Bkg Res", column::ohm_m, 1.0E-4f, 1.0E9f, &ivx_data::hm1d::fRes0, &shared::Res0Layer},
-    {"Bkg Thk", column::length, 0.1f, 99999.9f, &ivx_data::hm1d::fThk0, &shared::Thk0Layer},
-    {"Bkg Res Error (%)", column::none, 0.0f, 9999.0f, &ivx_data::hm1d::fRerr0, &shared::Res0Error},
-    {"Bkg Thk Error (%)", column::none, 0.0f, 9999.0f, &ivx_data::hm1d::fTerr0, &shared::Thk0Error},
+    {"Bkg Res", column::ohm_m, 1.0E-4f, 1.0E9f, &ivx_data::hm1d::fRes0, &shared::control_file::Res0Layer},
+    {"Bkg Thk", column::length, 0.1f, 99999.9f, &ivx_data::hm1d::fThk0, &shared::control_file::Thk0Layer},
+    {"Bkg Res Error (%)", column::none, 0.0f, 9999.0f, &ivx_data::hm1d::fRerr0, &shared::control_file::Res0Error},
+    {"Bkg Thk Error (%)", column::none, 0.0f, 9999.0f, &ivx_data::hm1d::fTerr0, &shared::control_file::Thk0Error},
 }};
 // Column indices the rules below name.
 enum : int { INV_RES, INV_THK, BKG_RES, BKG_THK, RES_ERR, THK_ERR };
@@ -110,8 +110,8 @@ float empty_value(int c, const columns& v, int r) {
 
 // A missing end of the segment takes the sounding's station; a reversed
 // segment is turned round.
-void set_segment(station& st, int32_t k) {
-    const double dStn = shared::hTrn[static_cast<std::size_t>(k - 1)].DSRX;
+void set_segment(::ivx_data::control_file& cf, station& st, int32_t k) {
+    const double dStn = cf.hTrn[static_cast<std::size_t>(k - 1)].DSRX;
     if (!(st.dStnBeg > missing_value::DSET_ABOVE) || !(st.dStnEnd > missing_value::DSET_ABOVE)) {
         st.dStnBeg = st.dStnEnd = dStn;
     } else if (st.dStnBeg > st.dStnEnd) {
@@ -143,18 +143,18 @@ columns load_columns(const ivx_data::hm1d& r) {
 }
 
 // "Line extends from station <first> to <last>", the first trimmed.
-std::string extent_text() {
-    const auto rstn = [](int32_t i) {
-        return str_util::str_write_r8(shared::hTrn[static_cast<std::size_t>(i - 1)].DSRX, "(F16.3)");
+std::string extent_text(::ivx_data::control_file& cf) {
+    const auto rstn = [&cf](int32_t i) {
+        return str_util::str_write_r8(cf.hTrn[static_cast<std::size_t>(i - 1)].DSRX, "(F16.3)");
     };
-    return str_util::cut("Line extends from station " + std::string(str_util::trim(rstn(1))) + " to " + rstn(shared::NTrn), 80);
+    return str_util::cut("Line extends from station " + std::string(str_util::trim(rstn(1))) + " to " + rstn(cf.NTrn), 80);
 }
 
 // The background columns and their layer count into the namelist items.
-void store_background(const columns& c, int32_t NL) {
-    shared::NumLayer = NL;
+void store_background(::ivx_data::control_file& cf, const columns& c, int32_t NL) {
+    cf.NumLayer = NL;
     for (int k = BKG_RES; k < NCOL; ++k) {
-        auto& item = *kColumns[static_cast<std::size_t>(k)].background;
+        auto& item = cf.*kColumns[static_cast<std::size_t>(k)].background;
         for (int32_t j = 0; j < NROW; ++j)
             item[static_cast<std::size_t>(j)] = j < NL ? c[static_cast<std::size_t>(k)][static_cast<std::size_t>(j)] : missing_value::FSET_ABOVE;
     }
@@ -231,10 +231,9 @@ bool model_changed(const columns& snap, int32_t NLsnap, const columns& v, int32_
 
 // The model into the layered record of every sounding of the segment; a
 // changed model's records are marked not yet computed.
-void store_segment(const station& st, const columns& v, int32_t NL, bool bChanged) {
-    auto& md = ivx_data::md;
-    for (int32_t i = 1; i <= shared::NTrn; ++i) {
-        const double dStn = shared::hTrn[static_cast<std::size_t>(i - 1)].DSRX;
+void store_segment(::ivx_data::control_file& cf, ivx_data::models& md, const station& st, const columns& v, int32_t NL, bool bChanged) {
+    for (int32_t i = 1; i <= cf.NTrn; ++i) {
+        const double dStn = cf.hTrn[static_cast<std::size_t>(i - 1)].DSRX;
         if (!(st.dStnBeg <= dStn && dStn <= st.dStnEnd)) continue;
         auto& r = md.hL1D[static_cast<std::size_t>(i - 1)];
         r.NLayer = NL;
@@ -303,28 +302,28 @@ void compress_r4list(int32_t n, int32_t& count, std::span<float> list, float low
     for (int32_t i = count; i < n; ++i) list[static_cast<std::size_t>(i)] = fill;
 }
 
-void edit_layers(station& st, int32_t& status) {
+void edit_layers(::ivx_data::control_file& cf, ivx_data::models& md, station& st, int32_t& status) {
     status = 0;
     const int32_t k = st.kTrn;
-    if (k < 1 || k > shared::NTrn) {
+    if (k < 1 || k > cf.NTrn) {
         log_file::sError[0] = "Edit_Layers.ERROR:";
-        log_file::sError[1] = "kTrn=" + str_util::str_write_i4(k) + " < 1 or > NTrn=" + str_util::str_write_i4(shared::NTrn);
+        log_file::sError[1] = "kTrn=" + str_util::str_write_i4(k) + " < 1 or > NTrn=" + str_util::str_write_i4(cf.NTrn);
         log_file::logerr(2);
         status = 1;
         return;
     }
-    set_segment(st, k);
+    set_segment(cf, st, k);
     const double dBeg0 = st.dStnBeg, dEnd0 = st.dStnEnd;
-    const ivx_data::hm1d& r0 = ivx_data::md.hL1D[static_cast<std::size_t>(k - 1)];
+    const ivx_data::hm1d& r0 = md.hL1D[static_cast<std::size_t>(k - 1)];
     columns v = load_columns(r0);
     const columns snap = v;
     const int32_t NLsnap = r0.NLayer;
 
     register_dialog_111(
-        std::string(str_util::trim(shared::SLENGTHUNIT[static_cast<std::size_t>(std::clamp(shared::iLengthUnit, 1, 2) - 1)])));
+        std::string(str_util::trim(shared::SLENGTHUNIT[static_cast<std::size_t>(std::clamp(cf.iLengthUnit, 1, 2) - 1)])));
     kit::WDialogLoad("mirso", IDD_EDIT_LAYERS);
     kit::WMessageEnable(kit::msg_field_changed, 1);
-    kit::WDialogPutString(1123, extent_text());
+    kit::WDialogPutString(1123, extent_text(cf));
     kit::WDialogPutDouble(1125, st.dStnBeg, "(F14.1)");
     kit::WDialogPutDouble(1124, st.dStnEnd, "(F14.1)");
     kit::WDialogShow(-1, -1, 0, kit::show_modeless);
@@ -333,17 +332,17 @@ void edit_layers(station& st, int32_t& status) {
     status = run_dialog(st, v, NL);
     unload();
     if (status == 1) {
-        store_background(snap, NLsnap);
+        store_background(cf, snap, NLsnap);
         st.dStnBeg = dBeg0;
         st.dStnEnd = dEnd0;
     }
     if (status != 0) return;
 
     close_model(v, NL);
-    if (!(st.dStnBeg > missing_value::DSET_ABOVE) || !(st.dStnEnd > missing_value::DSET_ABOVE) || st.dStnBeg > st.dStnEnd) set_segment(st, k);
+    if (!(st.dStnBeg > missing_value::DSET_ABOVE) || !(st.dStnEnd > missing_value::DSET_ABOVE) || st.dStnBeg > st.dStnEnd) set_segment(cf, st, k);
     const bool bChanged = model_changed(snap, NLsnap, v, NL);
-    store_background(v, NL);
-    store_segment(st, v, NL, bChanged);
+    store_background(cf, v, NL);
+    store_segment(cf, md, st, v, NL, bChanged);
 }
 
 }  // namespace inloop_inversion::edit_layers_ns

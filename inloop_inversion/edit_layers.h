@@ -16,7 +16,7 @@ inline constexpr int IDD_EDIT_LAYERS = 111;
 // The sounding st.kTrn and the segment st.dStnBeg..st.dStnEnd of the run's
 // station state. status 0 Continue, 1 Cancel or kTrn out of range, 3 close
 // request.
-void edit_layers(pyl_data::station& st, int32_t& status);
+void edit_layers(::ivx_data::control_file& cf, ivx_data::models& md, pyl_data::station& st, int32_t& status);
 // Keeps, in order, the entries within lower..upper (not NaN) at the front;
 // count their number; the rest of the n entries become fill.
 void compress_r4list(int32_t n, int32_t& count, std::span<float> list, float lower, float upper, float fill);

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "common/file_util.h"
+#include "inversion_files/m1d_file.h"
 #include "common/record_reader.h"
 #include "common/str_util.h"
 
@@ -13,15 +14,14 @@ namespace inloop_inversion::ivx_data {
 
 namespace shared = ::ivx_data;
 
-models md;
 
 hm1d::hm1d() {
     fCalc.fill(fMissing);
     fDzW.fill(1.0f);
 }
 
-void models::size_to_soundings() {
-    const auto n = static_cast<std::size_t>(std::max(shared::NTrn, 0));
+void models::size_to_soundings(const ::ivx_data::control_file& cf) {
+    const auto n = static_cast<std::size_t>(std::max(cf.NTrn, 0));
     hS1D.assign(n, hm1d{});
     hCDI.assign(n, hm1d{});
     hL1D.assign(n, hm1d{});
@@ -43,27 +43,27 @@ int32_t m1d_kind(const std::string& sFile) {
     return 1;
 }
 
-int32_t ivx_read(std::string& sFile) {
+int32_t ivx_read(::ivx_data::control_file& cf, ivx_data::models& md, std::string& sFile) {
     md.reset();
-    const int32_t status = shared::ivx_read(sFile, log_file::shown);
-    if (status != 0) shared::NTrn = 0;
-    md.size_to_soundings();
-    for (int32_t i = 0; i < shared::NTrn; ++i) {
-        if (shared::hTrn[static_cast<std::size_t>(i)].NTW > MTW) md.bDropped = true;
+    const int32_t status = shared::ivx_read(cf, sFile, log_file::shown);
+    if (status != 0) cf.NTrn = 0;
+    md.size_to_soundings(cf);
+    for (int32_t i = 0; i < cf.NTrn; ++i) {
+        if (cf.hTrn[static_cast<std::size_t>(i)].NTW > MTW) md.bDropped = true;
     }
     return status;
 }
 
-int32_t m1d_read(const std::string& sFile) {
-    if (shared::NTrn < 1) return 1;
-    for (int32_t i = 0; i < shared::NTrn; ++i) shared::hTrn[static_cast<std::size_t>(i)].NLAYER = 0;
-    const int32_t status = shared::m1d_read(sFile, log_file::shown);
+int32_t m1d_read(::ivx_data::control_file& cf, ivx_data::models& md, const std::string& sFile) {
+    if (cf.NTrn < 1) return 1;
+    for (int32_t i = 0; i < cf.NTrn; ++i) cf.hTrn[static_cast<std::size_t>(i)].NLAYER = 0;
+    const int32_t status = shared::m1d_read(cf, sFile, log_file::shown);
     if (status != 0) return status;
     const int32_t kind = m1d_kind(sFile);
     auto& arr = kind == 2 ? md.hCDI : kind == 3 ? md.hL1D : md.hS1D;
     int32_t& count = kind == 2 ? md.NCDI : kind == 3 ? md.NL1D : md.NS1D;
-    for (int32_t i = 1; i <= shared::NTrn; ++i) {
-        const auto& t = shared::hTrn[static_cast<std::size_t>(i - 1)];
+    for (int32_t i = 1; i <= cf.NTrn; ++i) {
+        const auto& t = cf.hTrn[static_cast<std::size_t>(i - 1)];
         if (t.NLAYER < 1) continue;
         hm1d& r = arr[static_cast<std::size_t>(i - 1)];
         // A model down to the deepest layer the data see, as drawn.
@@ -93,13 +93,13 @@ int32_t match_window(const hm1d& r, int32_t m, float t, float factor) {
     return 0;
 }
 
-int32_t ivx_write(const std::string& sFile, ::ivx_data::files::file_set* set) {
+int32_t ivx_write(::ivx_data::control_file& cf, ivx_data::models& md, const std::string& sFile, ::ivx_data::files::file_set* set) {
     // The layered models' responses go into the records' calculated values
     // for the file and are taken out again afterwards.
     std::vector<std::array<float, shared::MXTW>> saved;
-    saved.reserve(static_cast<std::size_t>(shared::NTrn));
-    for (int32_t i = 1; i <= shared::NTrn; ++i) {
-        auto& t = shared::hTrn[static_cast<std::size_t>(i - 1)];
+    saved.reserve(static_cast<std::size_t>(cf.NTrn));
+    for (int32_t i = 1; i <= cf.NTrn; ++i) {
+        auto& t = cf.hTrn[static_cast<std::size_t>(i - 1)];
         saved.push_back(t.FNVMOD);
         if (i > md.NL1D || static_cast<std::size_t>(i) > md.hL1D.size()) continue;
         const hm1d& r = md.hL1D[static_cast<std::size_t>(i - 1)];
@@ -113,8 +113,8 @@ int32_t ivx_write(const std::string& sFile, ::ivx_data::files::file_set* set) {
             m = j + 1;
         }
     }
-    const int32_t status = shared::ivx_write(sFile, log_file::shown, set);
-    for (int32_t i = 1; i <= shared::NTrn; ++i) shared::hTrn[static_cast<std::size_t>(i - 1)].FNVMOD = saved[static_cast<std::size_t>(i - 1)];
+    const int32_t status = shared::ivx_write(cf, sFile, log_file::shown, set);
+    for (int32_t i = 1; i <= cf.NTrn; ++i) cf.hTrn[static_cast<std::size_t>(i - 1)].FNVMOD = saved[static_cast<std::size_t>(i - 1)];
     return status;
 }
 

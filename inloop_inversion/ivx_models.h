@@ -45,10 +45,8 @@ struct models {
 
     void reset() { *this = models{}; }
     // Empty records for every sounding read.
-    void size_to_soundings();
+    void size_to_soundings(const ::ivx_data::control_file& cf);
 };
-
-extern models md;
 
 // Which array a model file fills: 1 hS1D, 2 hCDI, 3 hL1D (our own step-model
 // files, told by their origin line).
@@ -56,15 +54,15 @@ int32_t m1d_kind(const std::string& sFile);
 
 // The control file into the shared records; the model arrays emptied and
 // sized. Status of the shared reader.
-int32_t ivx_read(std::string& sFile);
+int32_t ivx_read(::ivx_data::control_file& cf, ivx_data::models& md, std::string& sFile);
 // A model file into the array its kind names (through the shared reader,
 // whose layer fields of the sounding records are copied). Status 0, 1 no
 // soundings, 2 no such file.
-int32_t m1d_read(const std::string& sFile);
+int32_t m1d_read(::ivx_data::control_file& cf, ivx_data::models& md, const std::string& sFile);
 // The control file with the layered models' calculated values in its
 // TEMcalc column. Status 0 or 2 (write failed, old file kept). Given a set,
 // the file only joins it (the shared writer's sets).
-int32_t ivx_write(const std::string& sFile, ::ivx_data::files::file_set* set = nullptr);
+int32_t ivx_write(::ivx_data::control_file& cf, ivx_data::models& md, const std::string& sFile, ::ivx_data::files::file_set* set = nullptr);
 
 // Window matching of the writers: the first model window from m on whose
 // time lies within factor spacings of t (both ms); 0 when none.

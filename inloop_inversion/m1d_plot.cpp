@@ -140,19 +140,19 @@ int32_t icft_color(float p) {
     return r + 256 * g + 65536 * b;
 }
 
-void m1d_plot_initialize(data& plot, int32_t n, std::span<const ivx_data::hm1d> entries, int32_t& istat) {
+void m1d_plot_initialize(::ivx_data::control_file& cf, ivx_data::models& md, data& plot, int32_t n, std::span<const ivx_data::hm1d> entries, int32_t& istat) {
     auto& rg = plot.rg;
     istat = 0;
     float tmin = 1.0E30f, tmax = -1.0E30f, dmin = 1.0E30f, dmax = -1.0E30f;
-    rg.zmax = std::sqrt(shared::XTxLength * shared::YTxLength);
+    rg.zmax = std::sqrt(cf.XTxLength * cf.YTxLength);
     rg.resmin = 1.0E32f;
     rg.resmax = 0.0f;
     rg.misfit_lo = 1.0f;
     rg.misfit_hi = 40.0f;
     for (int32_t m = 0; m < n; ++m) {
         const auto& e = entries[static_cast<std::size_t>(m)];
-        if (e.iTrn < 1 || e.iTrn > shared::NTrn) continue;
-        const auto& r = shared::hTrn[static_cast<std::size_t>(e.iTrn - 1)];
+        if (e.iTrn < 1 || e.iTrn > cf.NTrn) continue;
+        const auto& r = cf.hTrn[static_cast<std::size_t>(e.iTrn - 1)];
         const int32_t nw = std::min(r.NTW, shared::MXTW);
         if (nw >= 1) {
             tmin = std::min(tmin, r.FTWC[0]);
@@ -177,8 +177,8 @@ void m1d_plot_initialize(data& plot, int32_t n, std::span<const ivx_data::hm1d> 
                 rg.resmax = std::max(rg.resmax, e.fRes[static_cast<std::size_t>(j)]);
                 if (j < e.NLayer - 1) S += e.fThk[static_cast<std::size_t>(j)];
             }
-            const float dd = static_cast<std::size_t>(e.iTrn) <= ivx_data::md.fDiffDepth.size()
-                                 ? ivx_data::md.fDiffDepth[static_cast<std::size_t>(e.iTrn - 1)]
+            const float dd = static_cast<std::size_t>(e.iTrn) <= md.fDiffDepth.size()
+                                 ? md.fDiffDepth[static_cast<std::size_t>(e.iTrn - 1)]
                                  : 1.0E32f;
             rg.zmax = std::max(rg.zmax, std::min(dd, 1.1f * S));
         }
@@ -211,7 +211,7 @@ void m1d_plot_initialize(data& plot, int32_t n, std::span<const ivx_data::hm1d> 
     if (rg.resmax / rg.resmin < 100.0f) rg.resmax = 100.0f * rg.resmin;
 }
 
-void m1d_plot_show(data& plot, int32_t n, std::span<const ivx_data::hm1d> entries, int32_t& istat,
+void m1d_plot_show(::ivx_data::control_file& cf, ivx_data::models& md, data& plot, int32_t n, std::span<const ivx_data::hm1d> entries, int32_t& istat,
                    std::string_view sProgress) {
     // Pending messages first: the only thing that keeps the window alive
     // during an inversion; a close request ends the run here.
@@ -222,7 +222,7 @@ void m1d_plot_show(data& plot, int32_t n, std::span<const ivx_data::hm1d> entrie
         istat = 1;
         return;
     }
-    m1d_plot_initialize(plot, n, entries, istat);
+    m1d_plot_initialize(cf, md, plot, n, entries, istat);
     if (istat != 0) return;
     std::vector<std::string> legend;
     for (int32_t m = 0; m < n; ++m) {
@@ -230,10 +230,10 @@ void m1d_plot_show(data& plot, int32_t n, std::span<const ivx_data::hm1d> entrie
         legend.push_back(m == 0 ? "Background model residual " + sRes
                                 : "Inversion restart " + str_util::str_write_i4(m) + " residual " + sRes);
     }
-    draw(plot, n, entries, legend, "Layered-Model TEM Inversion", {}, sProgress);
+    draw(cf, plot, n, entries, legend, "Layered-Model TEM Inversion", {}, sProgress);
 }
 
-void draw(const data& plot, int32_t n, std::span<const ivx_data::hm1d> entries, std::span<const std::string> legend,
+void draw(::ivx_data::control_file& cf, const data& plot, int32_t n, std::span<const ivx_data::hm1d> entries, std::span<const std::string> legend,
           std::string_view sTitle, std::span<const entry_style> styles, std::string_view sProgress) {
     if (n < 1) return;
     const auto& rg = plot.rg;
@@ -254,14 +254,14 @@ void draw(const data& plot, int32_t n, std::span<const ivx_data::hm1d> entries, 
     const int32_t black = screen::qcc_plot::colour_number("BLACK");
 
     screen::qcc_plot::text_font(kHeader);
-    const auto iunit = static_cast<std::size_t>(std::clamp(shared::iTemUnit, 1, 3) - 1);
+    const auto iunit = static_cast<std::size_t>(std::clamp(cf.iTemUnit, 1, 3) - 1);
     kit::IPgArea(screen::qcc_plot::DATA_PANEL.x1, screen::qcc_plot::DATA_PANEL.y1, screen::qcc_plot::DATA_PANEL.x2, screen::qcc_plot::DATA_PANEL.y2);
     screen::qcc_plot::data_panel_axes(rg.tmin, rg.ymin, rg.tmax, rg.ymax, ticks, str_util::cut(trimmed(shared::STEMUNIT[iunit]), 9),
                               screen::qcc_plot::S3_SIZE);
     int32_t iShown = 0;
     for (int32_t m = 0; m < n; ++m) {
         const auto& e = entries[static_cast<std::size_t>(m)];
-        if (e.NTW < 2 || e.iTrn < 1 || e.iTrn > shared::NTrn) continue;
+        if (e.NTW < 2 || e.iTrn < 1 || e.iTrn > cf.NTrn) continue;
         std::vector<float> t, p;
         for (int32_t i = 0; i < e.NTW; ++i) {
             if (!shared::is_set(e.fCalc[static_cast<std::size_t>(i)])) continue;
@@ -273,7 +273,7 @@ void draw(const data& plot, int32_t n, std::span<const ivx_data::hm1d> entries, 
         kit::IGrLineType(0);
         if (e.iTrn != iShown) {
             iShown = e.iTrn;
-            const auto& r = shared::hTrn[static_cast<std::size_t>(e.iTrn - 1)];
+            const auto& r = cf.hTrn[static_cast<std::size_t>(e.iTrn - 1)];
             const auto nw = static_cast<std::size_t>(std::min(r.NTW, shared::MXTW));
             std::vector<float> tc(nw), pv(nw), half(nw);
             std::vector<bool> skip(nw);
@@ -282,7 +282,7 @@ void draw(const data& plot, int32_t n, std::span<const ivx_data::hm1d> entries, 
                 pv[i] = screen::qcc_plot::fplot_nv(r.FNVOBS[i]);
                 skip[i] = r.FNVERR[i] > 1000.0f;
                 half[i] = std::log(1.0f + std::max(skip[i] ? std::fmod(r.FNVERR[i], 1000.0f) : r.FNVERR[i],
-                                                   shared::ErrorFloor) / 50.0f);
+                                                   cf.ErrorFloor) / 50.0f);
             }
             screen::qcc_plot::text_font(kSmall);
             screen::qcc_plot::observed_points(tc, pv, half, skip, 1, black, red, black);
@@ -292,7 +292,7 @@ void draw(const data& plot, int32_t n, std::span<const ivx_data::hm1d> entries, 
     if (rg.ymin < 0.0f && rg.ymax > 0.0f) screen::qcc_plot::zero_line(rg.tmin, rg.tmax);
 
     kit::IPgArea(screen::qcc_plot::MODEL_PANEL.x1, screen::qcc_plot::MODEL_PANEL.y1, screen::qcc_plot::MODEL_PANEL.x2, screen::qcc_plot::MODEL_PANEL.y2);
-    const auto ilen = static_cast<std::size_t>(std::clamp(shared::iLengthUnit, 1, 2) - 1);
+    const auto ilen = static_cast<std::size_t>(std::clamp(cf.iLengthUnit, 1, 2) - 1);
     screen::qcc_plot::text_font(kHeader);
     screen::qcc_plot::model_panel_axes(rg.resmin, rg.zmax, rg.resmax, 0.0f, trimmed(shared::SLENGTHUNIT[ilen]));
     float best = n > 0 ? entries[0].fMisfit : 0.0f;
@@ -318,23 +318,23 @@ void draw(const data& plot, int32_t n, std::span<const ivx_data::hm1d> entries, 
     kit::IGrArea(0.0f, 0.0f, 1.0f, 1.0f);
     kit::IGrUnits(0.0f, 0.0f, screen::qcc_plot::FPAGE_W, screen::qcc_plot::FPAGE_H);
     screen::qcc_plot::text_font(kHeader);
-    const int32_t it = iShown > 0 ? iShown : std::clamp(entries[0].iTrn, 1, std::max(shared::NTrn, 1));
+    const int32_t it = iShown > 0 ? iShown : std::clamp(entries[0].iTrn, 1, std::max(cf.NTrn, 1));
     std::vector<std::string> left;
-    if (shared::NTrn >= 1) {
-        const auto& r = shared::hTrn[static_cast<std::size_t>(it - 1)];
+    if (cf.NTrn >= 1) {
+        const auto& r = cf.hTrn[static_cast<std::size_t>(it - 1)];
         const std::string stn = trimmed(str_util::str_write_r8(r.DSRX, "(F11.2)"));
-        if (!str_util::is_blank(shared::JobName)) left.push_back(trimmed(shared::JobName));
-        left.push_back(str_util::is_blank(shared::LineName) ? "Station " + stn
-                                                            : "Line " + trimmed(shared::LineName) + ", Station " + stn);
+        if (!str_util::is_blank(cf.JobName)) left.push_back(trimmed(cf.JobName));
+        left.push_back(str_util::is_blank(cf.LineName) ? "Station " + stn
+                                                            : "Line " + trimmed(cf.LineName) + ", Station " + stn);
         left.push_back("Tx " + trimmed(str_util::str_write_r8(r.DTXSTN, "(F11.2)")) + ",  Rx " +
                        trimmed(str_util::str_write_r8(r.DRXSTN, "(F11.2)")));
     }
     // The blocks, the title and the legend in the band above the panels.
     kit::WGrTextOrientation(0, 0.0f, 0, 2);
     screen::qcc_plot::text_block(screen::qcc_plot::FDATA_X1, screen::qcc_plot::FHEAD_Y, left);
-    const auto itype = static_cast<std::size_t>(std::clamp(shared::iSurveyType, 1, 4) - 1);
+    const auto itype = static_cast<std::size_t>(std::clamp(cf.iSurveyType, 1, 4) - 1);
     const std::vector<std::string> mid{trimmed(shared::STEMTYPE[itype]) + " TEM Data",
-                                       "dzWeight:" + fortran_format::write("(F7.2)", {shared::dzWeight}).value_or("*"),
+                                       "dzWeight:" + fortran_format::write("(F7.2)", {cf.dzWeight}).value_or("*"),
                                        "Best Residual:" + fortran_format::write("(F7.2)", {best}).value_or("*")};
     screen::qcc_plot::text_block(screen::qcc_plot::beside(screen::qcc_plot::FDATA_X1, left, 6.5f), screen::qcc_plot::FHEAD_Y, mid);
     std::vector<std::string> title{std::string(sTitle)};
@@ -362,13 +362,13 @@ void draw(const data& plot, int32_t n, std::span<const ivx_data::hm1d> entries, 
     log_file::inqwinterror("M1D_Plot_Show 2");
 }
 
-pyl_inv::pass_observer pass_plotter(data& plot) {
-    return [&plot](int32_t n, std::span<const ivx_data::hm1d> entries, pyl_inv::line_position at) {
+pyl_inv::pass_observer pass_plotter(::ivx_data::control_file& cf, ivx_data::models& md, data& plot) {
+    return [&cf, &md, &plot](int32_t n, std::span<const ivx_data::hm1d> entries, pyl_inv::line_position at) {
         // A close request ends the inversion, whose caller decides what
         // becomes of the work done so far.
         if (take_messages()) return 3;
         int32_t status = 0;
-        m1d_plot_show(plot, n, entries, status,
+        m1d_plot_show(cf, md, plot, n, entries, status,
                       at.N > 0 ? "Sounding " + std::to_string(at.k) + " of " + std::to_string(at.N) : std::string());
         return 0;
     };

@@ -29,7 +29,7 @@ struct data {
 // Draws entries 1..n in the main window after taking its pending messages
 // (a close request ends the program there). istat 1 when n < 1. The
 // progress ("Sounding 2 of 5"), when given, goes under the title.
-void m1d_plot_show(data& plot, int32_t n, std::span<const ivx_data::hm1d> entries, int32_t& istat,
+void m1d_plot_show(::ivx_data::control_file& cf, ivx_data::models& md, data& plot, int32_t n, std::span<const ivx_data::hm1d> entries, int32_t& istat,
                    std::string_view sProgress = {});
 // How an entry's curves are drawn: a colour (red + 256 green + 65536 blue)
 // and a line type (0 solid, 1 dashed, 2 dotted).
@@ -41,9 +41,9 @@ struct entry_style {
 // sample of its line and its text) per entry and the title, above the
 // panels, the progress text (if any) under the title. Without styles each
 // entry takes the colour of its misfit, the first one dashed.
-void draw(const data& plot, int32_t n, std::span<const ivx_data::hm1d> entries, std::span<const std::string> legend,
+void draw(::ivx_data::control_file& cf, const data& plot, int32_t n, std::span<const ivx_data::hm1d> entries, std::span<const std::string> legend,
           std::string_view sTitle, std::span<const entry_style> styles = {}, std::string_view sProgress = {});
-void m1d_plot_initialize(data& plot, int32_t n, std::span<const ivx_data::hm1d> entries, int32_t& istat);
+void m1d_plot_initialize(::ivx_data::control_file& cf, ivx_data::models& md, data& plot, int32_t n, std::span<const ivx_data::hm1d> entries, int32_t& istat);
 // Colour of a percentage of the misfit range: red + 256 green + 65536 blue.
 int32_t icft_color(float p);
 void cft_get(float p, int32_t& red, int32_t& green, int32_t& blue);
@@ -60,6 +60,6 @@ void drain_messages();
 
 // The observer the program installs: each pass drawn by m1d_plot_show with
 // the sounding's place in the line; a close request waiting returns 3.
-pyl_inv::pass_observer pass_plotter(data& plot);
+pyl_inv::pass_observer pass_plotter(::ivx_data::control_file& cf, ivx_data::models& md, data& plot);
 
 }  // namespace inloop_inversion::m1d_plot

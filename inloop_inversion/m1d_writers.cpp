@@ -56,18 +56,18 @@ int32_t save_file(const std::string& sFile, const std::string& sContent, std::st
     return ::ivx_data::files::save(sFile, sContent, sRoutine, log_file::shown, set, ".ERROR:", "Error writing file ");
 }
 
-int32_t commit_set(file_set& set) { return ::ivx_data::files::commit(set, log_file::shown, ".ERROR:", "Error writing file "); }
+int32_t commit_set(::ivx_data::control_file& cf, file_set& set) { return ::ivx_data::files::commit(cf, set, log_file::shown, ".ERROR:", "Error writing file "); }
 
-void m1d_write_stepmodel(const std::string& sFile, int32_t& istat, file_set* set) {
+void m1d_write_stepmodel(::ivx_data::control_file& cf, ivx_data::models& md, const std::string& sFile, int32_t& istat, file_set* set) {
     istat = 1;
-    const float u = pyl_data::length_factor();
+    const float u = pyl_data::length_factor(cf);
     std::ostringstream out;
     out << kModelLabels << '\n' << mirso_origin_line("  ") << '\n';
-    for (int32_t k = 1; k <= std::min(md.NL1D, shared::NTrn); ++k) {
+    for (int32_t k = 1; k <= std::min(md.NL1D, cf.NTrn); ++k) {
         const hm1d& r = md.hL1D[static_cast<std::size_t>(k - 1)];
         if (r.NLayer < 1 || r.NTW < 1) continue;
         istat = 0;
-        const auto& t = shared::hTrn[static_cast<std::size_t>(k - 1)];
+        const auto& t = cf.hTrn[static_cast<std::size_t>(k - 1)];
         const double tms = r.fTime[static_cast<std::size_t>(r.NTW - 1)];
         double top = t.DZRX;
         double b = 1.5;
@@ -93,15 +93,15 @@ void m1d_write_stepmodel(const std::string& sFile, int32_t& istat, file_set* set
     istat = save_file(sFile, out.str(), "M1D_Write_StepModel", set);
 }
 
-void m1d_write_smoothmodel(const std::string& sFile, int32_t& istat) {
+void m1d_write_smoothmodel(::ivx_data::control_file& cf, ivx_data::models& md, const std::string& sFile, int32_t& istat) {
     istat = 1;
     std::ostringstream out;
     out << kModelLabels << '\n' << mirso_origin_line("  ") << '\n';
-    for (int32_t k = 1; k <= std::min(md.NS1D, shared::NTrn); ++k) {
+    for (int32_t k = 1; k <= std::min(md.NS1D, cf.NTrn); ++k) {
         const hm1d& r = md.hS1D[static_cast<std::size_t>(k - 1)];
         if (r.NLayer < 1) continue;
         istat = 0;
-        const auto& t = shared::hTrn[static_cast<std::size_t>(k - 1)];
+        const auto& t = cf.hTrn[static_cast<std::size_t>(k - 1)];
         double top = t.DZRX;
         out << model_row(t, top, r, 0) << '\n';
         for (int32_t j = 0; j < std::min(r.NLayer, MLAYER); ++j) {
@@ -120,7 +120,7 @@ namespace inloop_inversion::obs_file {
 
 namespace shared = ::ivx_data;
 
-void obs_write(const std::string& sFile, int32_t n, std::span<const ivx_data::hm1d> records, int32_t& istat,
+void obs_write(::ivx_data::control_file& cf, const std::string& sFile, int32_t n, std::span<const ivx_data::hm1d> records, int32_t& istat,
                ivx_data::file_set* set) {
     istat = 1;
     if (n < 1) return;
@@ -130,11 +130,11 @@ void obs_write(const std::string& sFile, int32_t n, std::span<const ivx_data::hm
         << ivx_data::mirso_origin_line(" ") << '\n';
     const auto r8 = [](double v) { return str_util::str_write_r8(v, "(F14.3)"); };
     const auto e5 = [](float v) { return str_util::str_write_r4(v, "(ES14.5)"); };
-    for (int32_t k = 1; k <= std::min({n, shared::NTrn, static_cast<int32_t>(records.size())}); ++k) {
+    for (int32_t k = 1; k <= std::min({n, cf.NTrn, static_cast<int32_t>(records.size())}); ++k) {
         const auto& r = records[static_cast<std::size_t>(k - 1)];
         if (r.NLayer < 1 || r.NTW < 1) continue;
         istat = 0;
-        const auto& t = shared::hTrn[static_cast<std::size_t>(k - 1)];
+        const auto& t = cf.hTrn[static_cast<std::size_t>(k - 1)];
         int32_t m = 1;
         for (int32_t i = 0; i < std::min(t.NTW, shared::MXTW); ++i) {
             const auto q = static_cast<std::size_t>(i);

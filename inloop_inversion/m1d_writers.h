@@ -11,14 +11,14 @@
 #include <string>
 
 #include "inloop_inversion/ivx_models.h"
-#include "inversion_files/ivx_files.h"
+#include "inversion_files/files_shared.h"
 
 namespace inloop_inversion::ivx_data {
 
 using file_set = ::ivx_data::files::file_set;
 
-void m1d_write_stepmodel(const std::string& sFile, int32_t& istat, file_set* set = nullptr);
-void m1d_write_smoothmodel(const std::string& sFile, int32_t& istat);
+void m1d_write_stepmodel(::ivx_data::control_file& cf, ivx_data::models& md, const std::string& sFile, int32_t& istat, file_set* set = nullptr);
+void m1d_write_smoothmodel(::ivx_data::control_file& cf, ivx_data::models& md, const std::string& sFile, int32_t& istat);
 
 // "From MIRSO v1.00a" + sGap + "Date:DD/MM/YY" + sGap + "Time:HH:MM:SS", quoted.
 std::string mirso_origin_line(std::string_view sGap);
@@ -29,13 +29,13 @@ int32_t save_file(const std::string& sFile, const std::string& sContent, std::st
 // Writes the files of the set, all or none; a failure is reported as
 // save_file reports it, with the note that none of them was replaced, and
 // gives 2.
-int32_t commit_set(file_set& set);
+int32_t commit_set(::ivx_data::control_file& cf, file_set& set);
 
 }  // namespace inloop_inversion::ivx_data
 
 namespace inloop_inversion::obs_file {
 
-void obs_write(const std::string& sFile, int32_t n, std::span<const ivx_data::hm1d> records, int32_t& istat,
+void obs_write(::ivx_data::control_file& cf, const std::string& sFile, int32_t n, std::span<const ivx_data::hm1d> records, int32_t& istat,
                ivx_data::file_set* set = nullptr);
 
 }  // namespace inloop_inversion::obs_file

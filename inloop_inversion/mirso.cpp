@@ -45,30 +45,29 @@ std::string base_name(const std::string& sFile) {
     return sFile.substr(0, static_cast<std::size_t>(file_util::index_fext(sFile)));
 }
 
-void default_background() {
-    shared::NumLayer = 3;
+void default_background(::ivx_data::control_file& cf) {
+    cf.NumLayer = 3;
     const float res[3] = {100.0f, 10.0f, 100.0f};
     for (std::size_t j = 0; j < 3; ++j) {
-        shared::Res0Layer[j] = res[j];
-        shared::Thk0Layer[j] = 100.0f;
-        shared::Res0Error[j] = 500.0f;
-        shared::Thk0Error[j] = 500.0f;
+        cf.Res0Layer[j] = res[j];
+        cf.Thk0Layer[j] = 100.0f;
+        cf.Res0Error[j] = 500.0f;
+        cf.Thk0Error[j] = 500.0f;
     }
 }
 
 }  // namespace
 
-int32_t read_model(std::string& sFile) {
+int32_t read_model(::ivx_data::control_file& cf, ivx_data::models& md, std::string& sFile) {
     log_file::logtext_reset();
-    const int32_t status = ivx_data::ivx_read(sFile);
+    const int32_t status = ivx_data::ivx_read(cf, md, sFile);
     if (status != 0) return status;
     const std::string sM1d = file_util::sibling_name(sFile, ".m1d");
     if (std::string found = sM1d; file_util::resolve_case(found)) {
-        if (const int32_t read = ivx_data::m1d_read(found); read != 0) return read;
+        if (const int32_t read = ivx_data::m1d_read(cf, md, found); read != 0) return read;
         // A model file that gives no sounding of the control file a model
         // (another line's, or no model file at all) leaves the layered
         // inversion nothing to start from.
-        const auto& md = ivx_data::md;
         if (md.NS1D + md.NCDI + md.NL1D > 0) return 0;
         log_file::sError[0] = "ERROR: No model of the soundings of " + std::string(str_util::trim(name_part(sFile))) +
                               " was read from";
@@ -88,8 +87,7 @@ std::string results_text(const std::string& sFile) {
     return sBase + "L.ivx, " + sBase + "L.m1d and " + sBase + "L.obs";
 }
 
-int32_t write_results(const std::string& sFile, bool bShow) {
-    auto& md = ivx_data::md;
+int32_t write_results(::ivx_data::control_file& cf, ivx_data::models& md, const std::string& sFile, bool bShow) {
     const std::string sBase = base_name(sFile);
     const auto log = bShow ? log_file::logtext : log_file::logtext_file;
     log(" ");
@@ -98,17 +96,17 @@ int32_t write_results(const std::string& sFile, bool bShow) {
     // The three files are one result: all are written, or none replaces
     // the files of an earlier run.
     ivx_data::file_set set;
-    bool bFailed = ivx_data::ivx_write(sBase + "L.ivx", &set) != 0;
+    bool bFailed = ivx_data::ivx_write(cf, md, sBase + "L.ivx", &set) != 0;
     log(" ");
     log("Storing step-layered model in");
     log(sBase + "L.m1d");
     int32_t ist = 0;
-    ivx_data::m1d_write_stepmodel(sBase + "L.m1d", ist, &set);
+    ivx_data::m1d_write_stepmodel(cf, md, sBase + "L.m1d", ist, &set);
     log(" ");
     log("Storing data in");
     log(sBase + "L.obs");
-    obs_file::obs_write(sBase + "L.obs", md.NL1D, md.hL1D, ist, &set);
-    if (!bFailed && ivx_data::commit_set(set) != 0) bFailed = true;
+    obs_file::obs_write(cf, sBase + "L.obs", md.NL1D, md.hL1D, ist, &set);
+    if (!bFailed && ivx_data::commit_set(cf, set) != 0) bFailed = true;
     log(" ");
     log(bFailed ? "Nothing was written: the result files stay as they were." : "Wrote " + results_text(sFile) + ".");
     return bFailed ? 2 : 0;
@@ -130,49 +128,48 @@ std::string report_noise(const pyl_fwd1d::noise_tally& noise, bool bShow) {
 
 int32_t processing_pass(run_state& run, std::string& sFile) {
     auto& st = run.pyl_data;
-    auto& md = ivx_data::md;
     kit::WindowTitle(str_util::cut(version_text() + ", data from " + std::string(str_util::trim(name_part(sFile))), 128));
-    if (const int32_t status = read_model(sFile); status != 0) return status;
+    if (const int32_t status = read_model(run.cf, run.md, sFile); status != 0) return status;
 
     // Stations that cannot be inverted are said once, before the passes.
-    (void)pyl_data::pyl_check_observed_all(st, shared::NIteration);
+    (void)pyl_data::pyl_check_observed_all(run.cf, st, run.cf.NIteration);
     run.pyl_fwd1d.noise = {};
     int32_t status = 0;
     cdi_smth::inv_line_to_cdi(run, status);
 
     status = 1;
-    if (md.NS1D > 0) ivx_data::ivx_m1d_avg_to_bkg_model(md.NS1D, md.hS1D, status);
-    else if (md.NCDI > 0) ivx_data::ivx_m1d_avg_to_bkg_model(md.NCDI, md.hCDI, status);
-    if (status != 0 || shared::NumLayer < 1 || shared::NumLayer > 8) default_background();
+    if (run.md.NS1D > 0) ivx_data::ivx_m1d_avg_to_bkg_model(run.cf, run.md.NS1D, run.md.hS1D, status);
+    else if (run.md.NCDI > 0) ivx_data::ivx_m1d_avg_to_bkg_model(run.cf, run.md.NCDI, run.md.hCDI, status);
+    if (status != 0 || run.cf.NumLayer < 1 || run.cf.NumLayer > 8) default_background(run.cf);
 
-    for (int32_t i = 1; i <= shared::NTrn; ++i) {
-        auto& r = md.hL1D[static_cast<std::size_t>(i - 1)];
-        r.NLayer = shared::NumLayer;
-        for (int32_t j = 0; j < shared::NumLayer; ++j) {
+    for (int32_t i = 1; i <= run.cf.NTrn; ++i) {
+        auto& r = run.md.hL1D[static_cast<std::size_t>(i - 1)];
+        r.NLayer = run.cf.NumLayer;
+        for (int32_t j = 0; j < run.cf.NumLayer; ++j) {
             const auto q = static_cast<std::size_t>(j);
-            r.fRes[q] = r.fRes0[q] = shared::Res0Layer[q];
-            r.fThk[q] = r.fThk0[q] = shared::Thk0Layer[q];
-            r.fRerr0[q] = shared::Res0Error[q];
-            r.fTerr0[q] = shared::Thk0Error[q];
+            r.fRes[q] = r.fRes0[q] = run.cf.Res0Layer[q];
+            r.fThk[q] = r.fThk0[q] = run.cf.Thk0Layer[q];
+            r.fRerr0[q] = run.cf.Res0Error[q];
+            r.fTerr0[q] = run.cf.Thk0Error[q];
         }
     }
     // The whole line, whatever the order of its stations.
     st.dStnBeg = 1.0E300;
     st.dStnEnd = -1.0E300;
-    for (int32_t i = 0; i < shared::NTrn; ++i) {
-        st.dStnBeg = std::min(st.dStnBeg, shared::hTrn[static_cast<std::size_t>(i)].DSRX);
-        st.dStnEnd = std::max(st.dStnEnd, shared::hTrn[static_cast<std::size_t>(i)].DSRX);
+    for (int32_t i = 0; i < run.cf.NTrn; ++i) {
+        st.dStnBeg = std::min(st.dStnBeg, run.cf.hTrn[static_cast<std::size_t>(i)].DSRX);
+        st.dStnEnd = std::max(st.dStnEnd, run.cf.hTrn[static_cast<std::size_t>(i)].DSRX);
     }
     st.kTrn = 1;
 
-    edit_layers_ns::edit_layers(st, status);
+    edit_layers_ns::edit_layers(run.cf, run.md, st, status);
     if (status != 0) return status;
     pyl_inv::inv_line_segment_to_l1d(run, status);
     if (status != 0) return status;
     report_noise(run.pyl_fwd1d.noise, true);
 
-    if (md.NL1D > 0) {
-        (void)write_results(sFile, true);
+    if (run.md.NL1D > 0) {
+        (void)write_results(run.cf, run.md, sFile, true);
     } else {
         log_file::logtext(" ");
         log_file::logtext("No layered model was made: no result file was written.");
@@ -195,7 +192,7 @@ void mirso() {
     // The run's state lives until the process ends; each pass is drawn in
     // its model plot, which also polls the window.
     const auto run = std::make_unique<run_state>();
-    pyl_inv::set_pass_observer(*run, m1d_plot::pass_plotter(run->m1d_plot));
+    pyl_inv::set_pass_observer(*run, m1d_plot::pass_plotter(run->cf, run->md, run->m1d_plot));
 
     std::string sFile;
     if (!get_file(sFile, ".ivx", log_file::shown) || str_util::is_blank(sFile)) stop_program(1);

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <string>
 
+#include "inloop_inversion/ivx_models.h"
 #include "inloop_inversion/pyl_fwd1d.h"
 
 namespace inloop_inversion {
@@ -22,7 +23,7 @@ struct run_state;
 
 // Reads the control file and its required model file (base + ".m1d"):
 // status 0, 2 without the model file (reported), else the reader's.
-int32_t read_model(std::string& sFile);
+int32_t read_model(::ivx_data::control_file& cf, ivx_data::models& md, std::string& sFile);
 
 // The processing pass on sFile. Status 0 done (with or without results),
 // 1 a cancelled step, 2 a missing input, 3 a close request. It ends with a
@@ -34,7 +35,7 @@ int32_t processing_pass(run_state& run, std::string& sFile);
 // then a line saying what was written (bShow: also in the log area). Status
 // 0, or 2 when nothing was written (reported; the files of an earlier run
 // stay as they were).
-int32_t write_results(const std::string& sFile, bool bShow);
+int32_t write_results(::ivx_data::control_file& cf, ivx_data::models& md, const std::string& sFile, bool bShow);
 // "base L.ivx, base L.m1d and base L.obs" of sFile.
 std::string results_text(const std::string& sFile);
 // The forward model's one warning for the runs counted in noise: once in

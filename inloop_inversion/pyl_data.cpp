@@ -36,13 +36,13 @@ std::string stn(double d) { return std::string(str_util::trim(str_util::str_writ
 
 }  // namespace
 
-int32_t pyl_check_observed_all(station& st, int32_t iCheckObs) {
+int32_t pyl_check_observed_all(::ivx_data::control_file& cf, station& st, int32_t iCheckObs) {
     auto& told = st.told;
     told.clear();
     if (iCheckObs <= 0) return 0;
     std::vector<std::string> stations;
-    for (int32_t i = 0; i < shared::NTrn; ++i) {
-        const shared::trn_rec& r = shared::hTrn[static_cast<std::size_t>(i)];
+    for (int32_t i = 0; i < cf.NTrn; ++i) {
+        const shared::trn_rec& r = cf.hTrn[static_cast<std::size_t>(i)];
         std::vector<std::string> windows;
         for (int32_t k = 0, n = 0; k < std::min(r.NTW, MTW); ++k) {
             const auto q = static_cast<std::size_t>(k);
@@ -89,25 +89,25 @@ int32_t pyl_check_observed_all(station& st, int32_t iCheckObs) {
     return static_cast<int32_t>(stations.size());
 }
 
-float length_factor() {
-    const int32_t i = std::clamp(shared::iLengthUnit, 1, 2);
+float length_factor(const ::ivx_data::control_file& cf) {
+    const int32_t i = std::clamp(cf.iLengthUnit, 1, 2);
     return shared::FLENGTHUNIT[static_cast<std::size_t>(i - 1)];
 }
 
-float to_file_unit(float v) {
+float to_file_unit(const ::ivx_data::control_file& cf, float v) {
     if (!(v > missing_value::FSET_ABOVE)) return fMissing;
-    if (shared::iTemUnit == 1) return v * 1.0E6f * shared::RxArea * static_cast<float>(shared::NTxTurn);
-    return v * 1.0E9f * static_cast<float>(shared::NTxTurn);
+    if (cf.iTemUnit == 1) return v * 1.0E6f * cf.RxArea * static_cast<float>(cf.NTxTurn);
+    return v * 1.0E9f * static_cast<float>(cf.NTxTurn);
 }
 
-void pyl_from_htrn(station& st, int32_t i, const shared::trn_rec& r, int32_t& istat) {
+void pyl_from_htrn(::ivx_data::control_file& cf, station& st, int32_t i, const shared::trn_rec& r, int32_t& istat) {
     istat = 0;
-    const float u = length_factor();
-    st.fXTxLength = u * shared::XTxLength;
-    st.fYTxLength = u * shared::YTxLength;
+    const float u = length_factor(cf);
+    st.fXTxLength = u * cf.XTxLength;
+    st.fYTxLength = u * cf.YTxLength;
     st.fTxArea = st.fXTxLength * st.fYTxLength;
-    st.fTxRamp = 1.0E-6f * shared::TxRamp;
-    st.fTxFreq = shared::TxFreq;
+    st.fTxRamp = 1.0E-6f * cf.TxRamp;
+    st.fTxFreq = cf.TxFreq;
     st.kTrn = i;
     st.dStation = r.DSRX;
     if (r.NTW < 1 || r.NTW > MTW) {
@@ -115,7 +115,7 @@ void pyl_from_htrn(station& st, int32_t i, const shared::trn_rec& r, int32_t& is
         istat = 1;
         return;
     }
-    const float fTurns = static_cast<float>(shared::NTxTurn);
+    const float fTurns = static_cast<float>(cf.NTxTurn);
     int32_t n = 0;
     for (int32_t k = 0; k < r.NTW; ++k) {
         const auto q = static_cast<std::size_t>(k);
@@ -123,14 +123,14 @@ void pyl_from_htrn(station& st, int32_t i, const shared::trn_rec& r, int32_t& is
         const auto w = static_cast<std::size_t>(n++);
         st.TWCenter[w] = 0.001f * r.FTWC[q];
         st.TWWidth[w] = 0.001f * r.FTWW[q];
-        if (shared::iTemUnit == 1) {
-            st.Vobs[w] = 1.0E-6f * r.FNVOBS[q] / (fTurns * shared::RxArea);
+        if (cf.iTemUnit == 1) {
+            st.Vobs[w] = 1.0E-6f * r.FNVOBS[q] / (fTurns * cf.RxArea);
             st.Vcalc[w] = fMissing;
         } else {
             st.Vobs[w] = 1.0E-9f * r.FNVOBS[q] / fTurns;
             st.Vcalc[w] = st.Vobs[w];
         }
-        st.fVerr[w] = std::max(r.FNVERR[q], shared::ErrorFloor);
+        st.fVerr[w] = std::max(r.FNVERR[q], cf.ErrorFloor);
         st.fARes[w] = r.FAROBS[q];
     }
     log_file::logtext("Using " + i4(n) + " of " + i4(r.NTW) + " data values at station " +
@@ -138,7 +138,7 @@ void pyl_from_htrn(station& st, int32_t i, const shared::trn_rec& r, int32_t& is
     st.NTW = n;
     if (n < 1) istat = 1;
     int32_t ic = 0;
-    pyl_check_data(st, shared::NIteration, ic);
+    pyl_check_data(st, cf.NIteration, ic);
     if (ic != 0) istat = 1;
 }
 
@@ -197,7 +197,7 @@ void pyl_check_data(station& st, int32_t iCheckObs, int32_t& istat) {
     }
 }
 
-void pyl_from_hm1d(station& st, const ivx_data::hm1d& r, int32_t& istat) {
+void pyl_from_hm1d(const ::ivx_data::control_file& cf, station& st, const ivx_data::hm1d& r, int32_t& istat) {
     istat = 0;
     bool bBad = r.NLayer < 1 || r.NLayer > MLAYER;
     for (int32_t j = 0; !bBad && j < r.NLayer; ++j) {
@@ -211,7 +211,7 @@ void pyl_from_hm1d(station& st, const ivx_data::hm1d& r, int32_t& istat) {
         return;
     }
     st.NLayer = r.NLayer;
-    const float u = length_factor();
+    const float u = length_factor(cf);
     for (int32_t j = 0; j < r.NLayer; ++j) {
         const auto q = static_cast<std::size_t>(j);
         st.fSig[q] = 1.0f / r.fRes[q];
@@ -221,7 +221,7 @@ void pyl_from_hm1d(station& st, const ivx_data::hm1d& r, int32_t& istat) {
     }
 }
 
-void pyl_to_hm1d(const station& st, ivx_data::hm1d& r, int32_t& istat) {
+void pyl_to_hm1d(const ::ivx_data::control_file& cf, const station& st, ivx_data::hm1d& r, int32_t& istat) {
     istat = 0;
     if (st.NLayer < 1 || st.NLayer > MLAYER) {
         report({"PYL_to_hM1D.ERROR:", "NL=" + i4(st.NLayer) + " must be between 1 & " + i4(MLAYER)});
@@ -233,7 +233,7 @@ void pyl_to_hm1d(const station& st, ivx_data::hm1d& r, int32_t& istat) {
         istat = 1;
         return;
     }
-    const float u = length_factor();
+    const float u = length_factor(cf);
     r.NLayer = st.NLayer;
     for (int32_t j = 0; j < st.NLayer; ++j) {
         const auto q = static_cast<std::size_t>(j);
@@ -246,7 +246,7 @@ void pyl_to_hm1d(const station& st, ivx_data::hm1d& r, int32_t& istat) {
     for (int32_t i = 0; i < st.NTW; ++i) {
         const auto w = static_cast<std::size_t>(i);
         r.fTime[w] = 1000.0f * st.TWCenter[w];
-        r.fCalc[w] = st.bVcalcNoisy[w] ? fMissing : to_file_unit(st.Vcalc[w]);
+        r.fCalc[w] = st.bVcalcNoisy[w] ? fMissing : to_file_unit(cf, st.Vcalc[w]);
     }
     r.fMisfit = st.fRMS;
 }

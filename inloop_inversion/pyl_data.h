@@ -61,7 +61,7 @@ struct station {
 // Every operation that can fail returns 0 or 1 through istat.
 // Sounding i (1-based) of the control file into the state: loop, kept
 // windows (error at most 1000), normalised data; then the checks.
-void pyl_from_htrn(station& st, int32_t i, const ::ivx_data::trn_rec& r, int32_t& istat);
+void pyl_from_htrn(::ivx_data::control_file& cf, station& st, int32_t i, const ::ivx_data::trn_rec& r, int32_t& istat);
 // A value at or below 0 V (checked when iCheckObs > 0) goes to the error
 // file only, with its station, once per station in a run: the run's box is
 // pyl_check_observed_all's.
@@ -72,12 +72,12 @@ void pyl_check_data(station& st, int32_t iCheckObs, int32_t& istat);
 // station, window and time; one box lists the stations and says what OK
 // (go on without them) and Cancel (end the run) do. The number of
 // soundings found.
-int32_t pyl_check_observed_all(station& st, int32_t iCheckObs);
+int32_t pyl_check_observed_all(::ivx_data::control_file& cf, station& st, int32_t iCheckObs);
 // A model record's layers into the state (rejects a layer count outside
 // 1..48 and resistivities or non-last thicknesses that are not positive).
-void pyl_from_hm1d(station& st, const ivx_data::hm1d& r, int32_t& istat);
+void pyl_from_hm1d(const ::ivx_data::control_file& cf, station& st, const ivx_data::hm1d& r, int32_t& istat);
 // The state's layers, errors, response and misfit into a model record.
-void pyl_to_hm1d(const station& st, ivx_data::hm1d& r, int32_t& istat);
+void pyl_to_hm1d(const ::ivx_data::control_file& cf, const station& st, ivx_data::hm1d& r, int32_t& istat);
 // Numbers the free parameters (thickness before conductivity, layer by
 // layer). istat 1 when there would be more than 16.
 void pyl_initialize_p0(station& st, int32_t& NP, par_array& fLogErr, par_array& fLo, par_array& fHi, int32_t& istat);
@@ -86,8 +86,8 @@ void pyl_from_pr(station& st, int32_t NP, const float* pr);
 void trackmod(station& st, int32_t iIter, int32_t iPass, int32_t NP, const float* pr, float fResid);
 void pyl_initialize(station& st);
 // Calculated value in the control file's data unit (missing stays missing).
-float to_file_unit(float v);
+float to_file_unit(const ::ivx_data::control_file& cf, float v);
 // Length factor of the control file's unit, metres per unit.
-float length_factor();
+float length_factor(const ::ivx_data::control_file& cf);
 
 }  // namespace inloop_inversion::pyl_data

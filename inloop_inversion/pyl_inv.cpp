@@ -91,10 +91,10 @@ public:
 
 // Sounding i (1-based) and its start model into the station state: status 0
 // when it can be inverted.
-int32_t load_station(pyl_data::station& st, int32_t i) {
+int32_t load_station(::ivx_data::control_file& cf, ivx_data::models& md, pyl_data::station& st, int32_t i) {
     int32_t ist = 0;
-    pyl_data::pyl_from_htrn(st, i, shared::hTrn[static_cast<std::size_t>(i - 1)], ist);
-    if (ist == 0) pyl_data::pyl_from_hm1d(st, ivx_data::md.hL1D[static_cast<std::size_t>(i - 1)], ist);
+    pyl_data::pyl_from_htrn(cf, st, i, cf.hTrn[static_cast<std::size_t>(i - 1)], ist);
+    if (ist == 0) pyl_data::pyl_from_hm1d(cf, st, md.hL1D[static_cast<std::size_t>(i - 1)], ist);
     return ist;
 }
 
@@ -167,7 +167,7 @@ void pr_to_hm1d(run_state& run, int32_t m, int32_t n, std::span<const float> pr,
     rec.iTrn = st.kTrn;
     rec.fMisfit = rms_of(v);
     rec.NLayer = st.NLayer;
-    const float u = pyl_data::length_factor();
+    const float u = pyl_data::length_factor(run.cf);
     for (int32_t j = 0; j < st.NLayer; ++j) {
         const auto q = static_cast<std::size_t>(j);
         rec.fRes[q] = 1.0f / st.fSig[q];
@@ -177,7 +177,7 @@ void pr_to_hm1d(run_state& run, int32_t m, int32_t n, std::span<const float> pr,
     for (int32_t k = 0; k < st.NTW; ++k) {
         const auto q = static_cast<std::size_t>(k);
         rec.fTime[q] = 1000.0f * st.TWCenter[q];
-        rec.fCalc[q] = st.bVcalcNoisy[q] ? ivx_data::fMissing : pyl_data::to_file_unit(st.Vcalc[q]);
+        rec.fCalc[q] = st.bVcalcNoisy[q] ? ivx_data::fMissing : pyl_data::to_file_unit(run.cf, st.Vcalc[q]);
     }
 }
 
@@ -283,10 +283,9 @@ void inv_line_segment_to_l1d(run_state& run, int32_t& status) {
     auto& inv = run.pyl_inv;
     auto& noise = run.pyl_fwd1d.noise;
     status = 0;
-    auto& md = ivx_data::md;
     std::vector<int32_t> segment;
-    for (int32_t i = 1; i <= shared::NTrn; ++i) {
-        const double dStn = shared::hTrn[static_cast<std::size_t>(i - 1)].DSRX;
+    for (int32_t i = 1; i <= run.cf.NTrn; ++i) {
+        const double dStn = run.cf.hTrn[static_cast<std::size_t>(i - 1)].DSRX;
         if (st.dStnBeg <= dStn && dStn <= st.dStnEnd) segment.push_back(i);
     }
     const auto n = static_cast<int32_t>(segment.size());
@@ -308,7 +307,7 @@ void inv_line_segment_to_l1d(run_state& run, int32_t& status) {
     std::vector<uint64_t> draws_before(static_cast<std::size_t>(n) + 1, 0);
     side_by_side::job count;
     count.run = [&](int32_t k) {
-        int32_t NP = 0, ist = load_station(st, segment[static_cast<std::size_t>(k - 1)]);
+        int32_t NP = 0, ist = load_station(run.cf, run.md, st, segment[static_cast<std::size_t>(k - 1)]);
         if (ist == 0) pyl_data::pyl_initialize_p0(st, NP, inv.w.fLogErr, inv.w.fLo, inv.w.fHi, ist);
         side_by_side::forget_record();
         return side_by_side::packer().put(static_cast<uint64_t>(ist == 0 ? NPASS * NP : 0)).bytes;
@@ -323,7 +322,7 @@ void inv_line_segment_to_l1d(run_state& run, int32_t& status) {
     invert.run = [&](int32_t k) {
         const int32_t i = segment[static_cast<std::size_t>(k - 1)];
         const auto q = static_cast<std::size_t>(i - 1);
-        const double dStn = shared::hTrn[q].DSRX;
+        const double dStn = run.cf.hTrn[q].DSRX;
         inv.rng = start;
         inv.rng.discard(draws_before[static_cast<std::size_t>(k - 1)]);
         inv.position = {k, n};
@@ -331,15 +330,15 @@ void inv_line_segment_to_l1d(run_state& run, int32_t& status) {
         log_file::logtext("Sounding " + std::to_string(k) + " of " + std::to_string(n));
         log_file::logtext("Inverting data from station " + station_text(dStn, "(F12.2)"));
         const pyl_fwd1d::noise_tally before = noise;
-        int32_t ist = load_station(st, i);
+        int32_t ist = load_station(run.cf, run.md, st, i);
         if (ist == 0) inv_stn_to_l1d(run, ist);
         const int32_t inverted = ist == 0 ? 1 : 0;
-        if (inverted) pyl_data::pyl_to_hm1d(st, md.hL1D[q], ist);
+        if (inverted) pyl_data::pyl_to_hm1d(run.cf, st, run.md.hL1D[q], ist);
         if (ist != 0) log_file::logtext("Station " + station_text(dStn, "(F12.2)") + " skipped.");
         // The program's count takes the station's runs, wherever it ran.
         const int32_t noisy = noise.runs - before.runs;
         noise = before;
-        return side_by_side::packer().put(inverted).put(md.hL1D[q]).put(noisy).bytes;
+        return side_by_side::packer().put(inverted).put(run.md.hL1D[q]).put(noisy).bytes;
     };
     invert.take = [&](int32_t k, std::string_view r) {
         const int32_t i = segment[static_cast<std::size_t>(k - 1)];
@@ -348,8 +347,8 @@ void inv_line_segment_to_l1d(run_state& run, int32_t& status) {
         const auto rec = u.get<ivx_data::hm1d>();
         const auto noisy = u.get<int32_t>();
         if (!u.ok()) return;
-        md.hL1D[static_cast<std::size_t>(i - 1)] = rec;
-        if (inverted) md.NL1D = std::max(md.NL1D, i);
+        run.md.hL1D[static_cast<std::size_t>(i - 1)] = rec;
+        if (inverted) run.md.NL1D = std::max(run.md.NL1D, i);
         if (noisy > 0) {
             noise.runs += noisy;
             noise.soundings.insert(i);

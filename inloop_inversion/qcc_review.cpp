@@ -67,22 +67,21 @@ const bool dlg110 = kit::register_dialog(kit::dlg(
      kit::ctl(1084, kit::control_kind::push_button, "Cancel", 73, 66, 60, 14)},
     1090, 1084));
 
-std::string stn_text(int32_t k) {
-    return str_util::str_write_r8(shared::hTrn[static_cast<std::size_t>(k - 1)].DSRX, "(F14.2)");
+std::string stn_text(const ::ivx_data::control_file& cf, int32_t k) {
+    return str_util::str_write_r8(cf.hTrn[static_cast<std::size_t>(k - 1)].DSRX, "(F14.2)");
 }
 
 }  // namespace
 
-int32_t qcc_plot_initialize(int32_t k) {
-    if (k < 1 || k > shared::NTrn) return 1;
+int32_t qcc_plot_initialize(::ivx_data::control_file& cf, int32_t k) {
+    if (k < 1 || k > cf.NTrn) return 1;
     return 0;
 }
 
 // The models of sounding k that exist: the file's smooth model, the smooth
 // model of this run, the layered model.
 int32_t qcc_plot_show(run_state& run, int32_t k, std::string_view sName) {
-    if (k < 1 || k > shared::NTrn) return 1;
-    auto& md = ivx_data::md;
+    if (k < 1 || k > run.cf.NTrn) return 1;
     const auto q = static_cast<std::size_t>(k - 1);
     std::vector<ivx_data::hm1d> e;
     std::vector<std::string> legend;
@@ -100,9 +99,9 @@ int32_t qcc_plot_show(run_state& run, int32_t k, std::string_view sName) {
                                      std::string(str_util::trim(str_util::str_write_r4(r.fMisfit, "(F10.2)")))
                                : std::string(what));
     };
-    if (q < md.hS1D.size()) add(md.hS1D[q], "Smooth model (file)", "BLUE", 1);
-    if (q < md.hCDI.size()) add(md.hCDI[q], "Smooth model", "MAGENTA", 2);
-    if (q < md.hL1D.size()) add(md.hL1D[q], "Layered model", "DARKGREEN", 0);
+    if (q < run.md.hS1D.size()) add(run.md.hS1D[q], "Smooth model (file)", "BLUE", 1);
+    if (q < run.md.hCDI.size()) add(run.md.hCDI[q], "Smooth model", "MAGENTA", 2);
+    if (q < run.md.hL1D.size()) add(run.md.hL1D[q], "Layered model", "DARKGREEN", 0);
     if (e.empty()) {
         ivx_data::hm1d r;
         r.iTrn = k;
@@ -110,9 +109,9 @@ int32_t qcc_plot_show(run_state& run, int32_t k, std::string_view sName) {
         legend.emplace_back("No model");
     }
     int32_t istat = 0;
-    m1d_plot::m1d_plot_initialize(run.m1d_plot, static_cast<int32_t>(e.size()), e, istat);
+    m1d_plot::m1d_plot_initialize(run.cf, run.md, run.m1d_plot, static_cast<int32_t>(e.size()), e, istat);
     if (run.qcc_plot.bFixed) run.m1d_plot.rg = run.qcc_plot.fixed;
-    m1d_plot::draw(run.m1d_plot, static_cast<int32_t>(e.size()), e, legend, std::string(sName), styles);
+    m1d_plot::draw(run.cf, run.m1d_plot, static_cast<int32_t>(e.size()), e, legend, std::string(sName), styles);
     return 0;
 }
 
@@ -125,7 +124,7 @@ int32_t qcc_plot_limits(run_state& run) {
     const auto& r = run.m1d_plot.rg;
     win.FTMIN = r.tmin, win.FTMAX = r.tmax, win.FPVMIN = r.ymin, win.FPVMAX = r.ymax;
     win.FZMIN = 0.0f, win.FZMAX = r.zmax, win.FRESMIN = r.resmin, win.FRESMAX = r.resmax;
-    const int32_t status = fe::qcc_plot_limits();
+    const int32_t status = fe::qcc_plot_limits(run.cf);
     if (status != 0) return status;
     fixed = r;
     fixed.tmin = win.FTMIN, fixed.tmax = win.FTMAX, fixed.ymin = win.FPVMIN, fixed.ymax = win.FPVMAX;
@@ -170,9 +169,9 @@ float with_mode(float err, int32_t mode) {
     return mode == 1 ? e + 1000.0f : e;
 }
 
-int32_t qcc_skippoint(const m1d_plot::ranges& rg, int32_t k, int32_t mode, float x, float y, float radius) {
-    if (k < 1 || k > shared::NTrn) return 1;
-    auto& r = shared::hTrn[static_cast<std::size_t>(k - 1)];
+int32_t qcc_skippoint(::ivx_data::control_file& cf, const m1d_plot::ranges& rg, int32_t k, int32_t mode, float x, float y, float radius) {
+    if (k < 1 || k > cf.NTrn) return 1;
+    auto& r = cf.hTrn[static_cast<std::size_t>(k - 1)];
     int32_t best = -1;
     float dbest = radius;
     for (int32_t i = 0; i < std::min(r.NTW, shared::MXTW); ++i) {
@@ -189,9 +188,9 @@ int32_t qcc_skippoint(const m1d_plot::ranges& rg, int32_t k, int32_t mode, float
     return 0;
 }
 
-int32_t qcc_skipbox(const m1d_plot::ranges& rg, int32_t k, int32_t mode, float x1, float y1, float x2, float y2) {
-    if (k < 1 || k > shared::NTrn) return 1;
-    auto& r = shared::hTrn[static_cast<std::size_t>(k - 1)];
+int32_t qcc_skipbox(::ivx_data::control_file& cf, const m1d_plot::ranges& rg, int32_t k, int32_t mode, float x1, float y1, float x2, float y2) {
+    if (k < 1 || k > cf.NTrn) return 1;
+    auto& r = cf.hTrn[static_cast<std::size_t>(k - 1)];
     int32_t n = 0;
     for (int32_t i = 0; i < std::min(r.NTW, shared::MXTW); ++i) {
         float px = 0, py = 0;
@@ -235,6 +234,10 @@ enum class leaving { none, exit, discard, close };
 
 // What one review holds between its messages.
 struct session {
+    session(::ivx_data::control_file& c, ivx_data::models& m) : cf(c), md(m) {}
+    // The control file and the model arrays under review.
+    ::ivx_data::control_file& cf;
+    ivx_data::models& md;
     std::string sFile, sName;
     int32_t N = 0;
     int x = 0, y = 0;  // the dialog's place
@@ -250,7 +253,7 @@ struct session {
     std::vector<std::string> done;
 };
 
-std::string stn_trimmed(int32_t k) { return std::string(str_util::trim(stn_text(k))); }
+std::string stn_trimmed(const ::ivx_data::control_file& cf, int32_t k) { return std::string(str_util::trim(stn_text(cf, k))); }
 
 // A command's outcome: in the dialog's last line, where the user looks,
 // and in the log file (the log area lies under the plot).
@@ -264,35 +267,34 @@ std::string misfit_text(float f) { return std::string(str_util::trim(str_util::s
 
 void invert_station(run_state& run, session& s, int32_t& status) {
     auto& st = run.pyl_data;
-    auto& md = ivx_data::md;
     const int32_t k = st.kTrn;
     const auto q = static_cast<std::size_t>(k - 1);
-    const float fBefore = md.hL1D[q].fMisfit;
+    const float fBefore = run.md.hL1D[q].fMisfit;
     run.pyl_fwd1d.noise = {};
-    pyl_data::pyl_from_htrn(st, k, shared::hTrn[q], status);
-    if (status == 0) pyl_data::pyl_from_hm1d(st, md.hL1D[q], status);
+    pyl_data::pyl_from_htrn(run.cf, st, k, run.cf.hTrn[q], status);
+    if (status == 0) pyl_data::pyl_from_hm1d(run.cf, st, run.md.hL1D[q], status);
     if (status == 0) pyl_inv::inv_stn_to_l1d(run, status);
     if (status == 0) {
-        md.NL1D = std::max(md.NL1D, k);
-        pyl_data::pyl_to_hm1d(st, md.hL1D[q], status);
+        run.md.NL1D = std::max(run.md.NL1D, k);
+        pyl_data::pyl_to_hm1d(run.cf, st, run.md.hL1D[q], status);
     }
     const std::string sNoise = report_noise(run.pyl_fwd1d.noise, false);
     kit::WDialogSelect("mirso", IDD_REVIEW);
     kit::WDialogPutString(1015, sNoise);
     if (status == 3) return;
     if (status != 0) {
-        say("Station " + stn_trimmed(k) + " could not be inverted: its model stays as it was.");
+        say("Station " + stn_trimmed(s.cf, k) + " could not be inverted: its model stays as it was.");
         return;
     }
-    s.reinverted[k] = md.hL1D[q];
+    s.reinverted[k] = run.md.hL1D[q];
     const bool bKnown = std::isfinite(fBefore) && fBefore < 1.0E30f;
-    say("Station " + stn_trimmed(k) + " inverted again, residual " + misfit_text(md.hL1D[q].fMisfit) +
+    say("Station " + stn_trimmed(s.cf, k) + " inverted again, residual " + misfit_text(run.md.hL1D[q].fMisfit) +
         (bKnown ? " (" + misfit_text(fBefore) + " before)" : std::string()) + ": not saved yet.");
 }
 
 std::string reinverted_question(const session& s) {
     std::string sList;
-    for (const auto& [k, r] : s.reinverted) sList += (sList.empty() ? "" : ", ") + stn_trimmed(k);
+    for (const auto& [k, r] : s.reinverted) sList += (sList.empty() ? "" : ", ") + stn_trimmed(s.cf, k);
     const bool bOne = s.reinverted.size() == 1;
     std::string sNames = results_text(s.sFile.substr(static_cast<std::size_t>(file_util::index_fname(s.sFile) - 1)));
     return (bOne ? "Station " + sList + " was" : "Stations " + sList + " were") + " inverted again." + '\r' +
@@ -302,18 +304,17 @@ std::string reinverted_question(const session& s) {
 // Writes the result files with the stations inverted again in place of
 // what the files held; the models on show stay as they are.
 int32_t save_reinverted(session& s) {
-    auto& md = ivx_data::md;
     std::vector<ivx_data::hm1d> out = s.written;
     int32_t n = s.NL1Dwritten;
     for (const auto& [k, r] : s.reinverted) {
         out[static_cast<std::size_t>(k - 1)] = r;
         n = std::max(n, k);
     }
-    std::swap(md.hL1D, out);
-    std::swap(md.NL1D, n);
-    const int32_t status = write_results(s.sFile, false);
-    std::swap(md.hL1D, out);
-    std::swap(md.NL1D, n);
+    std::swap(s.md.hL1D, out);
+    std::swap(s.md.NL1D, n);
+    const int32_t status = write_results(s.cf, s.md, s.sFile, false);
+    std::swap(s.md.hL1D, out);
+    std::swap(s.md.NL1D, n);
     if (status != 0) {
         say("The layered models were not saved.");
         return status;
@@ -329,9 +330,8 @@ int32_t save_reinverted(session& s) {
 
 // The stations inverted again go back to the models the files hold.
 void drop_reinverted(session& s) {
-    auto& md = ivx_data::md;
-    for (const auto& [k, r] : s.reinverted) md.hL1D[static_cast<std::size_t>(k - 1)] = s.written[static_cast<std::size_t>(k - 1)];
-    md.NL1D = s.NL1Dwritten;
+    for (const auto& [k, r] : s.reinverted) s.md.hL1D[static_cast<std::size_t>(k - 1)] = s.written[static_cast<std::size_t>(k - 1)];
+    s.md.NL1D = s.NL1Dwritten;
     s.reinverted.clear();
     s.done.emplace_back("The stations inverted again were not saved: the result files stay as they were.");
     log_file::logtext_file(s.done.back());
@@ -351,7 +351,7 @@ bool settle(session& s, leaving how) {
         if (a == kit::answer_cancel) return false;
         if (a == kit::answer_ok) {
             int32_t status = 0;
-            write_back(s.sFile, status);
+            write_back(s.cf, s.md, s.sFile, status);
             if (status != 0) return false;
             log_file::logtext_file("Skip-flag edits written to " + std::string(str_util::trim(s.sName)) + ".");
         }
@@ -387,9 +387,9 @@ void open_dialog(const pyl_data::station& st, session& s) {
     kit::WDialogLoad("mirso", IDD_REVIEW);
     kit::WMessageEnable(kit::msg_field_changed, 1);
     kit::WDialogRangeTrackbar(1057, 1, std::max(2, s.N), tick);
-    kit::WDialogPutString(1048, stn_text(1));
-    kit::WDialogPutString(1060, stn_text(s.N));
-    kit::WDialogPutString(1061, stn_text(st.kTrn));
+    kit::WDialogPutString(1048, stn_text(s.cf, 1));
+    kit::WDialogPutString(1060, stn_text(s.cf, s.N));
+    kit::WDialogPutString(1061, stn_text(s.cf, st.kTrn));
     kit::WDialogPutTrackbar(1057, st.kTrn);
     s.x = std::max(1, kit::WInfoWindow(kit::WindowClientX) + kit::WInfoWindow(kit::WindowWidth) -
                           kit::WInfoDialog(kit::DialogWidth) + 1);
@@ -408,7 +408,7 @@ leaving on_button(run_state& run, session& s, int32_t id, int32_t& status, bool&
     case 1059: st.kTrn = std::min(st.kTrn + 1, s.N); break;
     case 1067:
         hide_dialog();
-        edit_layers_ns::edit_layers(st, status);
+        edit_layers_ns::edit_layers(run.cf, run.md, st, status);
         show_dialog_again(s);
         if (status == 3) return leaving::close;
         break;
@@ -454,8 +454,8 @@ void on_mouse(run_state& run, session& s, const kit::message& msg, int32_t& stat
             return;
         }
         const auto& rg = run.m1d_plot.rg;
-        if (std::fabs(x2 - x1) * std::fabs(y2 - y1) < 0.1f) status = qcc_skippoint(rg, st.kTrn, mode, x1, y1, 0.5f);
-        else status = qcc_skipbox(rg, st.kTrn, mode, x1, y1, x2, y2);
+        if (std::fabs(x2 - x1) * std::fabs(y2 - y1) < 0.1f) status = qcc_skippoint(run.cf, rg, st.kTrn, mode, x1, y1, 0.5f);
+        else status = qcc_skipbox(run.cf, rg, st.kTrn, mode, x1, y1, x2, y2);
         s.bEdited = true;
     }
 }
@@ -501,7 +501,7 @@ void leave(session& s, leaving how, int32_t& status) {
     if (how == leaving::discard) {
         // Escape throws the edits away: the files are read again.
         std::string sAgain = s.sFile;
-        status = read_model(sAgain);
+        status = read_model(s.cf, s.md, sAgain);
     }
     // The window the review leaves says what it wrote (the log file has had
     // each line as it happened).
@@ -511,7 +511,7 @@ void leave(session& s, leaving how, int32_t& status) {
         return;
     }
     if (s.bEdited) {
-        write_back(s.sFile, status);
+        write_back(s.cf, s.md, s.sFile, status);
         log_file::logtext(status == 0 ? "Skip-flag edits written to " + sTrim + "."
                                       : "Skip-flag edits not written: " + sTrim + " stays as it was.");
     } else if (s.done.empty()) {
@@ -525,35 +525,34 @@ void qcc_review(run_state& run, const std::string& sFile, int32_t& status) {
     auto& st = run.pyl_data;
     auto& NTrnLast = run.qcc_plot.NTrnLast;
     status = 0;
-    auto& md = ivx_data::md;
     log_file::inqwinterror();
     kit::IGrColourModel(24);
-    session s;
+    session s{run.cf, run.md};
     s.sFile = sFile;
     s.sName = str_util::cut(sFile.substr(static_cast<std::size_t>(file_util::index_fname(sFile) - 1)), 32);
     const double dBeg0 = st.dStnBeg, dEnd0 = st.dStnEnd;
     log_file::logtext_reset();
-    if (shared::NTrn < 1) {
+    if (run.cf.NTrn < 1) {
         status = 1;
         return;
     }
-    s.N = shared::NTrn;
-    s.written = md.hL1D;
-    s.NL1Dwritten = md.NL1D;
+    s.N = run.cf.NTrn;
+    s.written = run.md.hL1D;
+    s.NL1Dwritten = run.md.NL1D;
     if (s.N != NTrnLast) {
         st.kTrn = 1;
         NTrnLast = s.N;
     } else {
         st.kTrn = std::clamp(st.kTrn, 1, s.N);
     }
-    qcc_plot_initialize(st.kTrn);
+    qcc_plot_initialize(run.cf, st.kTrn);
     qcc_plot_show(run, st.kTrn, s.sName);
     open_dialog(st, s);
 
     leaving how = leaving::none;
     while (how == leaving::none) {
         // The layer editor and the station inversion treat the sounding on show only.
-        const double dStn = shared::hTrn[static_cast<std::size_t>(st.kTrn - 1)].DSRX;
+        const double dStn = run.cf.hTrn[static_cast<std::size_t>(st.kTrn - 1)].DSRX;
         st.dStnBeg = dStn - 1.0E-4;
         st.dStnEnd = dStn + 1.0E-4;
         kit::WDialogSelect("mirso", IDD_REVIEW);
@@ -574,7 +573,7 @@ void qcc_review(run_state& run, const std::string& sFile, int32_t& status) {
         }
         if (!bRedraw) continue;
         kit::WDialogSelect("mirso", IDD_REVIEW);
-        kit::WDialogPutString(1061, stn_text(st.kTrn));
+        kit::WDialogPutString(1061, stn_text(run.cf, st.kTrn));
         qcc_plot_show(run, st.kTrn, s.sName);
     }
     st.dStnBeg = dBeg0;
@@ -582,8 +581,8 @@ void qcc_review(run_state& run, const std::string& sFile, int32_t& status) {
     leave(s, how, status);
 }
 
-void write_back(const std::string& sFile, int32_t& status) {
-    if (ivx_data::md.bDropped) {
+void write_back(::ivx_data::control_file& cf, ivx_data::models& md, const std::string& sFile, int32_t& status) {
+    if (md.bDropped) {
         // Rewriting would lose the windows this program does not keep.
         log_file::sError[0] = "QCC_Review.WARNING: skip-flag edits not saved:";
         log_file::sError[1] = "the control file holds more data than this program keeps.";
@@ -591,7 +590,7 @@ void write_back(const std::string& sFile, int32_t& status) {
         status = 1;
         return;
     }
-    status = ::ivx_data::ivx_write(sFile, log_file::shown);
+    status = ::ivx_data::ivx_write(cf, sFile, log_file::shown);
 }
 
 }  // namespace inloop_inversion::qcc_plot

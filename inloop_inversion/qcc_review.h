@@ -37,15 +37,15 @@ void qcc_review(run_state& run, const std::string& sFile, int32_t& status);
 // (1 WMF, 2 HP-GL, 3 PNG) and the skip marks set (mode 1) or cleared (0) at
 // the point nearest (x, y) within radius or inside a box, page units of the
 // picture on show (its ranges rg).
-int32_t qcc_plot_initialize(int32_t k);
+int32_t qcc_plot_initialize(::ivx_data::control_file& cf, int32_t k);
 int32_t qcc_plot_show(run_state& run, int32_t k, std::string_view sName);
 int32_t qcc_plot_limits(run_state& run);
 int32_t qcc_plot_hardcopy(run_state& run, int32_t type, int32_t k, const std::string& sFile, std::string_view sName);
-int32_t qcc_skippoint(const m1d_plot::ranges& rg, int32_t k, int32_t mode, float x, float y, float radius);
-int32_t qcc_skipbox(const m1d_plot::ranges& rg, int32_t k, int32_t mode, float x1, float y1, float x2, float y2);
+int32_t qcc_skippoint(::ivx_data::control_file& cf, const m1d_plot::ranges& rg, int32_t k, int32_t mode, float x, float y, float radius);
+int32_t qcc_skipbox(::ivx_data::control_file& cf, const m1d_plot::ranges& rg, int32_t k, int32_t mode, float x1, float y1, float x2, float y2);
 // The control file rewritten with the skip marks, unless its read dropped
 // rows (then a warning and status 1).
-void write_back(const std::string& sFile, int32_t& status);
+void write_back(::ivx_data::control_file& cf, ivx_data::models& md, const std::string& sFile, int32_t& status);
 // status 0 and the chosen type after Continue, 1 after Cancel.
 void qcc_plot_export_dialog(int32_t& type, int x, int y, int32_t& status);
 

@@ -8,13 +8,12 @@
 // its module's name: run.pyl_data.NTW is what pyl_data keeps as NTW, and a
 // routine that needs one part only takes that part.
 //
-// The control file's records and the model arrays (::ivx_data and
-// inloop_inversion::ivx_data) are the control-file modules' and stay there.
 #pragma once
 
 #include "inloop_inversion/cdi_smth.h"
 #include "inloop_inversion/cdi_test.h"
 #include "inloop_inversion/inv_math.h"
+#include "inloop_inversion/ivx_models.h"
 #include "inloop_inversion/m1d_plot.h"
 #include "inloop_inversion/pyl_ares.h"
 #include "inloop_inversion/pyl_data.h"
@@ -25,6 +24,10 @@
 namespace inloop_inversion {
 
 struct run_state {
+    // The control file being worked on (its settings and sounding records)
+    // and the model arrays this program keeps beside it.
+    ::ivx_data::control_file cf;
+    ivx_data::models md;
     pyl_data::station pyl_data;
     pyl_fwd1d::module_state pyl_fwd1d;
     pyl_ares::module_state pyl_ares;

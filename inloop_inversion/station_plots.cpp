@@ -40,13 +40,13 @@ void page() {
     qa::text_font(qa::S1_SIZE);
 }
 
-void title_block(const pyl_data::station& st, const std::string& sResidual, const std::string& sCaption) {
+void title_block(::ivx_data::control_file& cf, const pyl_data::station& st, const std::string& sResidual, const std::string& sCaption) {
     std::vector<std::string> lines;
-    if (!str_util::is_blank(shared::JobName)) lines.emplace_back(str_util::trim(shared::JobName));
+    if (!str_util::is_blank(cf.JobName)) lines.emplace_back(str_util::trim(cf.JobName));
     const std::string stn(str_util::trim(str_util::str_write_r8(st.dStation, "(F12.2)")));
-    lines.push_back(str_util::is_blank(shared::LineName)
+    lines.push_back(str_util::is_blank(cf.LineName)
                         ? "Station " + stn
-                        : "Line " + std::string(str_util::trim(shared::LineName)) + ", Station " + stn);
+                        : "Line " + std::string(str_util::trim(cf.LineName)) + ", Station " + stn);
     lines.push_back(sResidual);
     // Above the panels, where no model runs through them.
     kit::WGrTextOrientation(0, 0.0f, 0, 2);
@@ -140,7 +140,7 @@ void pyl_plot_pr(run_state& run, int32_t n, std::span<const float> pr, int32_t& 
     decades(amin, amax, alo, ahi);
     decades(rmin, rmax, rlo, rhi);
     const float fRes = std::sqrt(2.0f * objective / static_cast<float>(std::max(1, n + NTW)));
-    title_block(run.pyl_data, "Inv Residual " + std::string(str_util::trim(str_util::str_write_r4(fRes, "(F10.3)"))), "Smooth-Model Curve");
+    title_block(run.cf, run.pyl_data, "Inv Residual " + std::string(str_util::trim(str_util::str_write_r4(fRes, "(F10.3)"))), "Smooth-Model Curve");
     panel(0.0625f, 0.4791667f, alo, ahi, zmax, "Apparent resistivity (ohm-m)");
     curve_and_markers(NTW, st.fAResCalc.data(), st.fARes.data(), d.data());
     panel(0.5625f, 0.9375f, rlo, rhi, zmax, "Model Resistivity (ohm-m)");
@@ -182,7 +182,7 @@ void cdi_plot_pr(run_state& run, int32_t n, std::span<const float> x, int32_t& s
     decades(rmin, rmax, rlo, rhi);
     const float zmax = std::max(10.0f, NTW > 0 ? cs.fZDiff[static_cast<std::size_t>(NTW - 1)] : 0.0f);
     const float fRes = std::sqrt(2.0f * objective / static_cast<float>(std::max(1, NL + NTW)));
-    title_block(run.pyl_data, "Inv Residual " + std::string(str_util::trim(str_util::str_write_r4(fRes, "(F10.3)"))), "Smooth-Model Curve");
+    title_block(run.cf, run.pyl_data, "Inv Residual " + std::string(str_util::trim(str_util::str_write_r4(fRes, "(F10.3)"))), "Smooth-Model Curve");
     panel(0.0625f, 0.4791667f, alo, ahi, zmax, "Apparent resistivity (ohm-m)");
     curve_and_markers(NTW, calc.data(), obs.data(), cs.fZDiff.data());
     panel(0.5625f, 0.9791667f, rlo, rhi, zmax, "Model Resistivity (ohm-m)");

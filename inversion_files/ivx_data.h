@@ -37,10 +37,13 @@ inline bool is_set(double v) { return missing_value::is_set(v); }
 // One sounding: one receiver station measured with one transmitter station
 // (and, while data files are read, one transmitter frequency).
 struct trn_rec {
+    // Lengths are in the control file's length unit (LengthUnits: m or ft);
+    // TEM values in its TEM unit (iTemUnit into STEMUNIT: nV/Am2 after any
+    // read, which converts uV/A through RxArea).
     double DSRX = dMissing;    // station number of the sounding
-    double DXRX = dMissing;    // east
-    double DYRX = dMissing;    // north
-    double DZRX = 0.0;         // elevation
+    double DXRX = dMissing;    // east, length unit
+    double DYRX = dMissing;    // north, length unit
+    double DZRX = 0.0;         // elevation, length unit
     double DRXSTN = dMissing;  // receiver station number
     double DTXSTN = dMissing;  // transmitter station number
     float FTXFREQ = fMissing;  // transmitter frequency, Hz (data files only)
@@ -48,22 +51,22 @@ struct trn_rec {
     int32_t NTW = 0;           // windows in use
     std::array<float, MXTW> FTWC;    // window centre, ms
     std::array<float, MXTW> FTWW;    // window width, ms
-    std::array<float, MXTW> FNVOBS;  // observed value
+    std::array<float, MXTW> FNVOBS;  // observed value, TEM unit
     std::array<float, MXTW> FNVERR;  // error, percent; 1000 added marks a skipped window
-    std::array<float, MXTW> FNVMOD;  // calculated value
-    std::array<std::array<int32_t, 3>, MXTW> INVWGT;  // X, Y, Z weights per window
+    std::array<float, MXTW> FNVMOD;  // calculated value, TEM unit
+    std::array<std::array<int32_t, 3>, MXTW> INVWGT;  // X, Y, Z weights per window (0 or 1)
     std::array<float, MXTW> FAROBS;  // apparent resistivity of the observed value, ohm-m
     std::array<float, MXTW> FARERR;  // its error, percent
     std::array<float, MXTW> FARMOD;  // apparent resistivity of the calculated value, ohm-m
     int32_t NLAYER = 0;              // layers in use
     std::array<float, MXLAYER> FRES;     // resistivity, ohm-m
-    std::array<float, MXLAYER> FTHK;     // thickness
-    std::array<float, MXLAYER> FZDEPTH;  // depth of the layer middle (negative below the surface)
-    std::array<float, MXLAYER> FRES0;    // prior resistivity
+    std::array<float, MXLAYER> FTHK;     // thickness, length unit
+    std::array<float, MXLAYER> FZDEPTH;  // depth of the layer middle, length unit (negative below the surface)
+    std::array<float, MXLAYER> FRES0;    // prior resistivity, ohm-m
     std::array<float, MXLAYER> FRERR0;   // prior resistivity error, percent
-    std::array<float, MXLAYER> FDZW;     // vertical smoothing weight factor
+    std::array<float, MXLAYER> FDZW;     // vertical smoothing weight factor (no unit)
     std::array<float, MXLAYER> FRERR;    // resistivity error after inversion, percent
-    std::array<float, MXLAYER> FRSNS;    // sensitivity, 0..100
+    std::array<float, MXLAYER> FRSNS;    // sensitivity, percent (0..100)
     // Layers 1..NLSEEN reach down to the deepest one the data still see
     // (sensitivity 1 or more); those below belong to the model and its
     // response but are not drawn. 0: every layer counts as seen.
@@ -78,58 +81,82 @@ inline int32_t layers_seen(const trn_rec& r) {
     return r.NLSEEN >= 1 && r.NLSEEN < r.NLAYER ? r.NLSEEN : r.NLAYER;
 }
 
-// ---- Sounding records ------------------------------------------------------
+// ---- The control file --------------------------------------------------------
 
-extern std::vector<trn_rec> hTrn;  // MTrn records
-extern int32_t MTrn;               // records allocated
-extern int32_t NTrn;               // records in use
-extern int32_t MTW;                // largest window count of the records read
-extern int32_t MLayer;             // layer count for new models
-extern float fTWRatio;             // largest ratio of last to first window centre
+// One control file as a program holds it: its sounding records, the settings
+// of its namelist group &KASPERO, and what the last read noted of its file.
+// The readers fill one, the writers take one; each program owns its own.
+struct control_file {
+    // Sounding records.
+    std::vector<trn_rec> hTrn;  // MTrn records
+    int32_t MTrn = 0;           // records allocated
+    int32_t NTrn = 0;           // records in use
+    int32_t MTW = 0;            // largest window count of the records read
+    int32_t MLayer = 0;         // layer count for new models
+    float fTWRatio = 0.0f;      // largest ratio of last to first window centre
+
+    // Settings of the namelist group &KASPERO (text lengths as written).
+    std::string ProgramVersion;                    // 32
+    std::string JobName, JobArea, JobFor, JobBy;   // 128
+    std::string JobNumber, JobDate, LineName;      // 16
+    float LineNumber = 0.0f;
+    float LineAzimuth = fMissing;                  // degrees east of north
+    std::array<std::string, MXHEADER> Header;      // 128 each
+    std::string Project, Line, Client;             // older keys, read only
+    std::string SurveyType;                        // 16
+    std::string LengthUnits;                       // 3
+    float StnScale = 1.0f;                         // length units per station number
+    std::string TemUnits;                          // 8
+    double TxStn = 0.0;                            // transmitter station number
+    int32_t NTxTurn = 1;                           // turns of the transmitter loop
+    float XTxLength = 100.0f, YTxLength = 100.0f;  // loop sides, length units
+    double XTxCenter = 0.0, YTxCenter = 0.0;       // loop centre east and north, length units
+    float TxAzimuth = 90.0f;                       // degrees east of north
+    float TxRamp = 50.0f;                          // turn-off ramp, us
+    float TxFreq = 1.0f;                           // base frequency, Hz
+    float RepRate = -1.0f;                         // older key for TxFreq, Hz
+    int32_t NTxWF = 0;                             // points of the waveform
+    float TxWFT0 = 0.0f;                           // waveform time of the turn-off, ms
+    std::array<float, MXTXWF> TxWFT{};             // waveform times, ms
+    std::array<float, MXTXWF> TxWFI{};             // waveform current, fraction of the peak
+    float RxArea = 10000.0f;                       // receiver coil area, m2
+    float XRxOffset = 0.0f, YRxOffset = 0.0f;      // receiver offsets, length units
+    float ErrorFloor = 1.0f, DataCutoff = 100.0f;  // percent
+    float dpWeight = 1.0f, dxWeight = 1.0f, dzWeight = 3.0f, dzzWeight = 1.0f;
+    int32_t NIteration = 8, NumStn = 2048, NumTW = 128, NumLayer = 0;
+    std::array<float, MXLAYER> Res0Layer{}, Res0Error{};  // prior model: ohm-m, percent
+    std::array<float, MXLAYER> Thk0Layer{}, Thk0Error{};  // length units, percent
+
+    int32_t iSurveyType = 2;  // 1..4 into STEMTYPE
+    int32_t iLengthUnit = 1;  // 1..2 into SLENGTHUNIT, FLENGTHUNIT
+    int32_t iTemUnit = 1;     // 1..3 into STEMUNIT: the unit of FNVOBS and FNVMOD
+
+    // What the last read could not carry into the records (data lines
+    // without a sounding, windows beyond 128, unusable values, comment
+    // lines, columns of no use), one line each; the file it read.
+    std::vector<std::string> sReadLosses;
+    std::string sReadFile;
+    // The values the last namelist read limited to their bounds, one line
+    // each ("XTxLength=-100, used as 0.1").
+    std::vector<std::string> sLimited;
+};
+
+// ---- Sounding records ------------------------------------------------------
 
 // Makes room for n soundings (the array only grows) and empties it.
 // Status 0, or 1 when the allocation failed (then MTrn = NTrn = 0; the
 // caller reports htrn_allocation_failed(n)).
-int32_t ivx_allocate_htrn(int32_t n);
+int32_t ivx_allocate_htrn(control_file& cf, int32_t n);
 log_file::message htrn_allocation_failed(int32_t n);
-void ivx_initialize_htrn();
+void ivx_initialize_htrn(control_file& cf);
 // Makes room for n soundings keeping the records held (the array only
 // grows); status 0, or 1 when the allocation failed (the records then stay).
-int32_t ivx_grow_htrn(int32_t n);
+int32_t ivx_grow_htrn(control_file& cf, int32_t n);
 // The record of a station pair at a frequency: status 0 found, 1 appended,
 // 2 no record free (position then the last record, whose keys are replaced).
-int32_t ivx_search_txrx(double TxStn, float TxFreq, double RxStn, int32_t& position);
+int32_t ivx_search_txrx(control_file& cf, double TxStn, float TxFreq, double RxStn, int32_t& position);
 
 // ---- Settings of the namelist group &KASPERO ---------------------------------
-
-extern std::string ProgramVersion;  // 32
-extern std::string JobName, JobArea, JobFor, JobBy;  // 128
-extern std::string JobNumber, JobDate, LineName;     // 16
-extern float LineNumber;
-extern float LineAzimuth;
-extern std::array<std::string, MXHEADER> Header;  // 128 each
-extern std::string Project, Line, Client;         // older keys, read only
-extern std::string SurveyType;                    // 16
-extern std::string LengthUnits;                   // 3
-extern float StnScale;
-extern std::string TemUnits;  // 8
-extern double TxStn;
-extern int32_t NTxTurn;
-extern float XTxLength, YTxLength;
-extern double XTxCenter, YTxCenter;
-extern float TxAzimuth, TxRamp, TxFreq, RepRate;
-extern int32_t NTxWF;
-extern float TxWFT0;
-extern std::array<float, MXTXWF> TxWFT, TxWFI;
-extern float RxArea, XRxOffset, YRxOffset;
-extern float ErrorFloor, DataCutoff;
-extern float dpWeight, dxWeight, dzWeight, dzzWeight;
-extern int32_t NIteration, NumStn, NumTW, NumLayer;
-extern std::array<float, MXLAYER> Res0Layer, Res0Error, Thk0Layer, Thk0Error;
-
-extern int32_t iSurveyType;  // 1..4 into STEMTYPE
-extern int32_t iLengthUnit;  // 1..2 into SLENGTHUNIT, FLENGTHUNIT
-extern int32_t iTemUnit;     // 1..3 into STEMUNIT
 
 inline const std::array<std::string, 4> STEMTYPE{"Fixed-Loop", "Moving-Loop", "In-Loop", "Coincident-Loop"};
 inline const std::array<std::string, 3> STEMUNIT{"uV/A", "nV/Am2", "pT/A"};
@@ -142,32 +169,31 @@ std::string layout_version();
 // "From KASPERO v4.00j  Date:dd/mm/yyyy  Time:hh:mm:ss" for the current moment.
 std::string creation_text();
 
-int32_t ivx_namelist_initialize();
-// No sounding records, no sizes, the namelist values at their defaults: the
-// module as a run starts with it.
-void reset();
-// The module's whole state as it stood when the object was made (records,
-// namelist values, what the last read noted of its file): a read that
-// fails puts back what was held before it.
+int32_t ivx_namelist_initialize(control_file& cf);
+// No sounding records, no sizes, the namelist values at their defaults: a
+// control file as a run starts with it.
+void reset(control_file& cf);
+// A control file as it stood when the object was made (records, namelist
+// values, what the last read noted of its file): a read that fails puts
+// back what was held before it.
 class held_state {
 public:
-    held_state();
-    ~held_state();
+    explicit held_state(control_file& cf) : cf_(cf), v_(cf) {}
     held_state(const held_state&) = delete;
     held_state& operator=(const held_state&) = delete;
-    void put_back() const;
+    void put_back() const { cf_ = v_; }
 
 private:
-    struct values;
-    std::unique_ptr<values> v_;
+    control_file& cf_;
+    control_file v_;
 };
-void ivx_check_lengthunits();
-void ivx_check_temunits();
-void ivx_check_surveytype();
+void ivx_check_lengthunits(control_file& cf);
+void ivx_check_temunits(control_file& cf);
+void ivx_check_surveytype(control_file& cf);
 // A waveform it cannot use is replaced by the default one, with a warning
 // handed to say.
-void ivx_check_txwaveform(const log_file::report_to& say);
-int32_t ivx_from_md();
+void ivx_check_txwaveform(control_file& cf, const log_file::report_to& say);
+int32_t ivx_from_md(control_file& cf);
 
 // ---- Files -------------------------------------------------------------------
 
@@ -177,41 +203,24 @@ int32_t ivx_from_md();
 // ivx_write returns 2 when the file could not be written (the old file then
 // stays as it was).
 //
-// What the read could not carry into the records (data lines without a
-// sounding, windows beyond 128, unusable values, comment lines, columns of
-// no use) is listed in sReadLosses, one line each. When ivx_write then
-// replaces that same file, it first keeps the original beside it as
-// base.$.ivx (base.$2.ivx ... when that name holds something else) and says
-// so in the log; a fixed-loop file's soundings of other transmitters, which
-// the writer leaves out, count the same.
-extern std::vector<std::string> sReadLosses;
-extern std::string sReadFile;
-// The values the last namelist read limited to their bounds, one line each
-// ("XTxLength=-100, used as 0.1"); the read warns of them, and ivx_read adds
-// them to sReadLosses.
-extern std::vector<std::string> sLimited;
+// What the read could not carry into the records is listed in the
+// control file's sReadLosses. When ivx_write then replaces that same file,
+// it first keeps the original beside it as base.$.ivx (base.$2.ivx ... when
+// that name holds something else) and says so in the log; a fixed-loop
+// file's soundings of other transmitters, which the writer leaves out,
+// count the same. The values the namelist read limited to their bounds
+// (sLimited) are warned of, and ivx_read adds them to sReadLosses.
 // Reads and writes hand their warnings and errors to say as they arise.
-[[nodiscard]] int32_t ivx_read(std::string& sFile, const log_file::report_to& say);
+[[nodiscard]] int32_t ivx_read(control_file& cf, std::string& sFile, const log_file::report_to& say);
 namespace files {
 struct file_set;
 }
-[[nodiscard]] int32_t ivx_write(const std::string& sFile, const log_file::report_to& say,
+[[nodiscard]] int32_t ivx_write(control_file& cf, const std::string& sFile, const log_file::report_to& say,
                                 files::file_set* set = nullptr);
 // The two blocks on their own, on a stream the caller has opened; sFile
 // names the file in messages.
-int32_t ivx_namelist_read(std::istream& in, const std::string& sFile, const log_file::report_to& say);
-int32_t ivx_namelist_write(std::ostream& out);
-int32_t ivx_data_read(std::istream& in, const std::string& sFile, const log_file::report_to& say);
-// Layered-model file: status 0 read, 1 no sounding records, 2 no such file.
-// Every layer of a model is written; the column Seen marks with 0 the
-// layers below the deepest one the data see (NLSEEN), which readers that
-// draw leave out. A file without the column counts every layer as seen.
-[[nodiscard]] int32_t m1d_read(const std::string& sFile, const log_file::report_to& say);
-[[nodiscard]] int32_t m1d_write(const std::string& sFile, const log_file::report_to& say,
-                                files::file_set* set = nullptr);
-// Observed-versus-calculated file. The writers given a set only add their
-// file to it (files::commit writes the set).
-[[nodiscard]] int32_t obs_write(const std::string& sFile, const log_file::report_to& say,
-                                files::file_set* set = nullptr);
+int32_t ivx_namelist_read(control_file& cf, std::istream& in, const std::string& sFile, const log_file::report_to& say);
+int32_t ivx_namelist_write(control_file& cf, std::ostream& out);
+int32_t ivx_data_read(control_file& cf, std::istream& in, const std::string& sFile, const log_file::report_to& say);
 
 }  // namespace ivx_data

@@ -10,12 +10,6 @@
 
 namespace ivx_data {
 
-std::vector<trn_rec> hTrn;
-int32_t MTrn = 0;
-int32_t NTrn = 0;
-int32_t MTW = 0;
-int32_t MLayer = 0;
-float fTWRatio = 0.0f;
 
 trn_rec::trn_rec() {
     FTWC.fill(fMissing);
@@ -37,39 +31,39 @@ trn_rec::trn_rec() {
     FRSNS.fill(0.0f);
 }
 
-int32_t ivx_allocate_htrn(int32_t n) {
-    if (MTrn < n) {
-        hTrn.clear();
-        hTrn.shrink_to_fit();
-        MTrn = 0;
+int32_t ivx_allocate_htrn(control_file& cf, int32_t n) {
+    if (cf.MTrn < n) {
+        cf.hTrn.clear();
+        cf.hTrn.shrink_to_fit();
+        cf.MTrn = 0;
         try {
-            hTrn.resize(static_cast<std::size_t>(n));
+            cf.hTrn.resize(static_cast<std::size_t>(n));
         } catch (const std::bad_alloc&) {
-            hTrn.clear();
+            cf.hTrn.clear();
         } catch (const std::length_error&) {
-            hTrn.clear();
+            cf.hTrn.clear();
         }
-        if (hTrn.size() != static_cast<std::size_t>(n)) {
-            MTrn = 0;
-            NTrn = 0;
+        if (cf.hTrn.size() != static_cast<std::size_t>(n)) {
+            cf.MTrn = 0;
+            cf.NTrn = 0;
             return 1;
         }
-        MTrn = n;
-        NTrn = 0;
+        cf.MTrn = n;
+        cf.NTrn = 0;
         return 0;  // freshly built records hold their reset values
     }
-    ivx_initialize_htrn();
+    ivx_initialize_htrn(cf);
     return 0;
 }
 
-int32_t ivx_grow_htrn(int32_t n) {
-    if (n <= MTrn) return 0;
+int32_t ivx_grow_htrn(control_file& cf, int32_t n) {
+    if (n <= cf.MTrn) return 0;
     try {
-        hTrn.resize(static_cast<std::size_t>(n));
+        cf.hTrn.resize(static_cast<std::size_t>(n));
     } catch (const std::bad_alloc&) {
         return 1;
     }
-    MTrn = n;
+    cf.MTrn = n;
     return 0;
 }
 
@@ -77,26 +71,26 @@ log_file::message htrn_allocation_failed(int32_t n) {
     return {{"IVX_Allocate_hTrn.ERROR", "while allocating hTrn(1:" + std::to_string(n) + ")"}};
 }
 
-void reset() {
-    hTrn.clear();
-    MTrn = NTrn = 0;
-    MTW = MLayer = 0;
-    sReadLosses.clear();
-    sReadFile.clear();
-    ivx_namelist_initialize();
+void reset(control_file& cf) {
+    cf.hTrn.clear();
+    cf.MTrn = cf.NTrn = 0;
+    cf.MTW = cf.MLayer = 0;
+    cf.sReadLosses.clear();
+    cf.sReadFile.clear();
+    ivx_namelist_initialize(cf);
 }
 
-void ivx_initialize_htrn() {
-    NTrn = 0;
-    for (auto& r : hTrn) r = trn_rec();
+void ivx_initialize_htrn(control_file& cf) {
+    cf.NTrn = 0;
+    for (auto& r : cf.hTrn) r = trn_rec();
 }
 
-int32_t ivx_search_txrx(double TxStn, float TxFreq, double RxStn, int32_t& position) {
+int32_t ivx_search_txrx(control_file& cf, double TxStn, float TxFreq, double RxStn, int32_t& position) {
     const double dRxTol = 100.0 * real_util::spacing(RxStn);
     const double dTxTol = 100.0 * real_util::spacing(TxStn);
     const double dFTol = 5.0 * static_cast<double>(real_util::spacing(TxFreq));
-    for (int32_t i = 1; i <= NTrn; ++i) {
-        const trn_rec& r = hTrn[static_cast<std::size_t>(i - 1)];
+    for (int32_t i = 1; i <= cf.NTrn; ++i) {
+        const trn_rec& r = cf.hTrn[static_cast<std::size_t>(i - 1)];
         if (std::fabs(r.DRXSTN - RxStn) <= dRxTol && std::fabs(r.DTXSTN - TxStn) <= dTxTol &&
             std::fabs(static_cast<double>(r.FTXFREQ) - static_cast<double>(TxFreq)) <= dFTol) {
             position = i;
@@ -104,13 +98,13 @@ int32_t ivx_search_txrx(double TxStn, float TxFreq, double RxStn, int32_t& posit
         }
     }
     int32_t status = 2;
-    if (NTrn < MTrn) {
-        ++NTrn;
+    if (cf.NTrn < cf.MTrn) {
+        ++cf.NTrn;
         status = 1;
     }
-    position = NTrn;
+    position = cf.NTrn;
     if (position < 1) return 2;  // nothing allocated: no record to fill
-    trn_rec& r = hTrn[static_cast<std::size_t>(position - 1)];
+    trn_rec& r = cf.hTrn[static_cast<std::size_t>(position - 1)];
     r.DTXSTN = TxStn;
     r.FTXFREQ = TxFreq;
     r.DRXSTN = RxStn;

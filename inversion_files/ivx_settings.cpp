@@ -15,35 +15,6 @@
 
 namespace ivx_data {
 
-std::string ProgramVersion;
-std::string JobName, JobArea, JobFor, JobBy;
-std::string JobNumber, JobDate, LineName;
-float LineNumber = 0.0f;
-float LineAzimuth = fMissing;
-std::array<std::string, MXHEADER> Header;
-std::string Project, Line, Client;
-std::string SurveyType;
-std::string LengthUnits;
-float StnScale = 1.0f;
-std::string TemUnits;
-double TxStn = 0.0;
-int32_t NTxTurn = 1;
-float XTxLength = 100.0f, YTxLength = 100.0f;
-double XTxCenter = 0.0, YTxCenter = 0.0;
-float TxAzimuth = 90.0f, TxRamp = 50.0f, TxFreq = 1.0f, RepRate = -1.0f;
-int32_t NTxWF = 0;
-float TxWFT0 = 0.0f;
-std::array<float, MXTXWF> TxWFT{}, TxWFI{};
-float RxArea = 10000.0f, XRxOffset = 0.0f, YRxOffset = 0.0f;
-float ErrorFloor = 1.0f, DataCutoff = 100.0f;
-float dpWeight = 1.0f, dxWeight = 1.0f, dzWeight = 3.0f, dzzWeight = 1.0f;
-int32_t NIteration = 8, NumStn = 2048, NumTW = 128, NumLayer = 0;
-std::array<float, MXLAYER> Res0Layer{}, Res0Error{}, Thk0Layer{}, Thk0Error{};
-
-int32_t iSurveyType = 2;
-int32_t iLengthUnit = 1;
-int32_t iTemUnit = 1;
-
 std::string layout_version() {
     const auto& p = prg::current();
     // The front end and the engine share one layout name.
@@ -58,62 +29,62 @@ std::string creation_text() {
            "  Date:" + clock_util::ddmmyyyy(t) + "  Time:" + clock_util::hhmmss(t);
 }
 
-int32_t ivx_namelist_initialize() {
-    ProgramVersion = layout_version();
-    JobName.clear();
-    JobArea.clear();
-    JobFor.clear();
-    JobBy.clear();
-    JobNumber.clear();
-    JobDate.clear();
-    LineName.clear();
-    LineNumber = 0.0f;
-    LineAzimuth = fMissing;
-    Header = {creation_text(), "", "", ""};
-    Project.clear();
-    Line.clear();
-    Client.clear();
-    iSurveyType = 2;
-    SurveyType = STEMTYPE[1];
-    iLengthUnit = 1;
-    LengthUnits = SLENGTHUNIT[0];
-    StnScale = 1.0f;
-    iTemUnit = 1;
-    TemUnits = STEMUNIT[0];
-    TxStn = 0.0;
-    NTxTurn = 1;
-    XTxLength = 100.0f;
-    YTxLength = 100.0f;
-    XTxCenter = 0.0;
-    YTxCenter = 0.0;
-    TxAzimuth = 90.0f;
-    TxRamp = 50.0f;
-    TxFreq = 1.0f;
-    RepRate = -1.0f;
-    NTxWF = 0;
-    TxWFT0 = 0.0f;
-    TxWFT.fill(0.0f);
-    TxWFI.fill(0.0f);
-    RxArea = 10000.0f;
-    XRxOffset = 0.0f;
-    YRxOffset = 0.0f;
-    ErrorFloor = 1.0f;
-    DataCutoff = 100.0f;
-    dpWeight = 1.0f;
-    dxWeight = 1.0f;
-    dzWeight = 3.0f;
-    dzzWeight = 1.0f;
-    NIteration = 8;
-    NumStn = 2048;
-    NumTW = 128;
-    NumLayer = 0;
-    Res0Layer.fill(0.0f);
-    Res0Error.fill(500.0f);
-    Thk0Layer.fill(0.0f);
-    Thk0Error.fill(500.0f);
-    MTW = 0;
-    MLayer = 0;
-    fTWRatio = 0.0f;
+int32_t ivx_namelist_initialize(control_file& cf) {
+    cf.ProgramVersion = layout_version();
+    cf.JobName.clear();
+    cf.JobArea.clear();
+    cf.JobFor.clear();
+    cf.JobBy.clear();
+    cf.JobNumber.clear();
+    cf.JobDate.clear();
+    cf.LineName.clear();
+    cf.LineNumber = 0.0f;
+    cf.LineAzimuth = fMissing;
+    cf.Header = {creation_text(), "", "", ""};
+    cf.Project.clear();
+    cf.Line.clear();
+    cf.Client.clear();
+    cf.iSurveyType = 2;
+    cf.SurveyType = STEMTYPE[1];
+    cf.iLengthUnit = 1;
+    cf.LengthUnits = SLENGTHUNIT[0];
+    cf.StnScale = 1.0f;
+    cf.iTemUnit = 1;
+    cf.TemUnits = STEMUNIT[0];
+    cf.TxStn = 0.0;
+    cf.NTxTurn = 1;
+    cf.XTxLength = 100.0f;
+    cf.YTxLength = 100.0f;
+    cf.XTxCenter = 0.0;
+    cf.YTxCenter = 0.0;
+    cf.TxAzimuth = 90.0f;
+    cf.TxRamp = 50.0f;
+    cf.TxFreq = 1.0f;
+    cf.RepRate = -1.0f;
+    cf.NTxWF = 0;
+    cf.TxWFT0 = 0.0f;
+    cf.TxWFT.fill(0.0f);
+    cf.TxWFI.fill(0.0f);
+    cf.RxArea = 10000.0f;
+    cf.XRxOffset = 0.0f;
+    cf.YRxOffset = 0.0f;
+    cf.ErrorFloor = 1.0f;
+    cf.DataCutoff = 100.0f;
+    cf.dpWeight = 1.0f;
+    cf.dxWeight = 1.0f;
+    cf.dzWeight = 3.0f;
+    cf.dzzWeight = 1.0f;
+    cf.NIteration = 8;
+    cf.NumStn = 2048;
+    cf.NumTW = 128;
+    cf.NumLayer = 0;
+    cf.Res0Layer.fill(0.0f);
+    cf.Res0Error.fill(500.0f);
+    cf.Thk0Layer.fill(0.0f);
+    cf.Thk0Error.fill(500.0f);
+    cf.MTW = 0;
+    cf.MLayer = 0;
+    cf.fTWRatio = 0.0f;
     return 0;
 }
 
@@ -124,38 +95,38 @@ std::string normalised(const std::string& s) { return str_util::str_upcase(str_u
 
 }  // namespace
 
-void ivx_check_lengthunits() {
-    const std::string s = normalised(LengthUnits);
-    iLengthUnit = !s.empty() && s[0] == 'F' ? 2 : 1;
-    LengthUnits = SLENGTHUNIT[static_cast<std::size_t>(iLengthUnit - 1)];
+void ivx_check_lengthunits(control_file& cf) {
+    const std::string s = normalised(cf.LengthUnits);
+    cf.iLengthUnit = !s.empty() && s[0] == 'F' ? 2 : 1;
+    cf.LengthUnits = SLENGTHUNIT[static_cast<std::size_t>(cf.iLengthUnit - 1)];
 }
 
-void ivx_check_temunits() {
-    const std::string s = normalised(TemUnits).substr(0, 4);
-    iTemUnit = s.find("NV") != std::string::npos ? 2 : 1;
-    TemUnits = STEMUNIT[static_cast<std::size_t>(iTemUnit - 1)];
+void ivx_check_temunits(control_file& cf) {
+    const std::string s = normalised(cf.TemUnits).substr(0, 4);
+    cf.iTemUnit = s.find("NV") != std::string::npos ? 2 : 1;
+    cf.TemUnits = STEMUNIT[static_cast<std::size_t>(cf.iTemUnit - 1)];
 }
 
-void ivx_check_surveytype() {
-    const std::string s = normalised(SurveyType);
+void ivx_check_surveytype(control_file& cf) {
+    const std::string s = normalised(cf.SurveyType);
     const char c = s.empty() ? ' ' : s[0];
-    iSurveyType = c == 'C' ? 4 : c == 'I' ? 3 : c == 'M' ? 2 : c == 'F' ? 1 : 2;
-    SurveyType = STEMTYPE[static_cast<std::size_t>(iSurveyType - 1)];
+    cf.iSurveyType = c == 'C' ? 4 : c == 'I' ? 3 : c == 'M' ? 2 : c == 'F' ? 1 : 2;
+    cf.SurveyType = STEMTYPE[static_cast<std::size_t>(cf.iSurveyType - 1)];
 }
 
 namespace {
 
-void default_waveform() {
-    NTxWF = 4;
-    TxWFT[0] = 0.0f;
-    TxWFI[0] = 0.0f;
-    TxWFT[1] = 0.002f * TxRamp;
-    TxWFI[1] = 1.0f;
-    TxWFT[2] = 250.0f / TxFreq;
-    TxWFI[2] = 1.0f;
-    TxWFT[3] = 250.0f / TxFreq + 0.001f * TxRamp;
-    TxWFI[3] = 0.0f;
-    TxWFT0 = TxWFT[3];
+void default_waveform(control_file& cf) {
+    cf.NTxWF = 4;
+    cf.TxWFT[0] = 0.0f;
+    cf.TxWFI[0] = 0.0f;
+    cf.TxWFT[1] = 0.002f * cf.TxRamp;
+    cf.TxWFI[1] = 1.0f;
+    cf.TxWFT[2] = 250.0f / cf.TxFreq;
+    cf.TxWFI[2] = 1.0f;
+    cf.TxWFT[3] = 250.0f / cf.TxFreq + 0.001f * cf.TxRamp;
+    cf.TxWFI[3] = 0.0f;
+    cf.TxWFT0 = cf.TxWFT[3];
 }
 
 std::string fmt(std::string_view sFormat, std::initializer_list<fortran_format::value> values) {
@@ -170,76 +141,76 @@ const char* const sReset = "Will reset to default waveform shape using TxFreq & 
 
 }  // namespace
 
-void ivx_check_txwaveform(const log_file::report_to& say) {
-    TxRamp = std::clamp(TxRamp, 0.1f, 9.9E5f);
-    TxFreq = std::clamp(TxFreq, 0.01f, 1024.0f);
-    const float q = (1.0f / TxFreq) * 2.5E5f;
-    if (TxRamp > q) {
-        say(warning(fmt("(2(A,1P,G14.4),A)", {"TxRamp=", TxRamp, " usec > TxWaveform/4=", q, " usec"}),
-             fmt("(A,1P,G14.4,A)", {"TxWaveform/4 usec = 1E6/(4*TxFreq), where TxFreq=", TxFreq, " hertz"})));
+void ivx_check_txwaveform(control_file& cf, const log_file::report_to& say) {
+    cf.TxRamp = std::clamp(cf.TxRamp, 0.1f, 9.9E5f);
+    cf.TxFreq = std::clamp(cf.TxFreq, 0.01f, 1024.0f);
+    const float q = (1.0f / cf.TxFreq) * 2.5E5f;
+    if (cf.TxRamp > q) {
+        say(warning(fmt("(2(A,1P,G14.4),A)", {"TxRamp=", cf.TxRamp, " usec > TxWaveform/4=", q, " usec"}),
+             fmt("(A,1P,G14.4,A)", {"TxWaveform/4 usec = 1E6/(4*TxFreq), where TxFreq=", cf.TxFreq, " hertz"})));
     }
-    if (NTxWF < 2) {
-        default_waveform();
+    if (cf.NTxWF < 2) {
+        default_waveform(cf);
         return;
     }
-    NTxWF = std::min(NTxWF, MXTXWF);
-    for (int32_t k = 1; k < NTxWF; ++k) {
-        const float fNext = TxWFT[static_cast<std::size_t>(k)];
-        const float fThis = TxWFT[static_cast<std::size_t>(k - 1)] + 1.0E-6f;
+    cf.NTxWF = std::min(cf.NTxWF, MXTXWF);
+    for (int32_t k = 1; k < cf.NTxWF; ++k) {
+        const float fNext = cf.TxWFT[static_cast<std::size_t>(k)];
+        const float fThis = cf.TxWFT[static_cast<std::size_t>(k - 1)] + 1.0E-6f;
         if (fThis >= fNext) {
             say(warning(fmt("(2(A,I0,A,1P,G14.5),A)", {"TxWFT(", k, ")=", fThis, " >= TxWFT(", k + 1, ")=", fNext, " msec"}),
                  sReset));
-            default_waveform();
+            default_waveform(cf);
             return;
         }
     }
-    for (int32_t k = 1; k <= NTxWF; ++k) {
-        const float t = TxWFT[static_cast<std::size_t>(k - 1)];
-        const float a = TxWFI[static_cast<std::size_t>(k - 1)];
-        if (t > TxWFT0) {
-            say(warning(fmt("(A,I0,2(A,1P,G14.5),A)", {"TxWFT(", k, ")=", t, " > fTxWFT0=", TxWFT0, " msec"}), sReset));
-            default_waveform();
+    for (int32_t k = 1; k <= cf.NTxWF; ++k) {
+        const float t = cf.TxWFT[static_cast<std::size_t>(k - 1)];
+        const float a = cf.TxWFI[static_cast<std::size_t>(k - 1)];
+        if (t > cf.TxWFT0) {
+            say(warning(fmt("(A,I0,2(A,1P,G14.5),A)", {"TxWFT(", k, ")=", t, " > fTxWFT0=", cf.TxWFT0, " msec"}), sReset));
+            default_waveform(cf);
             return;
         }
         if (std::fabs(a) > 1.0f) {
             say(warning(fmt("(A,I0,A,1P,G14.5,A)", {"ABS{TxWFI(", k, ")=", a, "} > 1.0"}), sReset));
-            default_waveform();
+            default_waveform(cf);
             return;
         }
     }
 }
 
-int32_t ivx_from_md() {
+int32_t ivx_from_md(control_file& cf) {
     using mdp_data::MdJob, mdp_data::MdLine, mdp_data::MdSurvey, mdp_data::MdUnit, mdp_data::MdTx,
         mdp_data::MdRx;
     auto take = [](std::string& sSetting, const std::string& sValue, std::size_t n) {
         if (!str_util::is_blank(sValue)) sSetting = str_util::cut(sValue, n);
     };
-    take(JobName, MdJob.sName, 128);
-    take(JobArea, MdJob.sArea, 128);
-    take(JobFor, MdJob.sFor, 128);
-    take(JobBy, MdJob.sBy, 128);
-    take(JobNumber, MdJob.sNumber, 16);
-    take(JobDate, MdJob.sDate, 16);
-    take(LineName, MdLine.sName, 16);
-    if (is_set(MdLine.dNumber)) LineNumber = static_cast<float>(MdLine.dNumber);
-    if (is_set(MdLine.fAzimuth)) LineAzimuth = MdLine.fAzimuth;
+    take(cf.JobName, MdJob.sName, 128);
+    take(cf.JobArea, MdJob.sArea, 128);
+    take(cf.JobFor, MdJob.sFor, 128);
+    take(cf.JobBy, MdJob.sBy, 128);
+    take(cf.JobNumber, MdJob.sNumber, 16);
+    take(cf.JobDate, MdJob.sDate, 16);
+    take(cf.LineName, MdLine.sName, 16);
+    if (is_set(MdLine.dNumber)) cf.LineNumber = static_cast<float>(MdLine.dNumber);
+    if (is_set(MdLine.fAzimuth)) cf.LineAzimuth = MdLine.fAzimuth;
     // LOT and CNT are coincident-loop variants.
-    iSurveyType = std::clamp(MdSurvey.iTemArray, 1, 4);
-    SurveyType = STEMTYPE[static_cast<std::size_t>(iSurveyType - 1)];
-    iLengthUnit = std::clamp(MdUnit.iLength, 1, 2);
-    LengthUnits = SLENGTHUNIT[static_cast<std::size_t>(iLengthUnit - 1)];
-    const float fUnit = FLENGTHUNIT[static_cast<std::size_t>(iLengthUnit - 1)];
-    if (MdTx.lStn > 0) TxStn = MdTx.dStn;
-    if (MdTx.NTurn > 0) NTxTurn = MdTx.NTurn;
-    if (MdTx.fLength[0] > 0.01f) XTxLength = MdTx.fLength[0] / fUnit;
-    if (MdTx.fLength[1] > 0.01f) YTxLength = MdTx.fLength[1] / fUnit;
-    if (is_set(MdTx.dUTMC[0])) XTxCenter = MdTx.dUTMC[0];
-    if (is_set(MdTx.dUTMC[1])) YTxCenter = MdTx.dUTMC[1];
-    if (MdTx.fRamp > 0.0f) TxRamp = MdTx.fRamp;
-    if (MdTx.fFreq > 0.0f) TxFreq = MdTx.fFreq;
-    TxAzimuth = MdTx.lHPR >= MdLine.lAzimuth ? MdTx.fHPR[0] : MdLine.fAzimuth;
-    if (MdRx.fArea0 > 0.0f) RxArea = MdRx.fArea0;
+    cf.iSurveyType = std::clamp(MdSurvey.iTemArray, 1, 4);
+    cf.SurveyType = STEMTYPE[static_cast<std::size_t>(cf.iSurveyType - 1)];
+    cf.iLengthUnit = std::clamp(MdUnit.iLength, 1, 2);
+    cf.LengthUnits = SLENGTHUNIT[static_cast<std::size_t>(cf.iLengthUnit - 1)];
+    const float fUnit = FLENGTHUNIT[static_cast<std::size_t>(cf.iLengthUnit - 1)];
+    if (MdTx.lStn > 0) cf.TxStn = MdTx.dStn;
+    if (MdTx.NTurn > 0) cf.NTxTurn = MdTx.NTurn;
+    if (MdTx.fLength[0] > 0.01f) cf.XTxLength = MdTx.fLength[0] / fUnit;
+    if (MdTx.fLength[1] > 0.01f) cf.YTxLength = MdTx.fLength[1] / fUnit;
+    if (is_set(MdTx.dUTMC[0])) cf.XTxCenter = MdTx.dUTMC[0];
+    if (is_set(MdTx.dUTMC[1])) cf.YTxCenter = MdTx.dUTMC[1];
+    if (MdTx.fRamp > 0.0f) cf.TxRamp = MdTx.fRamp;
+    if (MdTx.fFreq > 0.0f) cf.TxFreq = MdTx.fFreq;
+    cf.TxAzimuth = MdTx.lHPR >= MdLine.lAzimuth ? MdTx.fHPR[0] : MdLine.fAzimuth;
+    if (MdRx.fArea0 > 0.0f) cf.RxArea = MdRx.fArea0;
     return 0;
 }
 

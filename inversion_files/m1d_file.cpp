@@ -1,7 +1,7 @@
 // The layered-model file (.m1d): one block per sounding, a surface row and
 // one row per layer, each row carrying the elevation of its layer's middle.
-#include "inversion_files/ivx_data.h"
-#include "inversion_files/ivx_files.h"
+#include "inversion_files/m1d_file.h"
+#include "inversion_files/files_shared.h"
 
 #include "common/file_util.h"
 #include "common/log_file.h"
@@ -23,13 +23,13 @@ bool near(double a, double b) { return std::fabs(a - b) <= 0.001; }
 
 }  // namespace
 
-int32_t m1d_write(const std::string& sFile, const log_file::report_to& say, files::file_set* set) {
+int32_t m1d_write(const control_file& cf, const std::string& sFile, const log_file::report_to& say, files::file_set* set) {
     const column_spec::kind& k = m1d_columns();
     std::ostringstream out;
     out << column_spec::label_line(k) << '\n' << files::origin_line("  ") << '\n';
-    for (int32_t i = 0; i < NTrn; ++i) {
-        const trn_rec& r = hTrn[static_cast<std::size_t>(i)];
-        if (!files::written(r)) continue;
+    for (int32_t i = 0; i < cf.NTrn; ++i) {
+        const trn_rec& r = cf.hTrn[static_cast<std::size_t>(i)];
+        if (!files::written(cf, r)) continue;
         // The surface row carries the first layer's values at the surface
         // elevation, each layer row those of its layer at its middle.
         const int32_t seen = layers_seen(r);
@@ -52,16 +52,15 @@ int32_t m1d_write(const std::string& sFile, const log_file::report_to& say, file
     return files::save(sFile, out.str(), "M1D_Write", say, set);
 }
 
-int32_t m1d_read(const std::string& sFile, const log_file::report_to& say) {
+int32_t m1d_read(control_file& cf, const std::string& sFile, const log_file::report_to& say) {
     const std::string sName = files::name_part(sFile);
     column_spec::reader rd(m1d_columns());
-    if (NTrn < 1) return 1;
+    if (cf.NTrn < 1) return 1;
     std::string sPath = sFile;
     if (!file_util::resolve_case(sPath)) return 2;
     std::ifstream in(sPath, std::ios::binary);
     if (!in) return 2;
-    log_file::logtext("Reading layered-model parameters from");
-    log_file::logtext(sFile);
+    files::log_note(say, {"Reading layered-model parameters from", sFile});
 
     double dPrev[3] = {dMissing, dMissing, dMissing};
     int32_t iCur = 0, n = 0, nBlock = 0, iLine = 0;
@@ -96,10 +95,10 @@ int32_t m1d_read(const std::string& sFile, const log_file::report_to& say) {
         }
         const bool bSeen = rd.i4(mSeen, say) != 0;
         if (!rd.has(mRxStn)) d[mRxStn] = d[mStation];
-        if (iSurveyType == 3 || iSurveyType == 4) {
+        if (cf.iSurveyType == 3 || cf.iSurveyType == 4) {
             d[mTxStn] = d[mRxStn];
         } else if (!rd.has(mTxStn)) {
-            d[mTxStn] = iSurveyType == 1 ? 1.0 : d[mRxStn];
+            d[mTxStn] = cf.iSurveyType == 1 ? 1.0 : d[mRxStn];
         }
         const float fRes = std::clamp(is_set(f[mResInv]) ? f[mResInv] : 1.0E-4f, 1.0E-4f, 1.0E6f);
         const float fRes0 = is_set(f[mRes0]) ? std::clamp(f[mRes0], 1.0E-4f, 1.0E6f) : fRes;
@@ -112,9 +111,9 @@ int32_t m1d_read(const std::string& sFile, const log_file::report_to& say) {
         if (!near(d[0], dPrev[0]) || !near(d[1], dPrev[1]) || !near(d[2], dPrev[2])) {
             std::copy(std::begin(d), std::end(d), std::begin(dPrev));
             ++nBlock;
-            const int32_t iNext = std::min(iCur + 1, NTrn);
+            const int32_t iNext = std::min(iCur + 1, cf.NTrn);
             const auto matches = [&](int32_t i, bool bInclusive) {
-                const trn_rec& r = hTrn[static_cast<std::size_t>(i - 1)];
+                const trn_rec& r = cf.hTrn[static_cast<std::size_t>(i - 1)];
                 const double e[3] = {std::fabs(r.DSRX - d[0]), std::fabs(r.DRXSTN - d[1]), std::fabs(r.DTXSTN - d[2])};
                 return bInclusive ? e[0] <= 0.001 && e[1] <= 0.001 && e[2] <= 0.001
                                   : e[0] < 0.001 && e[1] < 0.001 && e[2] < 0.001;
@@ -123,7 +122,7 @@ int32_t m1d_read(const std::string& sFile, const log_file::report_to& say) {
             if (matches(iNext, true)) {
                 iCur = iNext;
             } else {
-                for (int32_t i = 1; i <= NTrn; ++i) {
+                for (int32_t i = 1; i <= cf.NTrn; ++i) {
                     if (matches(i, false)) {
                         iCur = i;
                         break;
@@ -139,7 +138,7 @@ int32_t m1d_read(const std::string& sFile, const log_file::report_to& say) {
         ++n;
         const float fThk = std::clamp(2.0f * (fZ0 - fZinv), 0.1f, 99999.9f);
         fZ0 -= fThk;
-        trn_rec& r = hTrn[static_cast<std::size_t>(iCur - 1)];
+        trn_rec& r = cf.hTrn[static_cast<std::size_t>(iCur - 1)];
         const auto j = static_cast<std::size_t>(n - 1);
         r.NLAYER = n;
         // Seen: the deepest layer the data see so far; a file without the
@@ -154,9 +153,9 @@ int32_t m1d_read(const std::string& sFile, const log_file::report_to& say) {
         r.FDZW[j] = fDzW;
         r.FRERR[j] = fRerr;
         r.FRSNS[j] = fRsns;
-        MLayer = std::max(MLayer, n);
+        cf.MLayer = std::max(cf.MLayer, n);
     }
-    log_file::logtext(std::to_string(nBlock) + " layered-models read from " + sName);
+    files::log_note(say, {std::to_string(nBlock) + " layered-models read from " + sName});
     if (nBad > 0) {
         say({{"M1D_Read.WARNING: model values of " + sName +
                   " that cannot be a resistivity (zero, negative or no number): " + std::to_string(nBad),

@@ -12,14 +12,6 @@
 
 namespace tmp_data {
 
-int32_t NLineList = 0;
-int32_t iLineList = 0;
-std::array<std::string, MLineList> CLineList;
-std::array<line_record, MLineList> hLineList;
-int32_t iSurveyArray = 0;
-double dStnVkrBeg = 0.0, dStnVkrInc = 1.0, dStnBeg = 0.0, dStnInc = 1.0;
-std::array<float, 3> fRxArea = {10000.0f, 10000.0f, 10000.0f};
-
 namespace {
 
 constexpr int kDialog = 101;
@@ -97,49 +89,43 @@ void take(Get get, int id, T& v) {
 
 }  // namespace
 
-void reset() {
-    int32_t iError = 0;
-    tmp_initialize();
-    linelist_initialize(iError);
+void tmp_initialize(first_pass& fp) {
+    fp.iSurveyArray = 0;
+    fp.dStnBeg = 0.0;
+    fp.dStnInc = 1.0;
+    fp.dStnVkrBeg = 0.0;
+    fp.dStnVkrInc = 1.0;
+    fp.fRxArea = {10000.0f, 10000.0f, 10000.0f};
 }
 
-void tmp_initialize() {
-    iSurveyArray = 0;
-    dStnBeg = 0.0;
-    dStnInc = 1.0;
-    dStnVkrBeg = 0.0;
-    dStnVkrInc = 1.0;
-    fRxArea = {10000.0f, 10000.0f, 10000.0f};
-}
-
-void linelist_initialize(int32_t& iError) {
+void linelist_initialize(first_pass& fp, int32_t& iError) {
     iError = 0;
-    NLineList = 0;
-    iLineList = 0;
-    for (auto& s : CLineList) s.clear();
-    for (auto& h : hLineList) h = line_record{};
+    fp.NLineList = 0;
+    fp.iLineList = 0;
+    for (auto& s : fp.CLineList) s.clear();
+    for (auto& h : fp.hLineList) h = line_record{};
 }
 
-void tmp_verify(int32_t& iError, const log_file::report_to& say) {
+void tmp_verify(first_pass& fp, int32_t& iError, const log_file::report_to& say) {
     iError = 0;
-    NLineList = std::clamp(NLineList, 0, MLineList);
-    if (NLineList == 0) {
+    fp.NLineList = std::clamp(fp.NLineList, 0, MLineList);
+    if (fp.NLineList == 0) {
         say({{"TMP_Verify.ERROR: no survey line found in file"}});
         iError = 2;
         return;
     }
-    iLineList = std::clamp(iLineList, 1, NLineList);
+    fp.iLineList = std::clamp(fp.iLineList, 1, fp.NLineList);
 
     std::array<float, 3> area{};
-    for (std::size_t i = 0; i < 3; ++i) area[i] = std::clamp(fRxArea[i], kAreaMin, kAreaMax);
-    double vkr_beg = limit_shown(dStnVkrBeg), vkr_inc = at_least(limit_shown(dStnVkrInc), 0.001);
-    double beg = limit_shown(dStnBeg), inc = at_least(limit_shown(dStnInc), 0.001);
+    for (std::size_t i = 0; i < 3; ++i) area[i] = std::clamp(fp.fRxArea[i], kAreaMin, kAreaMax);
+    double vkr_beg = limit_shown(fp.dStnVkrBeg), vkr_inc = at_least(limit_shown(fp.dStnVkrInc), 0.001);
+    double beg = limit_shown(fp.dStnBeg), inc = at_least(limit_shown(fp.dStnInc), 0.001);
 
     register_dialog_101();
     kit::WDialogLoad("tmp_data", kDialog);
     log_file::inqwinterror();
-    const std::vector<std::string> names(CLineList.begin(), CLineList.begin() + NLineList);
-    kit::WDialogPutMenu1(kLine, names, NLineList, iLineList);
+    const std::vector<std::string> names(fp.CLineList.begin(), fp.CLineList.begin() + fp.NLineList);
+    kit::WDialogPutMenu1(kLine, names, fp.NLineList, fp.iLineList);
     // A coil's area left as shown keeps all its digits (156.25 m^2, shown as 156.2).
     dialog_numbers::fields numbers;
     for (std::size_t i = 0; i < 3; ++i) numbers.put_real(kArea[i], area[i], "(1P,G14.4E1)");
@@ -153,9 +139,9 @@ void tmp_verify(int32_t& iError, const log_file::report_to& say) {
 
     const int32_t exit = kit::WInfoDialog(kit::ExitButton);
     if (exit == kContinue) {
-        int32_t line = iLineList;
+        int32_t line = fp.iLineList;
         take([](int id, int32_t& v) { kit::WDialogGetMenu1(id, v); }, kLine, line);
-        if (line >= 1 && line <= NLineList) iLineList = line;
+        if (line >= 1 && line <= fp.NLineList) fp.iLineList = line;
         for (std::size_t i = 0; i < 3; ++i) numbers.take_real(kArea[i], area[i]);
         auto get_double = [](int id, double& v) { kit::WDialogGetDouble(id, v); };
         take(get_double, kVkrBeg, vkr_beg);
@@ -163,14 +149,14 @@ void tmp_verify(int32_t& iError, const log_file::report_to& say) {
         take(get_double, kBeg, beg);
         take(get_double, kInc, inc);
 
-        iSurveyArray = hLineList[static_cast<std::size_t>(iLineList - 1)].iSurveyArray;
+        fp.iSurveyArray = fp.hLineList[static_cast<std::size_t>(fp.iLineList - 1)].iSurveyArray;
         // A zero or negative area would divide the data by nothing later on.
         for (std::size_t i = 0; i < 3; ++i)
-            fRxArea[i] = std::isnan(area[i]) ? kAreaMin : std::clamp(area[i], kAreaMin, kAreaMax);
-        dStnVkrBeg = vkr_beg;
-        dStnVkrInc = at_least_read(vkr_inc, 0.01);
-        dStnBeg = beg;
-        dStnInc = at_least_read(inc, 0.01);
+            fp.fRxArea[i] = std::isnan(area[i]) ? kAreaMin : std::clamp(area[i], kAreaMin, kAreaMax);
+        fp.dStnVkrBeg = vkr_beg;
+        fp.dStnVkrInc = at_least_read(vkr_inc, 0.01);
+        fp.dStnBeg = beg;
+        fp.dStnInc = at_least_read(inc, 0.01);
     } else if (exit == kCancel) {
         iError = 2;
     }

@@ -21,27 +21,28 @@ struct line_record {
     std::array<int32_t, 3> nhtrn{};    // transients per receiver component 1, 2, 3
 };
 
-// Line list, in the order the counting pass met the lines.
-extern int32_t NLineList;   // 0..32
-extern int32_t iLineList;   // chosen line, 1..NLineList (0 after linelist_initialize)
-extern std::array<std::string, MLineList> CLineList;  // names offered by the dialog
-extern std::array<line_record, MLineList> hLineList;
+// What the first pass over a data file found and the settings its reading
+// applies; the program that reads the file holds one.
+struct first_pass {
+    // Line list, in the order the counting pass met the lines.
+    int32_t NLineList = 0;  // 0..32
+    int32_t iLineList = 0;  // chosen line, 1..NLineList (0 after linelist_initialize)
+    std::array<std::string, MLineList> CLineList;  // names offered by the dialog
+    std::array<line_record, MLineList> hLineList;
 
-// Survey settings. A station s of the receiver's numbering becomes
-// dStnBeg + (s - dStnVkrBeg) * dStnInc / dStnVkrInc in the client's.
-extern int32_t iSurveyArray;
-extern double dStnVkrBeg, dStnVkrInc, dStnBeg, dStnInc;
-extern std::array<float, 3> fRxArea;  // m^2, along-line X, across-line Y, vertical Z
+    // Survey settings. A station s of the receiver's numbering becomes
+    // dStnBeg + (s - dStnVkrBeg) * dStnInc / dStnVkrInc in the client's.
+    int32_t iSurveyArray = 0;
+    double dStnVkrBeg = 0.0, dStnVkrInc = 1.0, dStnBeg = 0.0, dStnInc = 1.0;
+    std::array<float, 3> fRxArea = {10000.0f, 10000.0f, 10000.0f};  // m^2, along-line X, across-line Y, vertical Z
+};
 
 // Settings to their defaults; the line list is left alone.
-void tmp_initialize();
+void tmp_initialize(first_pass& fp);
 // Empties the line list; iError is always 0.
-void linelist_initialize(int32_t& iError);
-// Settings to their defaults and an empty line list: a run, or a test, starts
-// clean with this one call.
-void reset();
+void linelist_initialize(first_pass& fp, int32_t& iError);
 // Dialog 101. iError 0 after Continue (or another way of closing), 2 after
 // Cancel or when no line is listed (said to say).
-void tmp_verify(int32_t& iError, const log_file::report_to& say);
+void tmp_verify(first_pass& fp, int32_t& iError, const log_file::report_to& say);
 
 }  // namespace tmp_data

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "common/file_report.h"
 #include "common/file_rewrite.h"
 #include "common/file_util.h"
 #include "common/log_file.h"
@@ -111,12 +112,15 @@ int32_t mde_read(std::string& sMdeFile) {
         log_file::logtext(" ");
         log_file::logtext("Reading data from");
         log_file::logtext(sMdeFile);
+        const std::string sName(str_util::trim_right(short_name(sMdeFile)));
+        // What the reading meets is told in one box that names the file.
+        file_report::collector problems(sMdeFile);
         const ::mde_file::lines file = ::mde_file::read_lines(sMdeFile, {.width = 128, .min_length = 3});
-        ::mde_file::apply_records(file, 1, true, log_file::shown);
+        ::mde_file::apply_records(file, 1, true, problems.to());
+        if (file.status == 1) problems.add({{"ERROR while opening " + sName}});
         if (file.status == 2) {
-            log_file::sError[0] = "ERROR while reading record # " + std::to_string(file.failed_line);
-            log_file::sError[1] = "The records after it are not read.";
-            log_file::logerr(2);
+            problems.add({{"ERROR while reading record # " + std::to_string(file.failed_line),
+                           "The records after it are not read."}});
         }
         // A file that gives no record (an empty one, or one of another kind)
         // leaves every setting at its default: say so, by its name.
@@ -125,14 +129,13 @@ int32_t mde_read(std::string& sMdeFile) {
             return dollar != std::string::npos && l.text.find('=', dollar) != std::string::npos;
         });
         if (file.status == 0 && !any) {
-            log_file::sError[0] = "WARNING: no survey information read from " +
-                                  std::string(str_util::trim_right(short_name(sMdeFile))) + ":";
-            log_file::sError[1] = "it holds no \"$\" records; the survey settings keep their defaults.";
-            log_file::logerr(2);
-        } else {
-            log_file::logtext("Project annotation and stn # scaling read from " +
-                              std::string(str_util::trim_right(short_name(sMdeFile))));
+            problems.add({{"WARNING: no survey information read from " + sName + ":",
+                           "it holds no \"$\" records; the survey settings keep their defaults."}});
+        } else if (file.status != 1) {
+            log_file::logtext("Project annotation and stn # scaling read from " + sName);
         }
+        problems.report(any ? "The records named are left out; the rest of " + sName + " is used."
+                            : std::string("Veltris goes on with the default survey settings."));
     }
     mdd_data::Stn_MD& s = mdp_data::MdStn;
     if (!(s.dStnVkrBeg >= missing_value::DSET_ABOVE)) s.dStnVkrBeg = 0.0;

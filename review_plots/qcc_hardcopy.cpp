@@ -110,13 +110,13 @@ int32_t initialize_hardcopy_plot(int32_t iPlt, std::string_view sPltFile, const 
     return 0;
 }
 
-int32_t qcc_plot_hardcopy(int32_t iPlt, int32_t iStn, std::string_view sFile, std::string_view sDate,
+int32_t qcc_plot_hardcopy(const ivx_data::control_file& cf, int32_t iPlt, int32_t iStn, std::string_view sFile, std::string_view sDate,
                           std::string_view sTime, const log_file::report_to& say) {
     if (iPlt != PLT_PRINTER && iPlt != PLT_WMF && iPlt != PLT_HPGL)
         say({{fmt("(A,I0,A)", {"ERROR: iPlt=", iPlt, " not implemented in QCC_Plot_Hardcopy"})}});
     const int32_t iError = initialize_hardcopy_plot(iPlt, hardcopy_file_name(iPlt, iStn, sFile), say);
     if (iError != 0) return iError;
-    qcc_plot_show(iStn, sFile, sDate, sTime);
+    qcc_plot_show(cf, iStn, sFile, sDate, sTime);
     log_file::inqwinterror();
     kit::IGrHardcopy("S");
     log_file::inqwinterror();

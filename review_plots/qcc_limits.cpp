@@ -79,9 +79,8 @@ void get_field(int id, float& v, bool bPositive) {
 
 }  // namespace
 
-int32_t qcc_plot_initialize(std::string& sDate, std::string& sTime) {
+int32_t qcc_plot_initialize(const ivx_data::control_file& cf, std::string& sDate, std::string& sTime) {
     auto& win = review_plots::store().qcc_window;
-    using namespace ivx_data;
     const auto now = clock_util::now();
     sDate = clock_util::ddmmyyyy(now);
     sTime = clock_util::hhmmss(now);
@@ -93,9 +92,9 @@ int32_t qcc_plot_initialize(std::string& sDate, std::string& sTime) {
     win.FRESMAX = -1.0E30f;
     win.FZMIN = 1.0E30f;
     win.FZMAX = 0.0f;
-    for (int32_t i = 0; i < NTrn; ++i) {
-        const trn_rec& r = hTrn[static_cast<std::size_t>(i)];
-        const int32_t n = std::min(r.NTW, MXTW);
+    for (int32_t i = 0; i < cf.NTrn; ++i) {
+        const ivx_data::trn_rec& r = cf.hTrn[static_cast<std::size_t>(i)];
+        const int32_t n = std::min(r.NTW, ivx_data::MXTW);
         if (n < 1) continue;  // a sounding without windows has no time range
         // A skipped window may hold a missing or non-positive centre: the
         // time range comes from the windows with a usable one.
@@ -118,7 +117,7 @@ int32_t qcc_plot_initialize(std::string& sDate, std::string& sTime) {
             }
         }
         // The layers the data see (ivx_data::layers_seen) set the depth range.
-        const int32_t nl = std::min(ivx_data::layers_seen(r), MXLAYER);
+        const int32_t nl = std::min(ivx_data::layers_seen(r), ivx_data::MXLAYER);
         if (nl > 0) {
             for (int32_t k = 0; k < nl; ++k) {
                 win.FRESMIN = std::min(win.FRESMIN, r.FRES[static_cast<std::size_t>(k)]);
@@ -142,17 +141,16 @@ int32_t qcc_plot_initialize(std::string& sDate, std::string& sTime) {
     return 0;
 }
 
-int32_t qcc_plot_limits() {
+int32_t qcc_plot_limits(const ivx_data::control_file& cf) {
     auto& win = review_plots::store().qcc_window;
-    using namespace ivx_data;
     int32_t iError = 0;
     kit::WMessageEnable(kit::msg_field_changed, 0);
     log_file::inqwinterror();
     kit::WDialogLoad("qcc_plot", IDD_LIMITS);
     log_file::inqwinterror();
 
-    kit::WDialogPutString(ID_DATA_LABEL, "dBz/dt (" + entry(STEMUNIT, iTemUnit) + ")");
-    kit::WDialogPutString(ID_DEPTH_LABEL, "Depth (" + entry(SLENGTHUNIT, iLengthUnit) + ")");
+    kit::WDialogPutString(ID_DATA_LABEL, "dBz/dt (" + entry(ivx_data::STEMUNIT, cf.iTemUnit) + ")");
+    kit::WDialogPutString(ID_DEPTH_LABEL, "Depth (" + entry(ivx_data::SLENGTHUNIT, cf.iLengthUnit) + ")");
     float dmax = qa::fpv_2_nv(win.FPVMAX), dmin = qa::fpv_2_nv(win.FPVMIN);
     constexpr const char* G = "(1P,G12.4E1)";
     kit::WDialogPutReal(ID_DATA_MAX, dmax, G);

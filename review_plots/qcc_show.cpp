@@ -56,12 +56,11 @@ float apparent_resistivity_height(float rho, float rmin, float rmax) {
     return win.FPVMIN + f * (win.FPVMAX - win.FPVMIN);
 }
 
-int32_t qcc_plot_show(int32_t iStn, std::string_view sFile, std::string_view sDate, std::string_view sTime) {
+int32_t qcc_plot_show(const ivx_data::control_file& cf, int32_t iStn, std::string_view sFile, std::string_view sDate, std::string_view sTime) {
     auto& win = review_plots::store().qcc_window;
-    using namespace ivx_data;
-    if (iStn < 1 || iStn > NTrn) return 0;
-    const trn_rec& r = hTrn[static_cast<std::size_t>(iStn - 1)];
-    const auto n = static_cast<std::size_t>(std::min(r.NTW, MXTW));
+    if (iStn < 1 || iStn > cf.NTrn) return 0;
+    const ivx_data::trn_rec& r = cf.hTrn[static_cast<std::size_t>(iStn - 1)];
+    const auto n = static_cast<std::size_t>(std::min(r.NTW, ivx_data::MXTW));
     if (n < 1) return 0;
     log_file::inqwinterror();
 
@@ -75,7 +74,7 @@ int32_t qcc_plot_show(int32_t iStn, std::string_view sFile, std::string_view sDa
         tObs[j] = r.FTWC[j];
         pObs[j] = qa::fplot_nv(r.FNVOBS[j]);
         bSkip[j] = qa::is_skipped(r.FNVERR[j]);
-        pErr[j] = qa::error_bar(r.FNVERR[j], ErrorFloor);
+        pErr[j] = qa::error_bar(r.FNVERR[j], cf.ErrorFloor);
         if (r.FNVMOD[j] > missing_value::FSET_ABOVE) {
             tMod.push_back(r.FTWC[j]);
             pMod.push_back(qa::fplot_nv(r.FNVMOD[j]));
@@ -91,7 +90,7 @@ int32_t qcc_plot_show(int32_t iStn, std::string_view sFile, std::string_view sDa
             tArObs.push_back(r.FTWC[j]);
             pArObs.push_back(qa::fplot_nv(r.FAROBS[j]));
             bArSkip.push_back(qa::is_skipped(r.FNVERR[j]));
-            pArErr.push_back(qa::error_bar(r.FNVERR[j], ErrorFloor));
+            pArErr.push_back(qa::error_bar(r.FNVERR[j], cf.ErrorFloor));
         }
         if (r.FARMOD[j] > 1.0E-6f) {
             tArMod.push_back(r.FTWC[j]);
@@ -99,7 +98,7 @@ int32_t qcc_plot_show(int32_t iStn, std::string_view sFile, std::string_view sDa
         }
     }
     // The model down to the deepest layer the data see.
-    const auto nl = static_cast<std::size_t>(std::clamp(ivx_data::layers_seen(r), 0, MXLAYER));
+    const auto nl = static_cast<std::size_t>(std::clamp(ivx_data::layers_seen(r), 0, ivx_data::MXLAYER));
     const std::vector<float> fRes(r.FRES.begin(), r.FRES.begin() + static_cast<std::ptrdiff_t>(nl));
     const std::vector<float> fZ(r.FZDEPTH.begin(), r.FZDEPTH.begin() + static_cast<std::ptrdiff_t>(nl));
     const qa::value_ticks ticks = qa::value_axis_ticks(win.FPVMIN, win.FPVMAX);
@@ -119,7 +118,7 @@ int32_t qcc_plot_show(int32_t iStn, std::string_view sFile, std::string_view sDa
 
     // Data panel: dB/dt on the left-hand axis; the apparent resistivities,
     // where there are any, against their own axis on the right.
-    const std::string sUnit = entry(STEMUNIT, iTemUnit);
+    const std::string sUnit = entry(ivx_data::STEMUNIT, cf.iTemUnit);
     const bool bAr = !tArObs.empty() || !tArMod.empty();
     qa::data_panel_axes(win.FTMIN, win.FPVMIN, win.FTMAX, win.FPVMAX, ticks, sUnit, qa::S3_SIZE, !bAr);
     if (tMod.size() > 1) qa::curve(tMod, pMod, black);
@@ -145,7 +144,7 @@ int32_t qcc_plot_show(int32_t iStn, std::string_view sFile, std::string_view sDa
     }
 
     // Model panel: elevation on the right, depth on the left.
-    const std::string sLength = entry(SLENGTHUNIT, iLengthUnit);
+    const std::string sLength = entry(ivx_data::SLENGTHUNIT, cf.iLengthUnit);
     const auto h = static_cast<float>(r.DZRX);
     kit::IPgArea(qa::MODEL_PANEL.x1, qa::MODEL_PANEL.y1, qa::MODEL_PANEL.x2, qa::MODEL_PANEL.y2);
     kit::IPgUnits(win.FRESMIN, win.FZMIN + h, win.FRESMAX, win.FZMAX + h);
@@ -163,15 +162,15 @@ int32_t qcc_plot_show(int32_t iStn, std::string_view sFile, std::string_view sDa
     kit::WGrTextOrientation(0, 0.0f, 0, 2);
     qa::text_font(qa::S1_SIZE);
     std::vector<std::string> sounding;
-    if (!str_util::is_blank(JobName)) sounding.emplace_back(str_util::trim(JobName));
-    if (!str_util::is_blank(LineName)) sounding.push_back("Line " + std::string(str_util::trim(LineName)));
-    if (iSurveyType == 2) sounding.push_back("Tx.Stn " + station(r.DTXSTN));
+    if (!str_util::is_blank(cf.JobName)) sounding.emplace_back(str_util::trim(cf.JobName));
+    if (!str_util::is_blank(cf.LineName)) sounding.push_back("Line " + std::string(str_util::trim(cf.LineName)));
+    if (cf.iSurveyType == 2) sounding.push_back("Tx.Stn " + station(r.DTXSTN));
     sounding.push_back("Rx.Stn " + station(r.DRXSTN));
     qa::text_block(qa::FDATA_X1, qa::FHEAD_Y, sounding);
 
-    std::vector<std::string> run{entry(STEMTYPE, iSurveyType) + " TEM Data",
+    std::vector<std::string> run{entry(ivx_data::STEMTYPE, cf.iSurveyType) + " TEM Data",
                                  "Data from " + std::string(str_util::trim(sFile.substr(0, 64))),
-                                 with_f72("dzWeight:", dzWeight)};
+                                 with_f72("dzWeight:", cf.dzWeight)};
     if (m > 0) run.push_back(with_f72("Residual:", std::sqrt(fSum / static_cast<float>(m))));
     qa::text_block(qa::beside(qa::FDATA_X1, sounding, 6.5f), qa::FHEAD_Y, run);
 

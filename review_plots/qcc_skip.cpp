@@ -16,9 +16,9 @@ namespace qa = screen::qcc_plot;
 namespace {
 
 // The record of sounding iStn when it can be edited.
-ivx_data::trn_rec* editable(int32_t iStn) {
-    if (iStn < 1 || iStn > ivx_data::NTrn) return nullptr;
-    ivx_data::trn_rec& r = ivx_data::hTrn[static_cast<std::size_t>(iStn - 1)];
+ivx_data::trn_rec* editable(ivx_data::control_file& cf, int32_t iStn) {
+    if (iStn < 1 || iStn > cf.NTrn) return nullptr;
+    ivx_data::trn_rec& r = cf.hTrn[static_cast<std::size_t>(iStn - 1)];
     return r.NTW >= 1 ? &r : nullptr;
 }
 
@@ -38,8 +38,8 @@ int candidates(const ivx_data::trn_rec& r, std::size_t j, float p[2]) {
 
 }  // namespace
 
-int32_t qcc_skippoint(int32_t iStn, bool bMode, float x, float y, float h) {
-    ivx_data::trn_rec* r = editable(iStn);
+int32_t qcc_skippoint(ivx_data::control_file& cf, int32_t iStn, bool bMode, float x, float y, float h) {
+    ivx_data::trn_rec* r = editable(cf, iStn);
     if (!r) return 1;
     if (x <= qa::FDATA_X1 || x >= qa::FDATA_X2 || y <= qa::FDATA_Y1 || y >= qa::FDATA_Y2) return 1;
 
@@ -75,8 +75,8 @@ int32_t qcc_skippoint(int32_t iStn, bool bMode, float x, float y, float h) {
     return 0;
 }
 
-int32_t qcc_skipbox(int32_t iStn, bool bMode, float x1, float y1, float x2, float y2) {
-    ivx_data::trn_rec* r = editable(iStn);
+int32_t qcc_skipbox(ivx_data::control_file& cf, int32_t iStn, bool bMode, float x1, float y1, float x2, float y2) {
+    ivx_data::trn_rec* r = editable(cf, iStn);
     if (!r) return 1;
     if (x2 <= qa::FDATA_X1 || x1 >= qa::FDATA_X2 || y2 <= qa::FDATA_Y1 || y1 >= qa::FDATA_Y2) return 1;
 

@@ -44,10 +44,10 @@ inline constexpr int32_t IDD_LIMITS = 103;
 
 // Sets the eight ranges from every sounding held and returns the date
 // ("dd/mm/yyyy") and time ("hh:mm:ss") printed on the plot. Status 0.
-int32_t qcc_plot_initialize(std::string& sDate, std::string& sTime);
+int32_t qcc_plot_initialize(const ivx_data::control_file& cf, std::string& sDate, std::string& sTime);
 // Dialog "Set review plot limits" over the review window: status 0 after
 // Continue (the ranges take the entries), 1 after Cancel (nothing changes).
-int32_t qcc_plot_limits();
+int32_t qcc_plot_limits(const ivx_data::control_file& cf);
 
 // ---- drawing -----------------------------------------------------------------------
 
@@ -55,7 +55,7 @@ int32_t qcc_plot_limits();
 // panel, text blocks and legend. A sounding without windows draws nothing.
 // Leaves the data panel's presentation-graphics area and units current.
 // Status 0.
-int32_t qcc_plot_show(int32_t iStn, std::string_view sFile, std::string_view sDate,
+int32_t qcc_plot_show(const ivx_data::control_file& cf, int32_t iStn, std::string_view sFile, std::string_view sDate,
                       std::string_view sTime);
 
 // The right-hand axis of a sounding's apparent resistivities: whole
@@ -89,7 +89,7 @@ page_fit fit_page(float fPageWidthPt, float fPageHeightPt);
 // Draws sounding iStn once more into a hardcopy: printer (1), WMF file (2)
 // or HP-GL file (3). Status 0 after a hardcopy, 1 when none was made; an
 // unknown driver's message goes to say.
-int32_t qcc_plot_hardcopy(int32_t iPlt, int32_t iStn, std::string_view sFile, std::string_view sDate,
+int32_t qcc_plot_hardcopy(const ivx_data::control_file& cf, int32_t iPlt, int32_t iStn, std::string_view sFile, std::string_view sDate,
                           std::string_view sTime, const log_file::report_to& say);
 // Selects the hardcopy driver, fixes page size and offsets and opens the
 // hardcopy. Status 0, or 1 (printer set-up cancelled, unknown driver: its
@@ -102,11 +102,11 @@ int32_t initialize_hardcopy_plot(int32_t iPlt, std::string_view sPltFile, const 
 // of the window whose observed point lies nearest within the square of
 // half-width h. Status 1 when the sounding is out of range or empty or the
 // click lies outside the data panel, else 0.
-int32_t qcc_skippoint(int32_t iStn, bool bMode, float x, float y, float h);
+int32_t qcc_skippoint(ivx_data::control_file& cf, int32_t iStn, bool bMode, float x, float y, float h);
 // A box from (x1, y1) to (x2, y2) in page units: sets or clears the marks of
 // every window with an observed point inside. Status 1 when the sounding is
 // out of range or empty or the box lies wholly outside the data panel.
-int32_t qcc_skipbox(int32_t iStn, bool bMode, float x1, float y1, float x2, float y2);
+int32_t qcc_skipbox(ivx_data::control_file& cf, int32_t iStn, bool bMode, float x1, float y1, float x2, float y2);
 
 // ---- review window -----------------------------------------------------------------
 

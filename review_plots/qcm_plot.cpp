@@ -29,8 +29,8 @@ geo::turn<double> turn_of(float degrees) {
 }
 
 // Receivers of a fixed-loop survey that belong to another loop are left off.
-bool shown(const ivx_data::trn_rec& r) {
-    return ivx_data::iSurveyType != 1 || std::fabs(r.DTXSTN - ivx_data::TxStn) <= 0.001;
+bool shown(const ivx_data::control_file& cf, const ivx_data::trn_rec& r) {
+    return cf.iSurveyType != 1 || std::fabs(r.DTXSTN - cf.TxStn) <= 0.001;
 }
 
 void widen(float x, float y) {
@@ -43,39 +43,38 @@ void widen(float x, float y) {
 
 }  // namespace
 
-bool map_geometry(float fRatio) {
+bool map_geometry(const ivx_data::control_file& cf, float fRatio) {
     auto& S = review_plots::store().qcm_plot;
-    using namespace ivx_data;
-    if (NTrn < 1) return false;
+    if (cf.NTrn < 1) return false;
 
     S.fXMin = 1.0E32f;
     S.fXMax = -1.0E32f;
     S.fYMin = 1.0E32f;
     S.fYMax = -1.0E32f;
-    for (int32_t i = 0; i < NTrn; ++i) {
-        const trn_rec& r = hTrn[static_cast<std::size_t>(i)];
-        if (shown(r)) widen(static_cast<float>(r.DXRX), static_cast<float>(r.DYRX));
+    for (int32_t i = 0; i < cf.NTrn; ++i) {
+        const ivx_data::trn_rec& r = cf.hTrn[static_cast<std::size_t>(i)];
+        if (shown(cf, r)) widen(static_cast<float>(r.DXRX), static_cast<float>(r.DYRX));
     }
 
     // Loop centre.
-    const trn_rec& first = hTrn[0];
+    const ivx_data::trn_rec& first = cf.hTrn[0];
     double x0 = first.DXRX, y0 = first.DYRX;
-    if (iSurveyType == 1) {
-        x0 = XTxCenter;
-        y0 = YTxCenter;
-    } else if (iSurveyType == 2) {
+    if (cf.iSurveyType == 1) {
+        x0 = cf.XTxCenter;
+        y0 = cf.YTxCenter;
+    } else if (cf.iSurveyType == 2) {
         // The loop lies d along the line's bearing from the first receiver
         // and YRxOffset to the right of that bearing: the receiver sits
         // YRxOffset to the left of the loop centre, as the engine places it.
-        const float az = is_set(LineAzimuth) ? LineAzimuth : 90.0f;
-        const double d = (first.DTXSTN - first.DRXSTN) * StnScale;
-        geo::loop_to_map(first.DXRX, first.DYRX, d, -static_cast<double>(YRxOffset), turn_of(az), x0, y0);
+        const float az = ivx_data::is_set(cf.LineAzimuth) ? cf.LineAzimuth : 90.0f;
+        const double d = (first.DTXSTN - first.DRXSTN) * cf.StnScale;
+        geo::loop_to_map(first.DXRX, first.DYRX, d, -static_cast<double>(cf.YRxOffset), turn_of(az), x0, y0);
     }
 
     // Corners in the loop's frame, turned by the bearing of its x side.
-    const double a = 0.5 * XTxLength, b = 0.5 * YTxLength;
+    const double a = 0.5 * cf.XTxLength, b = 0.5 * cf.YTxLength;
     const double cx[4] = {-a, a, a, -a}, cy[4] = {-b, -b, b, b};
-    const geo::turn<double> t = turn_of(TxAzimuth);
+    const geo::turn<double> t = turn_of(cf.TxAzimuth);
     for (int k = 0; k < 4; ++k) {
         double e = 0.0, n = 0.0;
         geo::loop_to_map(x0, y0, cx[k], cy[k], t, e, n);
@@ -91,11 +90,10 @@ bool map_geometry(float fRatio) {
     return true;
 }
 
-int32_t plot_map_view(const std::string& sPath) {
+int32_t plot_map_view(const ivx_data::control_file& cf, const std::string& sPath) {
     auto& S = review_plots::store().qcm_plot;
-    using namespace ivx_data;
     using screen::qcc_plot::text_font;
-    if (NTrn < 1) return 1;
+    if (cf.NTrn < 1) return 1;
     S.sFileName =
         sPath.substr(std::min(static_cast<std::size_t>(file_util::index_fname(sPath)) - 1, sPath.size())).substr(0, 64);
 
@@ -110,7 +108,7 @@ int32_t plot_map_view(const std::string& sPath) {
     kit::WGrTextOrientation(1, 0.0f, 0);
     log_file::inqwinterror();
 
-    map_geometry(screen::qcm_plot::window_ratio());
+    map_geometry(cf, screen::qcm_plot::window_ratio());
     screen::qcm_plot::map_panel(S.fXMin, S.fYMin, S.fXMax, S.fYMax);
     log_file::inqwinterror();
 
@@ -120,13 +118,13 @@ int32_t plot_map_view(const std::string& sPath) {
     const float cw = kit::InfoGraphics(kit::GraphicsChWidth);
     const float ch = kit::InfoGraphics(kit::GraphicsChHeight);
     std::vector<std::string> title{"Plan View of Survey Configuration"};
-    const std::string sJob(str_util::trim(JobName)), sLine(str_util::trim(LineName));
+    const std::string sJob(str_util::trim(cf.JobName)), sLine(str_util::trim(cf.LineName));
     if (!sLine.empty()) title.push_back(sJob.empty() ? "Line " + sLine : sJob + " Line " + sLine);
     title.push_back("Data from " + std::string(str_util::trim(S.sFileName)));
     screen::qcc_plot::text_block(2.0f * cw + 2.5f, 17.5f - ch, title);
 
-    const std::string sUnit(iLengthUnit >= 1 && iLengthUnit <= 2
-                                ? str_util::trim(SLENGTHUNIT[static_cast<std::size_t>(iLengthUnit - 1)])
+    const std::string sUnit(cf.iLengthUnit >= 1 && cf.iLengthUnit <= 2
+                                ? str_util::trim(ivx_data::SLENGTHUNIT[static_cast<std::size_t>(cf.iLengthUnit - 1)])
                                 : "");
     screen::qcm_plot::map_axes(S.fXMin, S.fXMax, S.fYMin, S.fYMax, "Easting (" + sUnit + ")", "Northing (" + sUnit + ")");
     log_file::inqwinterror();
@@ -140,9 +138,9 @@ int32_t plot_map_view(const std::string& sPath) {
 
     kit::IGrColour("BLACK");
     text_font(screen::qcc_plot::S2_SIZE);
-    for (int32_t i = 0; i < NTrn; ++i) {
-        const trn_rec& r = hTrn[static_cast<std::size_t>(i)];
-        if (!shown(r)) continue;
+    for (int32_t i = 0; i < cf.NTrn; ++i) {
+        const ivx_data::trn_rec& r = cf.hTrn[static_cast<std::size_t>(i)];
+        if (!shown(cf, r)) continue;
         float gx = 0, gy = 0;
         kit::IPgUnitsToGrUnits(static_cast<float>(r.DXRX), static_cast<float>(r.DYRX), gx, gy);
         kit::IGrMarker(gx, gy, 14);

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "inversion_files/ivx_data.h"
 #include "screen/qcm_axes.h"
 
 namespace review_plots::qcm_plot {
@@ -30,10 +31,10 @@ void reset();
 // fRatio times its width. Receivers of a fixed-loop survey count only when
 // they were recorded with the namelist's transmitter station. Nothing is
 // drawn. False when no sounding is held.
-bool map_geometry(float fRatio);
+bool map_geometry(const ivx_data::control_file& cf, float fRatio);
 
 // Draws the plan of control file sPath (only its file name is shown).
 // Status 0, or 1 when no sounding is held (nothing drawn).
-int32_t plot_map_view(const std::string& sPath);
+int32_t plot_map_view(const ivx_data::control_file& cf, const std::string& sPath);
 
 }  // namespace review_plots::qcm_plot

@@ -3,6 +3,7 @@
 // file is optional; without it the defaults stay.
 #include <fstream>
 
+#include "common/file_report.h"
 #include "common/file_util.h"
 #include "common/log_file.h"
 #include "common/record_reader.h"
@@ -54,6 +55,8 @@ void cfg_read(sections::store& S, int32_t& status) {
     log_file::logtext("Scanning for Pantero for configuration information in");
     log_file::logtext(sPath);
 
+    // Its problems in one box, after the reading.
+    file_report::collector problems(sPath);
     std::string raw;
     while (record_reader::read_record(in, raw)) {
         std::string line(str_util::trim(raw.substr(0, std::min<std::size_t>(raw.size(), 128))));
@@ -77,7 +80,7 @@ void cfg_read(sections::store& S, int32_t& status) {
         if (key.find("SURFERVERSION") != std::string::npos) {
             // Only version 8 scripts are written, whatever version is asked for.
             float f = 0.0f;
-            mde_get_real(line, ivalue, f, ist);
+            mde_get_real(line, ivalue, f, ist, problems.to());
             S.surfer_cfg.ISURFERVERSION = 8;
         } else if (key.find("PAGEUNITS") != std::string::npos) {
             mde_get_list(line, ivalue, 2, surfer_cfg::SPAGEUNIT, S.surfer_cfg.IPAGEUNIT, ist, 4);
@@ -88,6 +91,7 @@ void cfg_read(sections::store& S, int32_t& status) {
         }
     }
     log_file::logtext("Configuration information read from " + sName);
+    problems.report("Pantero goes on with the configuration that could be read.");
 }
 
 }  // namespace sections::mde_file

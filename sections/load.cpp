@@ -292,16 +292,29 @@ void get_plot_data(sections::store& S, std::string_view sPath, int32_t& status, 
     const std::string SMODFILE(str_util::trim_right(sPath));
     std::string SMDEFILE = file_util::sibling_name(SMODFILE, ".mde");
     int32_t ist = 0;
-    // Without a settings file the model is drawn with the defaults mde_read restored.
-    (void)mde_file::mde_read(S, SMDEFILE);
+    // One report per file read, once the model's reading has told what
+    // happens next: what was met and what that is. Without a settings file
+    // the model is drawn with the defaults mde_read restored.
+    file_report::collector settings(SMDEFILE);
+    const int32_t iSettings = mde_file::mde_read(S, SMDEFILE, settings.to());
+    settings.set_file(SMDEFILE);
+    // A settings file that cannot be read is not written either: its lines
+    // could not be kept.
+    const bool bSettingsUnread = iSettings != 0 && !str_util::is_blank(SMDEFILE);
     parse_cmdline_args(S, S.cnt_data.SCNTVAR, S.cnt_data.BCNTRES, S.run_options.BAUTO);
     apply_entry_limits(S);
 
     {
-        // One report per file read, after its reading: what was met and
-        // what happens next.
         file_report::collector model(SMODFILE), data(data_file_of(SMODFILE));
         get_model_data(S, SMODFILE, status, model.to(), data.to());
+        const std::string sSettingsOutcome =
+            status != 0       ? std::string(sIfFailed)
+            : bSettingsUnread ? "Pantero goes on with the default settings and leaves " + short_name(SMDEFILE) + " as it is."
+                              : std::string("Pantero goes on with the settings that could be read; the others keep their defaults.");
+        if (!settings.empty()) {
+            settings.report(sSettingsOutcome);
+            log_file::logtext(sSettingsOutcome);
+        }
         const std::string_view sOutcome = status == 0 ? std::string_view("Pantero goes on with what could be read.") : sIfFailed;
         model.report(sOutcome);
         data.report(sOutcome);
@@ -363,7 +376,7 @@ void get_plot_data(sections::store& S, std::string_view sPath, int32_t& status, 
     for (int32_t i = 0; i < plt_text.NTBTITLE; ++i) strip_apostrophies(plt_text.STBTITLE[static_cast<std::size_t>(i)]);
     for (int32_t i = 0; i < plt_text.NTBLABEL; ++i) strip_apostrophies(plt_text.STBLABEL[static_cast<std::size_t>(i)]);
     for (int32_t i = 0; i < plt_text.NTBTEXT; ++i) strip_apostrophies(plt_text.STBTEXT[static_cast<std::size_t>(i)]);
-    if (!S.run_options.BAUTO) {
+    if (!S.run_options.BAUTO && !bSettingsUnread) {
         if (str_util::is_blank(SMDEFILE)) SMDEFILE = file_util::sibling_name(SMODFILE, ".MDE");
         mde_file::mde_update(S, SMDEFILE, ist);
     }

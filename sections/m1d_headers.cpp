@@ -25,7 +25,6 @@ using plt_text::fill_if_unset;
 using plt_text::LTBGLOSS;
 using plt_text::LTBTITLE;
 
-using ivx_header::K;
 using ivx_header::kaspero_items;
 
 std::string T(std::string_view s) { return std::string(str_util::trim(s)); }
@@ -119,11 +118,11 @@ void initial_mvx(sections::store& S) {
 
 void get_ivx_nmlst(sections::store& S, std::string_view SMODFILE) {
     const std::string sHeader = file_util::sibling_name(SMODFILE, ".ivx");
-    initial_ivx_nmlst();
+    ivx_header::kaspero K = initial_ivx_nmlst();
     K.REPRATE = -1;
     K.LENGTHUNITS = unit_name(S);
     const std::string sUnitsBefore = K.LENGTHUNITS;
-    const header_read r = read_header_group(sHeader, "KASPERO", kaspero_items(), short_name(SMODFILE));
+    const header_read r = read_header_group(sHeader, "KASPERO", kaspero_items(K), short_name(SMODFILE));
 
     const std::string st = str_util::str_upcase(str_util::trim(K.SURVEYTYPE));
     const char c = st.empty() ? ' ' : st[0];

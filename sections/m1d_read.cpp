@@ -7,7 +7,7 @@
 #include "common/column_spec.h"
 #include "common/log_file.h"
 #include "common/str_util.h"
-#include "inversion_files/ivx_files.h"
+#include "inversion_files/files_shared.h"
 #include "sections/m1d_file.h"
 #include "sections/mod_data.h"
 #include "sections/section_util.h"

@@ -6,7 +6,8 @@
 //
 // Positions in records are 1-based. Getter status: 0 read, 1 a failure the
 // getter found itself, other non-zero values a failed number read; the
-// target keeps its value on every failure.
+// target keeps its value on every failure, and the getter hands its message
+// to say (a reader of a whole file gathers them into one report).
 #pragma once
 
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include "common/log_file.h"
 #include "sections/store_fwd.h"
 
 namespace sections::mde_file {
@@ -33,18 +35,24 @@ struct data {
 };
 
 // ---- value getters
-void mde_get_integer(std::string_view SRECORD, int32_t ivalue, int32_t& target, int32_t& status);
-void mde_get_real(std::string_view SRECORD, int32_t ivalue, float& target, int32_t& status);
+void mde_get_integer(std::string_view SRECORD, int32_t ivalue, int32_t& target, int32_t& status,
+                     const log_file::report_to& say = log_file::shown);
+void mde_get_real(std::string_view SRECORD, int32_t ivalue, float& target, int32_t& status,
+                  const log_file::report_to& say = log_file::shown);
 void mde_get_logical(std::string_view SRECORD, int32_t ivalue, bool& target);
-void mde_get_azm(std::string_view SRECORD, int32_t ivalue, float& target, int32_t& status);
+void mde_get_azm(std::string_view SRECORD, int32_t ivalue, float& target, int32_t& status,
+                 const log_file::report_to& say = log_file::shown);
 // ikey the position just before the key, ieq that of the first "=".
-void mde_get_keyword_index(std::string_view SRECORD, int32_t ikey, int32_t ieq, int32_t& result);
+void mde_get_keyword_index(std::string_view SRECORD, int32_t ikey, int32_t ieq, int32_t& result,
+                           const log_file::report_to& say = log_file::shown);
+// Silent: a value that names no item leaves result and gives status 1.
 void mde_get_list(std::string_view SRECORD, int32_t ivalue, int32_t nitem,
                   std::span<const std::string_view> SLIST, int32_t& result, int32_t& status,
                   std::size_t itemlen = 32);
 // Sets S.run_options.IEXPORT from the first of PRINTER, WMF, PNG, SURFER,
 // GEOSOFT in the 16 characters from ivalue.
-void mde_get_iexport(sections::store& S, std::string_view SRECORD, int32_t ivalue, int32_t& status);
+void mde_get_iexport(sections::store& S, std::string_view SRECORD, int32_t ivalue, int32_t& status,
+                     const log_file::report_to& say = log_file::shown);
 
 // ---- settings records of the .mde file
 void mde_initialize(sections::store& S);
@@ -52,15 +60,19 @@ void mde_initialize(sections::store& S);
 void mde_alias_list(sections::store& S, std::string& CKEYWORD, int32_t& status);
 // Restores the defaults and the empty metadata records, and applies the
 // records of SMDEFILE (asking for a file when none exists there; SMDEFILE
-// then holds the choice, blank after Cancel, status 1), passing the survey
-// records it does not take itself to the metadata dispatch at priority 2.
-[[nodiscard]] int32_t mde_read(sections::store& S, std::string& SMDEFILE);
+// then holds the choice, blank after Cancel), passing the survey records it
+// does not take itself to the metadata dispatch at priority 2. Every problem
+// met goes to say. Status 0 read, 1 nothing read: the selector cancelled
+// (SMDEFILE blank) or a file that cannot be read (SMDEFILE names it).
+[[nodiscard]] int32_t mde_read(sections::store& S, std::string& SMDEFILE,
+                               const log_file::report_to& say = log_file::shown);
 // Whether a file holds UTF-16 text (a byte-order mark, or NUL bytes in its
 // first line), as editors save "Unicode" text: its records cannot be read,
 // and it is neither read nor rewritten.
 bool utf16_text(const std::string& sPath);
 // One record; fLineAzimuth the line azimuth of the read (in/out).
-void mde_parse(sections::store& S, int32_t irecord, std::string_view SRECORD, float& fLineAzimuth, int32_t& status);
+void mde_parse(sections::store& S, int32_t irecord, std::string_view SRECORD, float& fLineAzimuth, int32_t& status,
+               const log_file::report_to& say = log_file::shown);
 
 // The settings block as written (one line per entry, each ended by "\n");
 // sDate is "yyyy/mm/dd".

@@ -21,14 +21,13 @@ std::string_view from(std::string_view s, int32_t pos) {
     return p < s.size() ? s.substr(p) : std::string_view();
 }
 
-void one_line(std::string_view head, std::string_view rec) {
-    log_file::sError[0] = std::string(head) + "\"" + std::string(str_util::trim_right(rec)) + "\"";
-    log_file::logerr(1);
+void one_line(std::string_view head, std::string_view rec, const log_file::report_to& say) {
+    say({{std::string(head) + "\"" + std::string(str_util::trim_right(rec)) + "\""}});
 }
 
 // The number of a record: from the value start to the record's last digit,
 // so that a digit-free comment after it is never read.
-int32_t get_number(std::string_view rec, int32_t ivalue, float& value) {
+int32_t get_number(std::string_view rec, int32_t ivalue, float& value, const log_file::report_to& say) {
     std::size_t last = std::string_view::npos;
     for (std::size_t i = rec.size(); i-- > 0;)
         if (std::isdigit(static_cast<unsigned char>(rec[i]))) {
@@ -36,13 +35,13 @@ int32_t get_number(std::string_view rec, int32_t ivalue, float& value) {
             break;
         }
     if (last == std::string_view::npos || static_cast<int32_t>(last) + 1 < ivalue) {
-        one_line("ERROR: no number in ", rec);
+        one_line("ERROR: no number in ", rec, say);
         return 1;
     }
     const auto start = static_cast<std::size_t>(std::max(ivalue, 1) - 1);
     float v = 0.0f;
     if (!str_util::read_item_r4(rec.substr(start, last - start + 1), v)) {
-        one_line("ERROR reading number from ", rec);
+        one_line("ERROR reading number from ", rec, say);
         return 2;
     }
     value = v;
@@ -51,19 +50,21 @@ int32_t get_number(std::string_view rec, int32_t ivalue, float& value) {
 
 }  // namespace
 
-void mde_get_real(std::string_view SRECORD, int32_t ivalue, float& target, int32_t& status) {
+void mde_get_real(std::string_view SRECORD, int32_t ivalue, float& target, int32_t& status,
+                  const log_file::report_to& say) {
     float v = target;
-    status = get_number(SRECORD, ivalue, v);
+    status = get_number(SRECORD, ivalue, v, say);
     if (status == 0) target = v;
 }
 
-void mde_get_integer(std::string_view SRECORD, int32_t ivalue, int32_t& target, int32_t& status) {
+void mde_get_integer(std::string_view SRECORD, int32_t ivalue, int32_t& target, int32_t& status,
+                     const log_file::report_to& say) {
     float v = 0.0f;
-    status = get_number(SRECORD, ivalue, v);
+    status = get_number(SRECORD, ivalue, v, say);
     if (status != 0) return;
     const auto n = real_util::nint_i4(v);
     if (!n) {
-        one_line("ERROR reading number from ", SRECORD);
+        one_line("ERROR reading number from ", SRECORD, say);
         status = 2;
         return;
     }
@@ -75,15 +76,14 @@ void mde_get_logical(std::string_view SRECORD, int32_t ivalue, bool& target) {
     target = w.find_first_of("YT1") != std::string::npos;
 }
 
-void mde_get_azm(std::string_view SRECORD, int32_t ivalue, float& target, int32_t& status) {
+void mde_get_azm(std::string_view SRECORD, int32_t ivalue, float& target, int32_t& status,
+                 const log_file::report_to& say) {
     status = 0;
     std::string c = str_util::str_upcase(str_util::str_squish(from(SRECORD, ivalue))).substr(0, 6);
     std::string c6 = c.substr(0, std::min<std::size_t>(c.size(), 6));
     c = c6;
     auto fail = [&] {
-        log_file::sError[0] = "WARNING: could not reading bearing from";
-        log_file::sError[1] = str_util::cut(SRECORD, 128);
-        log_file::logerr(2);
+        say({{"WARNING: could not reading bearing from", str_util::cut(SRECORD, 128)}});
         status = 1;
     };
     if (c.empty()) return fail();
@@ -114,7 +114,8 @@ void mde_get_azm(std::string_view SRECORD, int32_t ivalue, float& target, int32_
     target = az;
 }
 
-void mde_get_keyword_index(std::string_view SRECORD, int32_t ikey, int32_t ieq, int32_t& result) {
+void mde_get_keyword_index(std::string_view SRECORD, int32_t ikey, int32_t ieq, int32_t& result,
+                           const log_file::report_to& say) {
     result = 0;
     const auto a = static_cast<std::size_t>(std::max(ikey, 1) - 1);
     const auto b = std::min(static_cast<std::size_t>(std::max(ieq, 0)), SRECORD.size());
@@ -129,10 +130,8 @@ void mde_get_keyword_index(std::string_view SRECORD, int32_t ikey, int32_t ieq, 
     int32_t n = 0;
     // The index is the whole text up to the "=": "TBText2b" has none.
     if (piece.find_first_of(" \t,/") != std::string_view::npos || !str_util::read_item_i4(piece, n)) {
-        log_file::sError[0] = "WARNING: error while reading index number from:";
-        log_file::sError[1] = str_util::cut(SRECORD, 128);
-        log_file::sError[2] = "Keyword value will be added to end of array.";
-        log_file::logerr(3);
+        say({{"WARNING: error while reading index number from:", str_util::cut(SRECORD, 128),
+              "Keyword value will be added to end of array."}});
         return;
     }
     result = n;
@@ -156,7 +155,8 @@ void mde_get_list(std::string_view SRECORD, int32_t ivalue, int32_t nitem,
     }
 }
 
-void mde_get_iexport(sections::store& S, std::string_view SRECORD, int32_t ivalue, int32_t& status) {
+void mde_get_iexport(sections::store& S, std::string_view SRECORD, int32_t ivalue, int32_t& status,
+                     const log_file::report_to& say) {
     status = 0;
     const std::string w = str_util::str_upcase(from(SRECORD, ivalue).substr(0, 16));
     static constexpr std::string_view words[] = {"PRINTER", "WMF", "PNG", "SURFER", "GEOSOFT"};
@@ -166,7 +166,7 @@ void mde_get_iexport(sections::store& S, std::string_view SRECORD, int32_t ivalu
             S.run_options.SEXPORTUNKNOWN.clear();
             return;
         }
-    one_line("ERROR reading plot type from: ", SRECORD);
+    one_line("ERROR reading plot type from: ", SRECORD, say);
     S.run_options.SEXPORTUNKNOWN = str_util::trim(w);
     if (S.run_options.SEXPORTUNKNOWN.empty()) S.run_options.SEXPORTUNKNOWN = "(none)";
     status = 1;

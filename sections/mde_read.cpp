@@ -76,14 +76,203 @@ void indexed_text(std::array<std::string, M>& lines, int32_t& count, int32_t n, 
 
 bool contains(std::string_view key, std::string_view word) { return key.find(word) != std::string_view::npos; }
 
-// The records Pantero does not take for itself belong to the metadata
-// dispatch (source priority 2): the survey's GPS zone and datum reach the
-// SEG-Y text header this way.
-void pass_on(int32_t irecord, std::string_view SRECORD, std::string_view sKey, std::string_view SVALUE) {
-    int32_t st = 0;
-    // The dispatch reports what it refuses itself; a record of a group it has
-    // no reader for (Pantero's own settings keys) is no fault.
-    mdp_data::mdp_read_value(irecord, SRECORD, sKey, SVALUE, 2, st, log_file::shown);
+// One record taken apart: what the key table's rows read their value from
+// and store it with. Positions are 1-based, as the getters take them.
+struct settings_record {
+    sections::store& S;
+    int32_t irecord;
+    std::string_view SRECORD;
+    float& fLineAzimuth;
+    const log_file::report_to& say;
+    std::string keyAsWritten{};  // left-adjusted, in the file's letter case: what the dispatch gets
+    std::string key{};           // upper case and aliased: what the rows test
+    std::string SVALUE{};        // quotes and tabs blanked, left-adjusted, 256 characters
+    int32_t ikey = 1;            // just before the key
+    int32_t ieq = 0;             // the first "="
+    bool bOurs = true;           // no prefix, or one naming Pantero
+
+    [[nodiscard]] int32_t ivalue() const { return ieq + 1; }
+    // A getter's status is not looked at: a value that does not read leaves
+    // the field as it was, after the getter's message.
+    void real(float& f) const {
+        int32_t ist = 0;
+        mde_get_real(SRECORD, ivalue(), f, ist, say);
+    }
+    void integer(int32_t& i) const {
+        int32_t ist = 0;
+        mde_get_integer(SRECORD, ivalue(), i, ist, say);
+    }
+    void logical(bool& b) const { mde_get_logical(SRECORD, ivalue(), b); }
+    void text(std::string& field, std::size_t width) const { plt_text::set(field, SVALUE, width); }
+    template <std::size_t M>
+    void indexed(std::array<std::string, M>& lines, int32_t& count, std::size_t width) const {
+        int32_t n = 0;
+        mde_get_keyword_index(SRECORD, ikey, ieq, n, say);
+        indexed_text(lines, count, n, SVALUE, width);
+    }
+    // The records Pantero does not take for itself belong to the metadata
+    // dispatch (source priority 2): the survey's GPS zone and datum reach the
+    // SEG-Y text header this way. The dispatch reports what it refuses
+    // itself; a record of a group it has no reader for (Pantero's own
+    // settings keys) is no fault.
+    void pass_on() const {
+        int32_t st = 0;
+        mdp_data::mdp_read_value(irecord, SRECORD, keyAsWritten, SVALUE, 2, st, say);
+    }
+};
+
+// Reading: the record's prefix, key and value by the record syntax. Status 1
+// drops the record (no "=", a ":" after it, no room for a key).
+int32_t read_record(settings_record& r) {
+    const std::string_view rec = r.SRECORD;
+    const std::size_t eq = rec.find('=');
+    if (eq == std::string_view::npos) return 1;
+    const std::size_t colon = rec.find(':');
+    std::size_t keystart = 1;
+    if (colon != std::string_view::npos) {
+        if (colon > eq) return 1;
+        r.bOurs = contains(str_util::str_upcase(rec.substr(0, colon + 1)), "PANTERO");
+        keystart = colon + 1;
+    }
+    if (keystart >= eq) return 1;
+    r.keyAsWritten = str_util::cut(str_util::trim(rec.substr(keystart, eq - keystart)), 32);
+    r.ikey = static_cast<int32_t>(keystart);
+    r.ieq = static_cast<int32_t>(eq) + 1;
+    return 0;
+}
+
+// Checking: the key the rows test (a blank one drops the record), and the
+// value they store.
+int32_t check_record(settings_record& r) {
+    r.key = str_util::str_upcase(r.keyAsWritten);
+    int32_t ia = 0;
+    mde_alias_list(r.S, r.key, ia);
+    if (ia != 0) return 1;
+    std::string v(r.SRECORD.substr(static_cast<std::size_t>(r.ieq)));
+    std::replace(v.begin(), v.end(), '"', ' ');
+    std::replace(v.begin(), v.end(), '\t', ' ');
+    r.SVALUE = str_util::cut(str_util::trim(v), 256);
+    return 0;
+}
+
+// Storing: the first row whose word the key holds (or, for a whole-key row,
+// is) takes the record; the order is the rule, so DrawTopo meets TOPO and
+// RSCUTOFF its own row, not SCUTOFF's.
+struct key_row {
+    std::string_view word;
+    void (*store)(const settings_record&);
+    bool bWhole = false;
+};
+
+void include_record(const settings_record& r) {
+    r.say({{"WARNING: MDE file INCLUDE functionality not implemented in Pantero",
+            "Will skip parameters in record " + str_util::str_write_i4(r.irecord), str_util::cut(r.SRECORD, 128)}});
+}
+
+void contour_variable(const settings_record& r) {
+    auto& cnt_data = r.S.cnt_data;
+    cnt_data.BCNTRES = !contains(str_util::str_upcase(r.SVALUE.substr(0, 8)), "IP");
+    cnt_data.SCNTVAR = cnt_data.BCNTRES ? "Resistivity" : "IP";
+}
+
+void station_increment(const settings_record& r) {
+    float f = r.S.plt_limits.FSTNINC;
+    int32_t ist = 0;
+    mde_get_real(r.SRECORD, r.ivalue(), f, ist, r.say);
+    if (ist == 0) r.S.plt_limits.FSTNINC = std::max(0.01f, std::min(100000.0f, std::fabs(f)));
+}
+
+using R = const settings_record&;
+using plt_text::LBRG, plt_text::LJOB, plt_text::LJOBSHORT, plt_text::LLINENAME, plt_text::LLNTITLE,
+    plt_text::LTBGLOSS, plt_text::LTBLABEL, plt_text::LTBTEXT, plt_text::LTBTITLE;
+
+// Job texts go to the title block and on to the dispatch.
+template <std::string plt_text::data::*field, std::size_t width>
+void job_text(R r) {
+    r.text(r.S.plt_text.*field, width);
+    r.pass_on();
+}
+
+const key_row kKeyRows[] = {
+    {"INCLUDE", include_record},
+    {"AUTO", [](R r) {
+         r.logical(r.S.run_options.BAUTO);
+         if (r.S.run_options.BAUTO) go_unattended(r.S);
+     }},
+    {"JOB.BY", job_text<&plt_text::data::SJOBBY, LJOB>},
+    {"JOB.FOR", job_text<&plt_text::data::SJOBFOR, LJOB>},
+    {"JOB.NUMBER", job_text<&plt_text::data::SJOBNUMBER, LJOBSHORT>},
+    {"JOB.NAME", job_text<&plt_text::data::SJOBNAME, LJOB>},
+    {"JOB.DATE", job_text<&plt_text::data::SJOBDATE, LJOBSHORT>},
+    {"SURVEY.ARRAY", [](R) {}},
+    {"PLOTEXPORT", [](R r) {
+         // Its reader starts at the "=" itself.
+         int32_t ist = 0;
+         mde_get_iexport(r.S, r.SRECORD, r.ieq, ist, r.say);
+     }},
+    {"LINE.AZIMUTH", [](R r) {
+         int32_t ist = 0;
+         mde_get_azm(r.SRECORD, r.ivalue(), r.fLineAzimuth, ist, r.say);
+         r.pass_on();
+     }},
+    {"BRGLEFT", [](R r) { r.text(r.S.plt_text.SBRGLEFT, LBRG); }},
+    {"BRGRIGHT", [](R r) { r.text(r.S.plt_text.SBRGRIGHT, LBRG); }},
+    {"LNTITLE", [](R r) { r.indexed(r.S.plt_text.SLNTITLE, r.S.plt_text.NLNTITLE, LLNTITLE); }},
+    {"TBTITLE", [](R r) { r.indexed(r.S.plt_text.STBTITLE, r.S.plt_text.NTBTITLE, LTBTITLE); }},
+    {"TBLABEL", [](R r) { r.indexed(r.S.plt_text.STBLABEL, r.S.plt_text.NTBLABEL, LTBLABEL); }},
+    {"TBTEXT", [](R r) { r.indexed(r.S.plt_text.STBTEXT, r.S.plt_text.NTBTEXT, LTBTEXT); }},
+    {"TBREF", [](R r) { r.text(r.S.plt_text.STBTEXT[5], LTBTEXT); }},
+    {"TBGLOSS", [](R r) { r.indexed(r.S.plt_text.STBGLOSS, r.S.plt_text.NTBGLOSS, LTBGLOSS); }},
+    {"XSCALE", [](R r) { r.real(r.S.plt_limits.FXSCALE); }},
+    {"YSCALE", [](R r) {
+         r.S.plt_limits.BYSCALESET = true;
+         r.real(r.S.plt_limits.FYSCALE);
+     }},
+    {"YSIZE", [](R r) { r.real(r.S.plt_limits.FYSIZE); }},
+    {"LINE.STN.LEFT", [](R r) { r.real(r.S.plt_limits.FSTNLEFT); }},
+    {"LINE.STN.RIGHT", [](R r) { r.real(r.S.plt_limits.FSTNRIGHT); }},
+    {"LINE.STN.INC", station_increment},
+    {"LINE.STN.DEC", [](R r) { r.integer(r.S.mod_data.ISTNDEC); }},
+    {"XPOSTTYPE", [](R r) { r.integer(r.S.plt_limits.IXPOSTTYPE); }},
+    {"ELVMIN", [](R r) { r.real(r.S.plt_limits.FELVMIN); }},
+    {"YMIN", [](R r) { r.real(r.S.plt_limits.FELVMIN); }},
+    {"ELVMAX", [](R r) { r.real(r.S.plt_limits.FELVMAX); }},
+    {"ELVINC", [](R r) { r.real(r.S.plt_limits.FELVINC); }},
+    {"CNTVAR", contour_variable},
+    {"CRMIN", [](R r) { r.real(r.S.cnt_data.FCRMIN); }},
+    {"CRMAX", [](R r) { r.real(r.S.cnt_data.FCRMAX); }},
+    {"CRINC", [](R r) { r.real(r.S.cnt_data.FCRINC); }},
+    {"CRDEC", [](R r) { r.integer(r.S.cnt_data.ICRDEC); }},
+    {"CRREV", [](R r) { r.logical(r.S.cnt_data.BCRREV); }},
+    {"SCUTOFF", [](R r) { r.logical(r.S.plt_limits.BSCUTOFF); }, true},
+    {"RSCUTOFF", [](R r) { r.real(r.S.plt_limits.FRSCUTOFF); }},
+    {"CPMIN", [](R r) { r.real(r.S.cnt_data.FCPMIN); }},
+    {"CPMAX", [](R r) { r.real(r.S.cnt_data.FCPMAX); }},
+    {"CPINC", [](R r) { r.real(r.S.cnt_data.FCPINC); }},
+    {"CPDEC", [](R r) { r.integer(r.S.cnt_data.ICPDEC); }},
+    {"CPREV", [](R r) { r.logical(r.S.cnt_data.BCPREV); }},
+    {"PSCUTOFF", [](R r) { r.real(r.S.plt_limits.FPSCUTOFF); }},
+    {"TOPO", [](R r) { r.logical(r.S.cnt_data.BDRAWTOPO); }},
+    {"GRIDSPLIT", [](R r) { r.integer(r.S.grd_data.IGRIDSPLIT); }},
+    {"LINE.NAME", [](R r) { r.text(r.S.plt_text.SLINENAME, LLINENAME); }},
+    {"LOGGSGRD", [](R r) { r.logical(r.S.gs_cfg.BLOGGSGRD); }},
+    {"GSCLRBAR", [](R r) { r.logical(r.S.gs_cfg.BGSCLRBAR); }},
+    {"SURFERVERSION", [](R r) {
+         // Only version 8 scripts are written, whatever version is asked for.
+         float f = 0.0f;
+         r.real(f);
+         r.S.surfer_cfg.ISURFERVERSION = 8;
+     }},
+    {"PAGEUNITS", [](R r) {
+         int32_t ist = 0;
+         mde_get_list(r.SRECORD, r.ivalue(), 2, surfer_cfg::SPAGEUNIT, r.S.surfer_cfg.IPAGEUNIT, ist, 4);
+     }},
+};
+
+const key_row* row_of(std::string_view key) {
+    for (const key_row& row : kKeyRows)
+        if (row.bWhole ? str_util::trim_right(key) == row.word : contains(key, row.word)) return &row;
+    return nullptr;
 }
 
 }  // namespace
@@ -128,230 +317,78 @@ void mde_alias_list(sections::store& S, std::string& CKEYWORD, int32_t& status) 
     if (const auto it = S.mde_file.CALIAS.find(k); it != S.mde_file.CALIAS.end()) CKEYWORD = it->second;
 }
 
-void mde_parse(sections::store& S, int32_t irecord, std::string_view SRECORD, float& fLineAzimuth, int32_t& status) {
-    auto& plt_limits = S.plt_limits;
-    using namespace plt_text;
-    auto& plt_text = S.plt_text;
-    status = 0;
-    const std::size_t eq = SRECORD.find('=');
-    if (eq == std::string_view::npos) {
-        status = 1;
-        return;
-    }
-    const std::size_t colon = SRECORD.find(':');
-    std::size_t keystart = 1;
-    std::string prefix;
-    if (colon != std::string_view::npos) {
-        if (colon > eq) {
-            status = 1;
-            return;
-        }
-        prefix = str_util::str_upcase(SRECORD.substr(0, colon + 1));
-        keystart = colon + 1;
-    }
-    if (keystart >= eq) {
-        status = 1;
-        return;
-    }
-    const std::string keyAsWritten = str_util::cut(str_util::trim(SRECORD.substr(keystart, eq - keystart)), 32);
-    if (!prefix.empty() && !contains(prefix, "PANTERO")) return;
-    std::string key = str_util::str_upcase(keyAsWritten);
-    int32_t ia = 0;
-    mde_alias_list(S, key, ia);
-    if (ia != 0) {
-        status = 1;
-        return;
-    }
-    std::string SVALUE(SRECORD.substr(eq + 1));
-    std::replace(SVALUE.begin(), SVALUE.end(), '"', ' ');
-    std::replace(SVALUE.begin(), SVALUE.end(), '\t', ' ');
-    SVALUE = str_util::cut(str_util::trim(SVALUE), 256);
-
-    const auto ivalue = static_cast<int32_t>(eq) + 2;  // just after the "="
-    const auto ieq = static_cast<int32_t>(eq) + 1;
-    int32_t ist = 0;
-    auto index = [&] {
-        int32_t n = 0;
-        mde_get_keyword_index(SRECORD, static_cast<int32_t>(keystart), ieq, n);
-        return n;
-    };
-    auto real = [&](float& f) { mde_get_real(SRECORD, ivalue, f, ist); };
-    auto integer = [&](int32_t& i) { mde_get_integer(SRECORD, ivalue, i, ist); };
-    auto logical = [&](bool& b) { mde_get_logical(SRECORD, ivalue, b); };
-
-    if (contains(key, "INCLUDE")) {
-        log_file::sError[0] = "WARNING: MDE file INCLUDE functionality not implemented in Pantero";
-        log_file::sError[1] = "Will skip parameters in record " + str_util::str_write_i4(irecord);
-        log_file::sError[2] = str_util::cut(SRECORD, 128);
-        log_file::logerr(3);
-        return;
-    }
-    if (contains(key, "AUTO")) {
-        logical(S.run_options.BAUTO);
-        if (S.run_options.BAUTO) go_unattended(S);
-        return;
-    }
-    struct text_row {
-        std::string_view word;
-        std::string* field;
-        std::size_t width;
-    };
-    const text_row jobs[] = {{"JOB.BY", &plt_text.SJOBBY, LJOB},
-                             {"JOB.FOR", &plt_text.SJOBFOR, LJOB},
-                             {"JOB.NUMBER", &plt_text.SJOBNUMBER, LJOBSHORT},
-                             {"JOB.NAME", &plt_text.SJOBNAME, LJOB},
-                             {"JOB.DATE", &plt_text.SJOBDATE, LJOBSHORT}};
-    for (const auto& r : jobs)
-        if (contains(key, r.word)) {
-            set(*r.field, SVALUE, r.width);
-            pass_on(irecord, SRECORD, keyAsWritten, SVALUE);
-            return;
-        }
-    if (contains(key, "SURVEY.ARRAY")) return;
-    if (contains(key, "PLOTEXPORT")) return mde_get_iexport(S, SRECORD, ieq, ist);
-    if (contains(key, "LINE.AZIMUTH")) {
-        mde_get_azm(SRECORD, ivalue, fLineAzimuth, ist);
-        pass_on(irecord, SRECORD, keyAsWritten, SVALUE);
-        return;
-    }
-    if (contains(key, "BRGLEFT")) return set(plt_text.SBRGLEFT, SVALUE, LBRG);
-    if (contains(key, "BRGRIGHT")) return set(plt_text.SBRGRIGHT, SVALUE, LBRG);
-    if (contains(key, "LNTITLE")) return indexed_text(plt_text.SLNTITLE, plt_text.NLNTITLE, index(), SVALUE, LLNTITLE);
-    if (contains(key, "TBTITLE")) return indexed_text(plt_text.STBTITLE, plt_text.NTBTITLE, index(), SVALUE, LTBTITLE);
-    if (contains(key, "TBLABEL")) return indexed_text(plt_text.STBLABEL, plt_text.NTBLABEL, index(), SVALUE, LTBLABEL);
-    if (contains(key, "TBTEXT")) return indexed_text(plt_text.STBTEXT, plt_text.NTBTEXT, index(), SVALUE, LTBTEXT);
-    if (contains(key, "TBREF")) return set(plt_text.STBTEXT[5], SVALUE, LTBTEXT);
-    if (contains(key, "TBGLOSS")) return indexed_text(plt_text.STBGLOSS, plt_text.NTBGLOSS, index(), SVALUE, LTBGLOSS);
-    if (contains(key, "XSCALE")) return real(plt_limits.FXSCALE);
-    if (contains(key, "YSCALE")) {
-        plt_limits.BYSCALESET = true;
-        return real(plt_limits.FYSCALE);
-    }
-    if (contains(key, "YSIZE")) return real(plt_limits.FYSIZE);
-    if (contains(key, "LINE.STN.LEFT")) return real(plt_limits.FSTNLEFT);
-    if (contains(key, "LINE.STN.RIGHT")) return real(plt_limits.FSTNRIGHT);
-    if (contains(key, "LINE.STN.INC")) {
-        float f = plt_limits.FSTNINC;
-        real(f);
-        if (ist == 0) plt_limits.FSTNINC = std::max(0.01f, std::min(100000.0f, std::fabs(f)));
-        return;
-    }
-    if (contains(key, "LINE.STN.DEC")) return integer(S.mod_data.ISTNDEC);
-    if (contains(key, "XPOSTTYPE")) return integer(plt_limits.IXPOSTTYPE);
-    if (contains(key, "ELVMIN") || contains(key, "YMIN")) return real(plt_limits.FELVMIN);
-    if (contains(key, "ELVMAX")) return real(plt_limits.FELVMAX);
-    if (contains(key, "ELVINC")) return real(plt_limits.FELVINC);
-    if (contains(key, "CNTVAR")) {
-        const std::string w = str_util::str_upcase(SVALUE.substr(0, 8));
-        if (contains(w, "IP")) {
-            S.cnt_data.SCNTVAR = "IP";
-            S.cnt_data.BCNTRES = false;
-        } else {
-            S.cnt_data.SCNTVAR = "Resistivity";
-            S.cnt_data.BCNTRES = true;
-        }
-        return;
-    }
-    if (contains(key, "CRMIN")) return real(S.cnt_data.FCRMIN);
-    if (contains(key, "CRMAX")) return real(S.cnt_data.FCRMAX);
-    if (contains(key, "CRINC")) return real(S.cnt_data.FCRINC);
-    if (contains(key, "CRDEC")) return integer(S.cnt_data.ICRDEC);
-    if (contains(key, "CRREV")) return logical(S.cnt_data.BCRREV);
-    if (str_util::trim_right(key) == "SCUTOFF") return logical(plt_limits.BSCUTOFF);
-    if (contains(key, "RSCUTOFF")) return real(plt_limits.FRSCUTOFF);
-    if (contains(key, "CPMIN")) return real(S.cnt_data.FCPMIN);
-    if (contains(key, "CPMAX")) return real(S.cnt_data.FCPMAX);
-    if (contains(key, "CPINC")) return real(S.cnt_data.FCPINC);
-    if (contains(key, "CPDEC")) return integer(S.cnt_data.ICPDEC);
-    if (contains(key, "CPREV")) return logical(S.cnt_data.BCPREV);
-    if (contains(key, "PSCUTOFF")) return real(plt_limits.FPSCUTOFF);
-    if (contains(key, "TOPO")) return logical(S.cnt_data.BDRAWTOPO);
-    if (contains(key, "GRIDSPLIT")) return integer(S.grd_data.IGRIDSPLIT);
-    if (contains(key, "LINE.NAME")) return set(plt_text.SLINENAME, SVALUE, LLINENAME);
-    if (contains(key, "LOGGSGRD")) return logical(S.gs_cfg.BLOGGSGRD);
-    if (contains(key, "GSCLRBAR")) return logical(S.gs_cfg.BGSCLRBAR);
-    if (contains(key, "SURFERVERSION")) {
-        // Only version 8 scripts are written, whatever version is asked for.
-        float f = 0.0f;
-        real(f);
-        S.surfer_cfg.ISURFERVERSION = 8;
-        return;
-    }
-    if (contains(key, "PAGEUNITS")) {
-        mde_get_list(SRECORD, ivalue, 2, surfer_cfg::SPAGEUNIT, S.surfer_cfg.IPAGEUNIT, ist, 4);
-        return;
-    }
-    pass_on(irecord, SRECORD, keyAsWritten, SVALUE);
+void mde_parse(sections::store& S, int32_t irecord, std::string_view SRECORD, float& fLineAzimuth, int32_t& status,
+               const log_file::report_to& say) {
+    settings_record r{S, irecord, SRECORD, fLineAzimuth, say};
+    status = read_record(r);
+    // Another program's record is none of Pantero's business: no message.
+    if (status != 0 || !r.bOurs) return;
+    status = check_record(r);
+    if (status != 0) return;
+    if (const key_row* row = row_of(r.key)) return row->store(r);
+    r.pass_on();
 }
 
-int32_t mde_read(sections::store& S, std::string& SMDEFILE) {
-    int32_t status = 0;
-    float fLineAzimuth = mod_data::kMissing;
-    restore_defaults(S, fLineAzimuth);
-    // Each model's metadata start clean, so no line's survey records reach
-    // the next line's exports.
-    int32_t ist = 0;
-    mdp_data::mdp_initialize_md(ist, false);
+namespace {
 
+// The file to read: the one given, found case-blind, or one the user
+// chooses (false after Cancel, SMDEFILE then blank).
+bool choose_file(std::string& SMDEFILE) {
     std::string found = SMDEFILE;
-    bool bRead = false;
-    if (!file_util::resolve_case(found)) {
-        SMDEFILE.clear();
-        // A typed name of a file that does not exist is refused by the selector.
-        kit::WSelectFile2("Kelto-format *.mde files|*.mde|", kit::sel_prompt | kit::sel_must_exist, SMDEFILE,
-                          "Open *.mde file");
-        if (kit::WInfoDialog(kit::ExitButtonCommon) != kit::answer_ok || str_util::is_blank(SMDEFILE)) {
-            SMDEFILE.clear();
-            status = 1;
-        } else {
-            found = SMDEFILE;
-            bRead = true;
-        }
-    } else {
+    if (file_util::resolve_case(found)) {
         SMDEFILE = found;
-        bRead = true;
+        return true;
     }
-
-    if (bRead && utf16_text(SMDEFILE)) {
-        log_file::sError[0] = "ERROR: " + short_name(SMDEFILE) + " is UTF-16 (Unicode) text, which Pantero cannot read:";
-        log_file::sError[1] = "save it as plain text (ASCII or UTF-8). The plot takes the default settings.";
-        log_file::logerr(2);
-        status = 1;
-    } else if (bRead) {
-        const std::string name = short_name(SMDEFILE);
-        const ::mde_file::lines file = ::mde_file::read_lines(SMDEFILE, ::mde_file::layout{});
-        if (file.status == 1) {
-            log_file::sError[0] = "ERROR in opening";
-            log_file::sError[1] = SMDEFILE;
-            log_file::logerr(2);
-            status = 1;
-        } else {
-            log_file::logtext(" ");
-            log_file::logtext("Scanning for survey cfg & plot control parameters in");
-            log_file::logtext(SMDEFILE);
-            int32_t nRecords = 0;
-            for (const ::mde_file::line& l : file.text) {
-                if (l.what != ::mde_file::kind::record) continue;
-                // A record dropped for its syntax changes nothing: no message is due.
-                mde_parse(S, l.record, l.text, fLineAzimuth, ist);
-                if (ist == 0) ++nRecords;
-            }
-            if (file.status == 2) {
-                log_file::sError[0] = "ERROR while reading " + name + " near line " + str_util::str_write_i4(file.failed_line);
-                log_file::logerr(1);
-            }
-            if (nRecords > 0) {
-                log_file::logtext("Plot limits, scale and annotation read from " + name);
-            } else {
-                log_file::sError[0] = "WARNING: " + name + " holds no settings record (a line \"$key = value\"):";
-                log_file::sError[1] = "the plot takes the default settings.";
-                log_file::logerr(2);
-            }
-        }
+    SMDEFILE.clear();
+    // A typed name of a file that does not exist is refused by the selector.
+    kit::WSelectFile2("Kelto-format *.mde files|*.mde|", kit::sel_prompt | kit::sel_must_exist, SMDEFILE,
+                      "Open *.mde file");
+    if (kit::WInfoDialog(kit::ExitButtonCommon) != kit::answer_ok || str_util::is_blank(SMDEFILE)) {
+        SMDEFILE.clear();
+        return false;
     }
+    return true;
+}
 
-    using namespace plt_text;
+// Applies the records of SMDEFILE in file order; status 1 when the file
+// could not be read at all.
+int32_t apply_file(sections::store& S, const std::string& SMDEFILE, float& fLineAzimuth,
+                   const log_file::report_to& say) {
+    if (utf16_text(SMDEFILE)) {
+        say({{"ERROR: " + short_name(SMDEFILE) + " is UTF-16 (Unicode) text, which Pantero cannot read:",
+              "save it as plain text (ASCII or UTF-8)."}});
+        return 1;
+    }
+    const std::string name = short_name(SMDEFILE);
+    const ::mde_file::lines file = ::mde_file::read_lines(SMDEFILE, ::mde_file::layout{});
+    if (file.status == 1) {
+        say({{"ERROR in opening", SMDEFILE}});
+        return 1;
+    }
+    log_file::logtext(" ");
+    log_file::logtext("Scanning for survey cfg & plot control parameters in");
+    log_file::logtext(SMDEFILE);
+    int32_t nRecords = 0;
+    for (const ::mde_file::line& l : file.text) {
+        if (l.what != ::mde_file::kind::record) continue;
+        // A record dropped for its syntax changes nothing: no message is due.
+        int32_t ist = 0;
+        mde_parse(S, l.record, l.text, fLineAzimuth, ist, say);
+        if (ist == 0) ++nRecords;
+    }
+    if (file.status == 2) say({{"ERROR while reading " + name + " near line " + str_util::str_write_i4(file.failed_line)}});
+    if (nRecords > 0) {
+        log_file::logtext("Plot limits, scale and annotation read from " + name);
+    } else {
+        say({{"WARNING: " + name + " holds no settings record (a line \"$key = value\"):",
+              "the plot takes the default settings."}});
+    }
+    return 0;
+}
 
+// The bearing texts at the ends of the line: from the line azimuth when
+// no record gave them, otherwise as given without their blanks.
+void complete_bearings(sections::store& S, float fLineAzimuth) {
     auto& plt_text = S.plt_text;
     if (str_util::is_blank(plt_text.SBRGLEFT) && mod_data::is_set(fLineAzimuth))
         plt_text.SBRGLEFT = str_util::cut(str_util::str_write_brg(fLineAzimuth + 180.0f), plt_text::LBRG);
@@ -361,6 +398,19 @@ int32_t mde_read(sections::store& S, std::string& SMDEFILE) {
         plt_text.SBRGRIGHT = str_util::cut(str_util::str_write_brg(fLineAzimuth), plt_text::LBRG);
     else
         plt_text.SBRGRIGHT = str_util::str_squish(plt_text.SBRGRIGHT);
+}
+
+}  // namespace
+
+int32_t mde_read(sections::store& S, std::string& SMDEFILE, const log_file::report_to& say) {
+    float fLineAzimuth = mod_data::kMissing;
+    restore_defaults(S, fLineAzimuth);
+    // Each model's metadata start clean, so no line's survey records reach
+    // the next line's exports.
+    int32_t ist = 0;
+    mdp_data::mdp_initialize_md(ist, false);
+    const int32_t status = choose_file(SMDEFILE) ? apply_file(S, SMDEFILE, fLineAzimuth, say) : 1;
+    complete_bearings(S, fLineAzimuth);
     return status;
 }
 

@@ -21,7 +21,6 @@ int32_t reset_all(sections::store& S) {
     vindo_namelist::vindo_namelist_initialize();
     int32_t ist = 0;
     ipm_file::dsk_initialize(S, ist);
-    m1d_file::initial_ivx_nmlst();
     mdp_data::reset();
     str_util::reset();
     return ist;

@@ -10,7 +10,7 @@
 #include "common/log_file.h"
 #include "common/record_reader.h"
 #include "common/str_util.h"
-#include "inversion_files/ivx_files.h"
+#include "inversion_files/files_shared.h"
 #include "slicing/reader_util.h"
 #include "slicing/readers.h"
 #include "slicing/zmap_data.h"

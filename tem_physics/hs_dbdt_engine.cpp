@@ -23,8 +23,6 @@ std::string fmt(std::string_view f, std::initializer_list<fortran_format::value>
     return fortran_format::write(f, values).value_or("");
 }
 
-void trace(const std::string& s) { log_file::logtext_file(s); }
-
 }  // namespace
 
 // ---- wire quadratures ------------------------------------------------------
@@ -69,7 +67,10 @@ void vy_wiregq(float xa, float xb, float yw, float t, float d, float& v, float& 
     ::hs_dbdt::vy_wire0(xa, xb, yw, t, d, v, dv);
 }
 
-void vy_wirerq(float xa, float xb, float yw, float t, float d, float& v, float& dv, int32_t& NWireRQCalls) {
+void vy_wirerq(float xa, float xb, float yw, float t, float d, float& v, float& dv, int32_t& NWireRQCalls,
+               const log_file::report_to& say) {
+    // The trace is for the log file alone.
+    const auto trace = [&say](std::string s) { say({{std::move(s)}, log_file::channel::log_file}); };
     int32_t nfeval = 0;
     if (NWireRQCalls < 60) {
         ++NWireRQCalls;

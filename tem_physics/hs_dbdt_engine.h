@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <span>
 
+#include "common/log_file.h"
 #include "tem_physics/hs_dbdt.h"
 #include "tem_physics/kernel_report.h"
 
@@ -29,8 +30,9 @@ inline constexpr const std::array<float, 9>& FGQW = ::hs_dbdt::FWW9;
 void vy_wireccq(float xa, float xb, float yw, float t, float d, float& v, float& dv);
 void vy_wiregq(float xa, float xb, float yw, float t, float d, float& v, float& dv);
 // NWireRQCalls is the caller's count of calls so far: the first 60 calls
-// trace the quadrature into the log file.
-void vy_wirerq(float xa, float xb, float yw, float t, float d, float& v, float& dv, int32_t& NWireRQCalls);
+// hand their trace of the quadrature to say (for the log file alone).
+void vy_wirerq(float xa, float xb, float yw, float t, float d, float& v, float& dv, int32_t& NWireRQCalls,
+               const log_file::report_to& say);
 // Vertical response of the wire at offset h from along-coordinate sa to sb.
 void vz_wire(float sa, float sb, float h, float sigma, float d, float& vz, float& dvz);
 

@@ -97,27 +97,27 @@ private:
 };
 
 // Settings shared by both files.
-void common_settings(const std::string& sType) {
+void common_settings(ivx_data::control_file& cf, const std::string& sType) {
     using namespace ivx_data;
-    ivx_namelist_initialize();
-    JobName = "Synthetic example, four-layer earth";
-    LineName = "10";
-    SurveyType = sType;
-    ivx_check_surveytype();
-    LengthUnits = "m";
-    ivx_check_lengthunits();
-    TemUnits = "nV/Am2";
-    ivx_check_temunits();
-    NTxTurn = 1;
-    TxRamp = 20.0f;
-    TxFreq = 25.0f;
-    NTxWF = 0;
-    ivx_check_txwaveform(log_file::shown);
-    RxArea = 100.0f;
-    ErrorFloor = 1.0f;
-    NIteration = 8;
-    dzWeight = 1.0f;
-    NumStn = 16;
+    ivx_namelist_initialize(cf);
+    cf.JobName = "Synthetic example, four-layer earth";
+    cf.LineName = "10";
+    cf.SurveyType = sType;
+    ivx_check_surveytype(cf);
+    cf.LengthUnits = "m";
+    ivx_check_lengthunits(cf);
+    cf.TemUnits = "nV/Am2";
+    ivx_check_temunits(cf);
+    cf.NTxTurn = 1;
+    cf.TxRamp = 20.0f;
+    cf.TxFreq = 25.0f;
+    cf.NTxWF = 0;
+    ivx_check_txwaveform(cf, log_file::shown);
+    cf.RxArea = 100.0f;
+    cf.ErrorFloor = 1.0f;
+    cf.NIteration = 8;
+    cf.dzWeight = 1.0f;
+    cf.NumStn = 16;
 }
 
 // Window centres spaced evenly in log time, widths of a tenth of a decade's
@@ -142,7 +142,7 @@ struct earth {
 };
 constexpr earth LINE10{TRUE_RES, TRUE_THK, 4};
 
-bool respond(trn_rec& r, float x, float y, const earth& e = LINE10) {
+bool respond(ivx_data::control_file& cf, trn_rec& r, float x, float y, const earth& e = LINE10) {
     using namespace ivx_data;
     std::array<float, 128> tb{}, te{};
     for (int32_t i = 0; i < r.NTW; ++i) {
@@ -151,23 +151,23 @@ bool respond(trn_rec& r, float x, float y, const earth& e = LINE10) {
         te[i] = tb[i] + w;
     }
     std::array<float, MXTXWF> wft{};
-    for (int32_t k = 0; k < NTxWF; ++k) wft[k] = 0.001f * TxWFT[k];
+    for (int32_t k = 0; k < cf.NTxWF; ++k) wft[k] = 0.001f * cf.TxWFT[k];
     float rmin = 0, rmax = 0;
-    tem_dvds::loop_range(XTxLength, YTxLength, x, y, rmin, rmax);
+    tem_dvds::loop_range(cf.XTxLength, cf.YTxLength, x, y, rmin, rmax);
     tem_dvds::sounding S(log_file::shown);
     int32_t nkept = 0, ierr = 0;
     std::array<int32_t, 128> kept{};
-    ierr = S.tem_dvds_allocate(48, rmin, rmax, r.NTW, tb, te, TxFreq, NTxWF, 0.001f * TxWFT0, wft, TxWFI, nkept, kept);
+    ierr = S.tem_dvds_allocate(48, rmin, rmax, r.NTW, tb, te, cf.TxFreq, cf.NTxWF, 0.001f * cf.TxWFT0, wft, cf.TxWFI, nkept, kept);
     if (ierr != 0 || nkept != r.NTW) return false;
 
     int32_t status = 0;
-    if (iSurveyType == 3) {
+    if (cf.iSurveyType == 3) {
         std::array<float, 128> vz{};
-        status = S.inl_fwd_vz(XTxLength, YTxLength, x, y, e.layers, e.res, e.thk, r.NTW, vz);
+        status = S.inl_fwd_vz(cf.XTxLength, cf.YTxLength, x, y, e.layers, e.res, e.thk, r.NTW, vz);
         for (int32_t i = 0; i < r.NTW; ++i) r.FNVOBS[i] = 1.0e9f * vz[i];
     } else {
         std::array<std::array<float, 3>, 128> v{};
-        status = S.fxl_fwd_vxyz(XTxLength, YTxLength, x, y, e.layers, e.res, e.thk, r.NTW, v);
+        status = S.fxl_fwd_vxyz(cf.XTxLength, cf.YTxLength, x, y, e.layers, e.res, e.thk, r.NTW, v);
         for (int32_t i = 0; i < r.NTW; ++i) {
             float s = 0.0f;
             for (int c = 0; c < 3; ++c)
@@ -183,25 +183,25 @@ void add_noise(trn_rec& r, noise& n) {
         r.FNVOBS[i] *= static_cast<float>(1.0 + 0.01 * ERROR_PCT * n.next());
 }
 
-bool write_inloop(const std::filesystem::path& file, noise& n) {
+bool write_inloop(ivx_data::control_file& cf, const std::filesystem::path& file, noise& n) {
     using namespace ivx_data;
-    common_settings("In-Loop");
-    XTxLength = YTxLength = 100.0f;
+    common_settings(cf, "In-Loop");
+    cf.XTxLength = cf.YTxLength = 100.0f;
     const std::vector<station> stations{{100, 5000, 10000}, {200, 5100, 10000}, {300, 5200, 10000}};
-    ivx_allocate_htrn(NumStn);
+    ivx_allocate_htrn(cf, cf.NumStn);
     for (const auto& s : stations) {
-        trn_rec& r = hTrn[static_cast<std::size_t>(NTrn++)];
+        trn_rec& r = cf.hTrn[static_cast<std::size_t>(cf.NTrn++)];
         r.DSRX = r.DRXSTN = r.DTXSTN = s.stn;
         r.DXRX = s.east;
         r.DYRX = s.north;
         r.DZRX = 250.0;
         windows(r);
         for (int32_t i = 0; i < r.NTW; ++i) r.INVWGT[i] = {0, 0, 1};
-        if (!respond(r, 0.0f, 0.0f)) return false;
+        if (!respond(cf, r, 0.0f, 0.0f)) return false;
         add_noise(r, n);
     }
-    hTrn[1].FNVERR[6] += 1000.0f;  // one window marked skipped
-    return ivx_write(file.string(), log_file::shown) == 0;
+    cf.hTrn[1].FNVERR[6] += 1000.0f;  // one window marked skipped
+    return ivx_write(cf, file.string(), log_file::shown) == 0;
 }
 
 std::string fmt(std::string_view f, float v) { return fortran_format::write(f, {v}).value_or("*"); }
@@ -303,53 +303,53 @@ void take_windows(const trn_rec& r, float area, reading& d) {
 // The in-loop soundings of the control file as field data, in uV/A of the
 // 100 m^2 coil of the survey file, the second station measured twice; the
 // window edges as in the control file.
-bool write_inloop_field_data(const std::filesystem::path& dir) {
+bool write_inloop_field_data(ivx_data::control_file& cf, const std::filesystem::path& dir) {
     using namespace ivx_data;
     constexpr float AREA = 100.0f;
     std::vector<reading> readings;
     for (const int32_t k : {0, 1, 1, 2}) {
-        const trn_rec& r = hTrn[static_cast<std::size_t>(k)];
+        const trn_rec& r = cf.hTrn[static_cast<std::size_t>(k)];
         reading d;
         d.stn = r.DRXSTN;
         take_windows(r, AREA, d);
         readings.push_back(std::move(d));
     }
     std::vector<station> stations;
-    for (int32_t k = 0; k < NTrn; ++k) {
-        const trn_rec& r = hTrn[static_cast<std::size_t>(k)];
+    for (int32_t k = 0; k < cf.NTrn; ++k) {
+        const trn_rec& r = cf.hTrn[static_cast<std::size_t>(k)];
         stations.push_back({r.DRXSTN, r.DXRX, r.DYRX, r.DZRX});
     }
     return write_field_line(dir / "line10_inloop.avg", "\\ TEM data reviewed with VELTRIS v1.00a on 17/12/2026",
                             setup{}, readings, stations);
 }
 
-bool write_fixedloop(const std::filesystem::path& file, noise& n) {
+bool write_fixedloop(ivx_data::control_file& cf, const std::filesystem::path& file, noise& n) {
     using namespace ivx_data;
-    common_settings("Fixed-Loop");
-    XTxLength = 200.0f;
-    YTxLength = 200.0f;
-    XTxCenter = 5000.0;
-    YTxCenter = 10000.0;
-    TxAzimuth = 90.0f;  // the loop's x side runs east
-    TxStn = 1.0;
+    common_settings(cf, "Fixed-Loop");
+    cf.XTxLength = 200.0f;
+    cf.YTxLength = 200.0f;
+    cf.XTxCenter = 5000.0;
+    cf.YTxCenter = 10000.0;
+    cf.TxAzimuth = 90.0f;  // the loop's x side runs east
+    cf.TxStn = 1.0;
     const std::vector<station> stations{{4950, 4950, 10000}, {5000, 5000, 10000}, {5050, 5050, 10000}};
-    ivx_allocate_htrn(NumStn);
+    ivx_allocate_htrn(cf, cf.NumStn);
     for (const auto& s : stations) {
-        trn_rec& r = hTrn[static_cast<std::size_t>(NTrn++)];
+        trn_rec& r = cf.hTrn[static_cast<std::size_t>(cf.NTrn++)];
         r.DSRX = r.DRXSTN = s.stn;
-        r.DTXSTN = TxStn;
+        r.DTXSTN = cf.TxStn;
         r.DXRX = s.east;
         r.DYRX = s.north;
         r.DZRX = 250.0;
         windows(r);
         for (int32_t i = 0; i < r.NTW; ++i) r.INVWGT[i] = {1, 0, 1};
         // Bearing 90: the loop frame's x axis points east, its y axis north.
-        const auto x = static_cast<float>(s.east - XTxCenter);
-        const auto y = static_cast<float>(s.north - YTxCenter);
-        if (!respond(r, x, y)) return false;
+        const auto x = static_cast<float>(s.east - cf.XTxCenter);
+        const auto y = static_cast<float>(s.north - cf.YTxCenter);
+        if (!respond(cf, r, x, y)) return false;
         add_noise(r, n);
     }
-    return ivx_write(file.string(), log_file::shown) == 0;
+    return ivx_write(cf, file.string(), log_file::shown) == 0;
 }
 
 // ---- A small loop at two base frequencies, as a user brings a survey
@@ -362,11 +362,11 @@ bool write_fixedloop(const std::filesystem::path& file, noise& n) {
 // below 40 m.
 constexpr earth LINE5{{100.0f, 10.0f, 100.0f, 100.0f}, {15.0f, 25.0f, 1000.0f, 1000.0f}, 3};
 
-bool write_small_loop(const std::filesystem::path& dir, noise& n) {
+bool write_small_loop(ivx_data::control_file& cf, const std::filesystem::path& dir, noise& n) {
     using namespace ivx_data;
-    common_settings("In-Loop");
-    XTxLength = YTxLength = 20.0f;
-    TxRamp = 3.0f;
+    common_settings(cf, "In-Loop");
+    cf.XTxLength = cf.YTxLength = 20.0f;
+    cf.TxRamp = 3.0f;
     constexpr float AREA = 100.0f;
     struct base {
         float freq, first, last;
@@ -374,26 +374,26 @@ bool write_small_loop(const std::filesystem::path& dir, noise& n) {
     const std::array<base, 2> bases{{{25.0f, 0.05f, 8.0f}, {250.0f, 0.005f, 0.8f}}};
     std::vector<reading> readings;
     std::vector<station> stations;
-    ivx_allocate_htrn(1);
+    ivx_allocate_htrn(cf, 1);
     for (int32_t k = 0; k <= 4; ++k) {
         const double stn = 20.0 * k;
         stations.push_back({stn, 630000.0 + stn, 5200000.0, 12.0});
         for (const base& b : bases) {
-            TxFreq = b.freq;
-            trn_rec& r = hTrn[0];
+            cf.TxFreq = b.freq;
+            trn_rec& r = cf.hTrn[0];
             r = trn_rec();
             r.NTW = 16;
             reading d;
             d.stn = stn;
             d.freq = b.freq;
-            d.ramp = TxRamp;
+            d.ramp = cf.TxRamp;
             for (int32_t i = 0; i < r.NTW; ++i) {
                 const float c = b.first * std::pow(b.last / b.first, static_cast<float>(i) / 15.0f);
                 r.FTWC[i] = c;
                 r.FTWW[i] = 0.25f * c;
                 r.FNVERR[i] = ERROR_PCT;
             }
-            if (!respond(r, 0.0f, 0.0f, LINE5)) return false;
+            if (!respond(cf, r, 0.0f, 0.0f, LINE5)) return false;
             add_noise(r, n);
             take_windows(r, AREA, d);
             readings.push_back(std::move(d));
@@ -508,8 +508,10 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(dir);
     noise n;
     noise n5(20261219u);
-    if (!write_inloop(dir / "line10_inloop.ivx", n) || !write_inloop_field_data(dir) ||
-        !write_fixedloop(dir / "line10_fixedloop.ivx", n) || !write_small_loop(dir, n5)) {
+    // The control file each example is built in, from the in-loop line on.
+    ivx_data::control_file cf;
+    if (!write_inloop(cf, dir / "line10_inloop.ivx", n) || !write_inloop_field_data(cf, dir) ||
+        !write_fixedloop(cf, dir / "line10_fixedloop.ivx", n) || !write_small_loop(cf, dir, n5)) {
         std::fprintf(stderr, "tool_make_example: the example could not be written\n");
         return 1;
     }

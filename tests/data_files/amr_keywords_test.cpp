@@ -17,10 +17,11 @@ namespace {
 
 class Amr : public md_test::MdTest {
 protected:
+    ivx_data::control_file cf;  // the control file the test works on
     void SetUp() override {
         MdTest::SetUp();
         amr_file::amr_initialize();
-        ivx_data::iLengthUnit = 1;
+        cf.iLengthUnit = 1;
     }
     void vertices(const std::vector<std::array<double, 3>>& v) {
         state.NTXV = static_cast<int32_t>(v.size());
@@ -108,7 +109,7 @@ TEST_F(Amr, PolygonAgainstTheShoelaceFormula) {
 TEST_F(Amr, LoopFromVertices) {
     vertices({{0, 0, 10}, {100, 0, missing_value::DMISSING}, {100, 100, 20}, {0, 100, missing_value::DMISSING}});
     int32_t e = 9;
-    amr_file::amr_txv_to_txcenter(e);
+    amr_file::amr_txv_to_txcenter(cf, e);
     EXPECT_EQ(e, 0);
     EXPECT_EQ(state.DTXXYZC, (std::array<double, 3>{50, 50, 15}));
     EXPECT_FLOAT_EQ(state.TXAREA, 10000.0f);
@@ -118,7 +119,7 @@ TEST_F(Amr, LoopFromVertices) {
     amr_file::amr_initialize();
     vertices({{0, 100, 0}, {100, 100, 0}, {100, 0, 0}, {0, 0, 0}});  // clockwise
     state.DTXXYZC[0] = 7.0;  // a given centre east wins
-    amr_file::amr_txv_to_txcenter(e);
+    amr_file::amr_txv_to_txcenter(cf, e);
     EXPECT_EQ(state.DTXXYZC[0], 7.0);
     EXPECT_EQ(state.DTXXYZC[1], 50.0);
     EXPECT_EQ(state.DTXVX[0], 0.0);  // stored reversed
@@ -127,20 +128,20 @@ TEST_F(Amr, LoopFromVertices) {
     amr_file::amr_initialize();
     vertices({{0, 0, 0}, {200, 0, 0}, {200, 50, 0}, {0, 50, 0}});
     state.TXAREA = 1.0f;  // given: kept
-    amr_file::amr_txv_to_txcenter(e);
+    amr_file::amr_txv_to_txcenter(cf, e);
     EXPECT_EQ(state.FTXLENGTH, (std::array<float, 2>{200, 50}));
     EXPECT_EQ(state.TXAREA, 1.0f);
 
     amr_file::amr_initialize();
-    ivx_data::iLengthUnit = 2;
+    cf.iLengthUnit = 2;
     vertices({{0, 0, 0}, {1000, 0, 0}, {1000, 1000, 0}, {0, 1000, 0}});
-    amr_file::amr_txv_to_txcenter(e);
+    amr_file::amr_txv_to_txcenter(cf, e);
     EXPECT_NEAR(state.TXAREA, 1.0e6 * 0.3048 * 0.3048, 0.01);
-    ivx_data::iLengthUnit = 1;
+    cf.iLengthUnit = 1;
 
     amr_file::amr_initialize();
     vertices({{0, 0, 0}, {missing_value::DMISSING, 0, 0}, {5, 5, 0}, {missing_value::DMISSING, missing_value::DMISSING, 0}});
-    amr_file::amr_txv_to_txcenter(e);
+    amr_file::amr_txv_to_txcenter(cf, e);
     EXPECT_EQ(e, 1);
     EXPECT_EQ(state.NTXV, 2);
     EXPECT_EQ(state.DTXVX[1], 5.0);
@@ -148,7 +149,7 @@ TEST_F(Amr, LoopFromVertices) {
     // Three corners: centre and area, no side lengths.
     amr_file::amr_initialize();
     vertices({{0, 0, 0}, {100, 0, 0}, {0, 100, 0}});
-    amr_file::amr_txv_to_txcenter(e);
+    amr_file::amr_txv_to_txcenter(cf, e);
     EXPECT_FLOAT_EQ(state.TXAREA, 5000.0f);
     EXPECT_EQ(state.FTXLENGTH, (std::array<float, 2>{0, 0}));
 }

@@ -15,6 +15,7 @@ namespace {
 
 class AmrTransfer : public md_test::MdTest {
 protected:
+    ivx_data::control_file cf;  // the control file the test works on
     void SetUp() override {
         MdTest::SetUp();
         int32_t e = 0;
@@ -39,22 +40,22 @@ TEST_F(AmrTransfer, MetadataThenHeaderThenNamelist) {
     amr_file::amr_read_keyword_value(5, "AZIMUTH", "90", e, log_file::shown);
     amr_file::amr_read_keyword_value(6, "TEMUNIT", "(nT/sec)", e, log_file::shown);
     EXPECT_EQ(state.ITEMUNIT, 3);
-    amr_file::amr_to_ivx_namelist(e, log_file::shown);
+    amr_file::amr_to_ivx_namelist(cf, e, log_file::shown);
     EXPECT_EQ(e, 0);
-    EXPECT_EQ(ivx_data::LineAzimuth, 90.0f);
-    EXPECT_EQ(ivx_data::TxAzimuth, 90.0f);
-    EXPECT_FLOAT_EQ(ivx_data::TxRamp, 70.0f);
-    EXPECT_EQ(ivx_data::TemUnits, "nV/Am2");
-    EXPECT_EQ(ivx_data::SurveyType, "Coincident-Loop");
-    EXPECT_EQ(ivx_data::JobName, "North");
-    EXPECT_EQ(ivx_data::XRxOffset, 0.0f);
+    EXPECT_EQ(cf.LineAzimuth, 90.0f);
+    EXPECT_EQ(cf.TxAzimuth, 90.0f);
+    EXPECT_FLOAT_EQ(cf.TxRamp, 70.0f);
+    EXPECT_EQ(cf.TemUnits, "nV/Am2");
+    EXPECT_EQ(cf.SurveyType, "Coincident-Loop");
+    EXPECT_EQ(cf.JobName, "North");
+    EXPECT_EQ(cf.XRxOffset, 0.0f);
 
     amr_file::amr_read_keyword_value(7, "CONFIG", "INOUT", e, log_file::shown);
     state.TEMUNIT = "furlongs";
     state.ITEMUNIT = 0;
-    ivx_data::TemUnits = "uV/A";
-    amr_file::amr_to_ivx_namelist(e, log_file::shown);
-    EXPECT_EQ(ivx_data::SurveyType, "Moving-Loop");
-    EXPECT_EQ(ivx_data::TemUnits, "uV/A");
+    cf.TemUnits = "uV/A";
+    amr_file::amr_to_ivx_namelist(cf, e, log_file::shown);
+    EXPECT_EQ(cf.SurveyType, "Moving-Loop");
+    EXPECT_EQ(cf.TemUnits, "uV/A");
     EXPECT_EQ(last_box(), "AMIRA input ERROR:\nFile's TEM units = furlongs not uV/A, nV/Am2 or nT/sec");
 }

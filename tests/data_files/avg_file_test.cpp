@@ -28,10 +28,10 @@ protected:
     // Counts the file, then reads its first line into a table of n soundings.
     void count_and_read_first_line(const std::string& file, int32_t n) {
         int32_t status = 9;
-        status = avg_file::avg_count(file, log_file::shown);
+        status = avg_file::avg_count(fp, file, log_file::shown);
         ASSERT_EQ(status, 0);
-        ASSERT_EQ(ivx_data::ivx_allocate_htrn(n), 0);
-        status = avg_file::avg_read(file, tmp_data::CLineList[0], log_file::shown);
+        ASSERT_EQ(ivx_data::ivx_allocate_htrn(cf, n), 0);
+        status = avg_file::avg_read(cf, fp, file, fp.CLineList[0], log_file::shown);
         EXPECT_EQ(status, 0);
     }
 };
@@ -132,43 +132,43 @@ TEST_F(Avg, OneReadingReportsInFileOrder) {
 
 TEST_F(Avg, CountThenReadTheChosenLine) {
     int32_t status = 9;
-    status = avg_file::avg_count(fixture("two_lines.avg"), log_file::shown);
+    status = avg_file::avg_count(fp, fixture("two_lines.avg"), log_file::shown);
     EXPECT_EQ(status, 0);
-    ASSERT_EQ(tmp_data::NLineList, 2);
-    EXPECT_EQ(tmp_data::CLineList[0], "L100 INL");
-    EXPECT_EQ(tmp_data::CLineList[1], "L200 INL");
-    EXPECT_EQ(tmp_data::hLineList[0].nhtrn, (std::array<int32_t, 3>{1, 0, 3}));
-    EXPECT_EQ(tmp_data::hLineList[1].nhtrn, (std::array<int32_t, 3>{1, 0, 0}));
-    EXPECT_EQ(tmp_data::fRxArea[2], 10000.0f);
-    EXPECT_EQ(tmp_data::dStnBeg, 1000.0);
+    ASSERT_EQ(fp.NLineList, 2);
+    EXPECT_EQ(fp.CLineList[0], "L100 INL");
+    EXPECT_EQ(fp.CLineList[1], "L200 INL");
+    EXPECT_EQ(fp.hLineList[0].nhtrn, (std::array<int32_t, 3>{1, 0, 3}));
+    EXPECT_EQ(fp.hLineList[1].nhtrn, (std::array<int32_t, 3>{1, 0, 0}));
+    EXPECT_EQ(fp.fRxArea[2], 10000.0f);
+    EXPECT_EQ(fp.dStnBeg, 1000.0);
 
-    ASSERT_EQ(ivx_data::ivx_allocate_htrn(3), 0);
-    status = avg_file::avg_read(fixture("two_lines.avg"), "L100 INL", log_file::shown);
+    ASSERT_EQ(ivx_data::ivx_allocate_htrn(cf, 3), 0);
+    status = avg_file::avg_read(cf, fp, fixture("two_lines.avg"), "L100 INL", log_file::shown);
     EXPECT_EQ(status, 0);
-    ASSERT_EQ(ivx_data::NTrn, 2);
-    const auto& a = ivx_data::hTrn[0];
+    ASSERT_EQ(cf.NTrn, 2);
+    const auto& a = cf.hTrn[0];
     EXPECT_EQ(a.DSRX, 1000.0 + 100 * 10);
     EXPECT_EQ(a.NTW, 2);
     EXPECT_FLOAT_EQ(a.FNVOBS[0], 2.5f);  // 25 uV/A over 10000 m^2
     EXPECT_EQ(a.INVWGT[0], (std::array<int32_t, 3>{0, 0, 1}));
     EXPECT_GE(a.FNVERR[0], 1.0f);
     EXPECT_LT(a.FNVERR[0], 1.0001f);
-    const auto& b = ivx_data::hTrn[1];
+    const auto& b = cf.hTrn[1];
     // Repeats of window 0.1 with equal errors: the plain mean of 30 and 20.
     EXPECT_FLOAT_EQ(b.FNVOBS[0], 1000.0f * 25.0f / 10000.0f);
     // A "*" error is no error: 1 % of the value; the window is skipped.
     EXPECT_FLOAT_EQ(b.FNVOBS[1], 1.5f);
     EXPECT_NEAR(b.FNVERR[1], 1001.0f, 1e-3);
-    EXPECT_EQ(ivx_data::TemUnits, "nV/Am2");
+    EXPECT_EQ(cf.TemUnits, "nV/Am2");
 }
 
 TEST_F(Avg, NoDataAndMissingFile) {
     std::ofstream("empty.avg") << "! nothing\nStation Value\n1 2\n";
     int32_t status = 9;
-    status = avg_file::avg_count("empty.avg", log_file::shown);
+    status = avg_file::avg_count(fp, "empty.avg", log_file::shown);
     EXPECT_EQ(status, 1);
     EXPECT_EQ(last_box(), "AVG_Count.WARNING: found no TEM data\nFound 0 lines and 0 TEM transients.");
-    status = avg_file::avg_count("absent.avg", log_file::shown);
+    status = avg_file::avg_count(fp, "absent.avg", log_file::shown);
     EXPECT_EQ(status, 1);
 }
 
@@ -179,11 +179,11 @@ TEST_F(Avg, ListFullAndBlankComponent) {
     for (int i = 1; i <= 33; ++i) out << "$Line.Name = L" << i << "\n$Rx.VkrStn = " << i << "\n0.1 5\n";
     out.close();
     int32_t status = 9;
-    status = avg_file::avg_count("many.avg", log_file::shown);
+    status = avg_file::avg_count(fp, "many.avg", log_file::shown);
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(tmp_data::NLineList, 32);
-    EXPECT_EQ(tmp_data::CLineList[31], "L32 INL");
-    EXPECT_EQ(tmp_data::hLineList[31].nhtrn[2], 1);
+    EXPECT_EQ(fp.NLineList, 32);
+    EXPECT_EQ(fp.CLineList[31], "L32 INL");
+    EXPECT_EQ(fp.hLineList[31].nhtrn[2], 1);
     EXPECT_EQ(last_box(), "WARNING: More than 32 survey lines in many.avg; further lines are ignored.");
 
     // A "*" component drops that line (reported to the file), not the rest of the file.
@@ -191,8 +191,8 @@ TEST_F(Avg, ListFullAndBlankComponent) {
                                 "$Stn.Inc = 1\n$Stn.VkrBeg = 0\n$Stn.Beg = 0\n"
                                 "TIME MAGNITUDE RX.VKRSTN RX.CMP\n0.1 5 10 *\n0.1 5 20 Hz\n";
     count_and_read_first_line("cmp.avg", 2);
-    EXPECT_EQ(ivx_data::NTrn, 1);
-    EXPECT_EQ(ivx_data::hTrn[0].DSRX, 20.0);
+    EXPECT_EQ(cf.NTrn, 1);
+    EXPECT_EQ(cf.hTrn[0].DSRX, 20.0);
     EXPECT_NE(error_file().find("AVG_Read_Data.ERROR: Rx.Cmp undefined for record 9"), std::string::npos);
 }
 
@@ -210,8 +210,8 @@ TEST_F(Avg, MissingMagnitudesAreSkippedWindowsWithoutAValue) {
                                     "0.8, 0.1, 1.0\n"      // the magnitude column left out
                                     "0.4, 0.1, 1.0, 8.0\n";  // a repeat of 0.4 with a value
     count_and_read_first_line("missing.avg", 2);
-    ASSERT_EQ(ivx_data::NTrn, 1);
-    const auto& r = ivx_data::hTrn[0];
+    ASSERT_EQ(cf.NTrn, 1);
+    const auto& r = cf.hTrn[0];
     ASSERT_EQ(r.NTW, 4);
     const std::array<float, 4> centre{0.1f, 0.2f, 0.4f, 0.8f};
     for (int w = 0; w < 4; ++w) EXPECT_FLOAT_EQ(r.FTWC[w], centre[w]);

@@ -44,7 +44,7 @@ protected:
 
 TEST_F(Files, MdeRecordsAtPriorityOneThenDefaults) {
     std::string path = fixture("survey_crlf_bom.mde");
-    EXPECT_EQ(mde_file::mde_read(path, log_file::shown), 0);
+    EXPECT_EQ(mde_file::mde_read(cf, fp, path, log_file::shown), 0);
     EXPECT_EQ(mdp_data::MdJob.sName, "Test survey");  // no CR kept
     EXPECT_EQ(mdp_data::MdTx.fLength[0], 100.0f);     // leading blanks before "$"
     EXPECT_EQ(mdp_data::MdTx.lLength[0], 1);
@@ -56,22 +56,22 @@ TEST_F(Files, MdeRecordsAtPriorityOneThenDefaults) {
     EXPECT_EQ(mdp_data::MdStn.dStnVkrInc, -2.0);
     EXPECT_EQ(mdp_data::MdStn.dStnInc, -2.0);
     // The control settings saw the area as the file gave it; the record gets the default.
-    EXPECT_EQ(ivx_data::RxArea, 0.005f);
+    EXPECT_EQ(cf.RxArea, 0.005f);
     EXPECT_EQ(mdp_data::MdRx.fArea0, 10000.0f);
-    EXPECT_EQ(tmp_data::fRxArea, (std::array<float, 3>{10000.0f, 10000.0f, 10000.0f}));
-    EXPECT_EQ(tmp_data::iSurveyArray, 1);
-    EXPECT_EQ(tmp_data::dStnInc, -2.0);
+    EXPECT_EQ(fp.fRxArea, (std::array<float, 3>{10000.0f, 10000.0f, 10000.0f}));
+    EXPECT_EQ(fp.iSurveyArray, 1);
+    EXPECT_EQ(fp.dStnInc, -2.0);
     EXPECT_TRUE(boxes().empty());
 }
 
 TEST_F(Files, MdeMissingAndCancelledGivesTheDefaults) {
     kit::script::file_cancel();
     std::string path = "no_such_survey.mde";
-    EXPECT_EQ(mde_file::mde_read(path, log_file::shown), 1);  // no file read; the defaults follow all the same
+    EXPECT_EQ(mde_file::mde_read(cf, fp, path, log_file::shown), 1);  // no file read; the defaults follow all the same
     EXPECT_TRUE(path.empty());
-    EXPECT_EQ(tmp_data::dStnVkrInc, 1.0);
-    EXPECT_EQ(tmp_data::dStnInc, 1.0);
-    EXPECT_EQ(tmp_data::dStnBeg, 0.0);
+    EXPECT_EQ(fp.dStnVkrInc, 1.0);
+    EXPECT_EQ(fp.dStnInc, 1.0);
+    EXPECT_EQ(fp.dStnBeg, 0.0);
     EXPECT_EQ(mdp_data::MdRx.fArea[2], 10000.0f);
     ASSERT_EQ(kit::script::records_of("file").size(), 1u);
     EXPECT_EQ(kit::script::records_of("file")[0].title, "Select optional survey information file.");

@@ -19,17 +19,19 @@ inline std::string fixture(const std::string& name) { return std::string(TEM_TES
 
 class ReadersTest : public md_test::MdTest {
 protected:
+    tmp_data::first_pass fp;  // what the first pass over the data file found
+    ivx_data::control_file cf;  // the control file the test works on
     void SetUp() override {
         MdTest::SetUp();
         int32_t e = 0;
         mdp_data::mdp_initialize(e);
-        tmp_data::reset();
+        fp = tmp_data::first_pass{};
         avg_file::reset();
         q_file::reset();
         amr_file::reset();
-        ivx_data::hTrn.clear();
-        ivx_data::MTrn = 0;
-        ivx_data::NTrn = 0;
+        cf.hTrn.clear();
+        cf.MTrn = 0;
+        cf.NTrn = 0;
     }
 };
 

@@ -98,7 +98,7 @@ protected:
         const auto file = [&](const std::string& name) { return (dir / name).string(); };
         engine::run_state run;
         run.tem_dbdt.observer = engine::inv_plot::iteration_plotter(run);
-        ivx_data::reset();
+        ivx_data::reset(run.cf);
         log_file::reset();
         kit::script::reset();
         kit::WindowOpen(7, -1, -1, 1000, 800, 0, "braxenol");
@@ -106,11 +106,11 @@ protected:
         std::ofstream(f) << text;
         EXPECT_EQ(log_file::log_initialize(file("line")), 0);
         outcome o;
-        if (ivx_data::ivx_read(f, log_file::shown) != 0) return o;
-        EXPECT_EQ(run.inv_data.inv_data_allocate(), 0);
+        if (ivx_data::ivx_read(run.cf, f, log_file::shown) != 0) return o;
+        EXPECT_EQ(run.inv_data.inv_data_allocate(run.cf), 0);
         o.fitted = engine::invert_soundings(run, workers);
         o.picture = kit::window_png(0);
-        engine::write_results(f, file("line.m1d"), file("line.obs"));
+        engine::write_results(run.cf, f, file("line.m1d"), file("line.obs"));
         log_file::log_close();
         for (const char* ext : {".ivx", ".m1d", ".obs", ".log", ".err"}) o.files.push_back(read_all(file("line") + ext));
         return o;
@@ -197,7 +197,6 @@ TEST_F(BraxenolSideBySide, TheWindowEndsWithWhatTheRunWrote) {
         std::filesystem::create_directory(run);
         const std::string f = (run / "line.ivx").string();
         std::ofstream(f) << c.text;
-        ivx_data::reset();
         log_file::reset();
         kit::script::reset();
         kit::script::set_arguments({f});

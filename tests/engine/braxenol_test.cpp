@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -13,7 +15,9 @@
 #include "engine/braxenol.h"
 #include "engine/inv_data.h"
 #include "engine/tem_data.h"
+#include "engine/tem_dbdt.h"
 #include "inversion_files/ivx_data.h"
+#include "inversion_files/m1d_file.h"
 #include "kit/kit.h"
 #include "tests/common/unwritable_folder.h"
 #include "tests/engine/sounding_fixture.h"
@@ -38,8 +42,8 @@ protected:
     // A control file and a model file of two layers for its sounding.
     std::string with_model_file() {
         const std::string f = write("line.ivx", control_text(false));
-        EXPECT_EQ(ivx_data::ivx_read(const_cast<std::string&>(f), log_file::shown), 0);
-        auto& r = ivx_data::hTrn[0];
+        EXPECT_EQ(ivx_data::ivx_read(cf, const_cast<std::string&>(f), log_file::shown), 0);
+        auto& r = cf.hTrn[0];
         r.NLAYER = 2;
         for (int j = 0; j < 2; ++j) {
             r.FRES[j] = r.FRES0[j] = 40.0f + 10.0f * j;
@@ -47,12 +51,12 @@ protected:
             r.FRERR0[j] = 100.0f;
             r.FDZW[j] = 1.0f;
         }
-        EXPECT_EQ(ivx_data::m1d_write(file("line.m1d"), log_file::shown), 0);
+        EXPECT_EQ(ivx_data::m1d_write(cf, file("line.m1d"), log_file::shown), 0);
         return f;
     }
     void invert(int32_t k = 1) {
         int32_t status = 0;
-        status = inv.inv_data_allocate();
+        status = inv.inv_data_allocate(cf);
         ASSERT_EQ(status, 0);
         engine::invert_sounding(run, k);
     }
@@ -110,8 +114,8 @@ TEST_F(Braxenol, ModelFileIsReadOnlyWhenTheUserAgrees) {
     std::string f = with_model_file();
 
     kit::script::reset();  // nobody answers
-    EXPECT_EQ(engine::read_model(f, wait_ms), 0);
-    EXPECT_EQ(ivx_data::hTrn[0].NLAYER, 0);
+    EXPECT_EQ(engine::read_model(cf, f, wait_ms), 0);
+    EXPECT_EQ(cf.hTrn[0].NLAYER, 0);
 
     // The key press ends the look at the queue that comes before the
     // question (reading the control file clears the log area); the button
@@ -119,19 +123,19 @@ TEST_F(Braxenol, ModelFileIsReadOnlyWhenTheUserAgrees) {
     kit::script::reset();
     kit::script::key('y');
     kit::script::push_button(1003, engine::IDD_USE_M1D);
-    EXPECT_EQ(engine::read_model(f, wait_ms), 0);
-    EXPECT_EQ(ivx_data::hTrn[0].NLAYER, 2);
-    EXPECT_FLOAT_EQ(ivx_data::hTrn[0].FRES[1], 50.0f);
+    EXPECT_EQ(engine::read_model(cf, f, wait_ms), 0);
+    EXPECT_EQ(cf.hTrn[0].NLAYER, 2);
+    EXPECT_FLOAT_EQ(cf.hTrn[0].FRES[1], 50.0f);
 
     kit::script::reset();
     kit::script::key('c');
     kit::script::push_button(1004, engine::IDD_USE_M1D);
-    EXPECT_EQ(engine::read_model(f, wait_ms), 3);
+    EXPECT_EQ(engine::read_model(cf, f, wait_ms), 3);
 
     // Without a model file nothing is asked.
     std::filesystem::remove(file("line.m1d"));
     kit::script::reset();
-    EXPECT_EQ(engine::read_model(f, wait_ms), 0);
+    EXPECT_EQ(engine::read_model(cf, f, wait_ms), 0);
     EXPECT_TRUE(kit::script::records_of("modeless").empty());
 }
 
@@ -174,7 +178,7 @@ TEST_F(Braxenol, SoundingWithoutModelGetsABackgroundModelFirst) {
 
     // The record keeps the whole model whose response it holds; the layers
     // the data see reach down to the deepest one of sensitivity 1 or more.
-    const auto& r = ivx_data::hTrn[0];
+    const auto& r = cf.hTrn[0];
     EXPECT_EQ(r.NLAYER, td.NL);
     const int32_t seen = ivx_data::layers_seen(r);
     ASSERT_GE(seen, 1);
@@ -185,7 +189,7 @@ TEST_F(Braxenol, SoundingWithoutModelGetsABackgroundModelFirst) {
 
 TEST_F(Braxenol, OneLayerModelIsReplacedByAStartingModel) {
     load(false);
-    auto& r = ivx_data::hTrn[0];
+    auto& r = cf.hTrn[0];
     r.NLAYER = 1;
     r.FRES[0] = r.FRES0[0] = 30.0f;
     r.FTHK[0] = 100.0f;
@@ -198,7 +202,7 @@ TEST_F(Braxenol, OneLayerModelIsReplacedByAStartingModel) {
 
 TEST_F(Braxenol, NoIterationsMeansOneEvaluationOfTheFinalStage) {
     load(false);
-    ivx_data::NIteration = 0;
+    cf.NIteration = 0;
     invert();
     const auto final_stage = log_from("Inverting with 1*dzWeight");
     int lines = 0;
@@ -212,7 +216,7 @@ TEST_F(Braxenol, FailedFitIsReportedAndItsLastModelEvaluated) {
     // A model at the resistive limit and data asking for a still more
     // resistive earth: the minimiser's first trial step is refused.
     load(false);
-    auto& r = ivx_data::hTrn[0];
+    auto& r = cf.hTrn[0];
     for (int32_t i = 0; i < r.NTW; ++i) r.FNVOBS[i] *= 1e-6f;
     r.NLAYER = 2;
     for (int j = 0; j < 2; ++j) {
@@ -236,7 +240,7 @@ TEST_F(Braxenol, ModelTheForwardModelRefusesIsNotAFit) {
     // A model file from elsewhere with a top layer thinner than the forward
     // model takes: every trial model of it is refused, none scored.
     load(false);
-    auto& r = ivx_data::hTrn[0];
+    auto& r = cf.hTrn[0];
     r.NLAYER = 3;
     for (int j = 0; j < 3; ++j) {
         r.FRES[j] = r.FRES0[j] = 50.0f;
@@ -244,7 +248,7 @@ TEST_F(Braxenol, ModelTheForwardModelRefusesIsNotAFit) {
         r.FRERR0[j] = 100.0f;
         r.FDZW[j] = 1.0f;
     }
-    ASSERT_EQ(inv.inv_data_allocate(), 0);
+    ASSERT_EQ(inv.inv_data_allocate(cf), 0);
     EXPECT_FALSE(engine::invert_sounding(run, 1));
     EXPECT_EQ(count("Iteration:"), 0);
     EXPECT_TRUE(logged("WARNING: Inversion failed at station 100, minimiser status -1"));
@@ -262,7 +266,7 @@ TEST_F(Braxenol, FailedWriteKeepsTheOldFilesAndIsNotCalledStored) {
     const std::string ivx = (ro / "line.ivx").string();
     std::ofstream(ivx) << "old control file\n";
     const int result = common_test::with_unwritable_folder(ro, [&] {
-        const int32_t status = engine::write_results(ivx, (ro / "line.m1d").string(), (ro / "line.obs").string());
+        const int32_t status = engine::write_results(cf, ivx, (ro / "line.m1d").string(), (ro / "line.obs").string());
         bool stored = false;
         for (int32_t i = 0; i < log_file::NTextBuffer; ++i)
             stored |= log_file::sTextBuffer[static_cast<std::size_t>(i)].rfind("Model response stored", 0) == 0;
@@ -273,7 +277,7 @@ TEST_F(Braxenol, FailedWriteKeepsTheOldFilesAndIsNotCalledStored) {
     EXPECT_FALSE(std::filesystem::exists(ro / "line.m1d"));
     EXPECT_FALSE(std::filesystem::exists(ro / "line.obs"));
 
-    EXPECT_EQ(engine::write_results(file("ok.ivx"), file("ok.m1d"), file("ok.obs")), 0);
+    EXPECT_EQ(engine::write_results(cf, file("ok.ivx"), file("ok.m1d"), file("ok.obs")), 0);
     EXPECT_TRUE(logged("Model response stored in file " + file("ok.obs")));
 }
 
@@ -282,15 +286,36 @@ TEST_F(Braxenol, ControlFileWhoseOriginalCannotBeKeptStoresNoResult) {
     // the original must be kept first; every backup name holds something else.
     const std::string text = "a line of no use\n" + control_text(false);
     std::string f = write("line.ivx", text);
-    ASSERT_EQ(ivx_data::ivx_read(f, log_file::shown), 0);
+    ASSERT_EQ(ivx_data::ivx_read(cf, f, log_file::shown), 0);
     invert();
     for (int n = 1; n <= 99; ++n) write(n == 1 ? "line.$.ivx" : "line.$" + std::to_string(n) + ".ivx", "other\n");
-    EXPECT_EQ(engine::write_results(f, file("line.m1d"), file("line.obs")), 1);
+    EXPECT_EQ(engine::write_results(cf, f, file("line.m1d"), file("line.obs")), 1);
     EXPECT_EQ(common_test::read_all(f), text);
     EXPECT_FALSE(exists("line.m1d"));
     EXPECT_FALSE(exists("line.obs"));
     EXPECT_FALSE(logged("Model response stored"));
     EXPECT_TRUE(logged("Results not stored: " + f + " could not be written; no result file was replaced."));
+}
+
+// The record of an inverted sounding holds the accepted model's response
+// and the apparent resistivities of that response, also where the fit's
+// last trial was refused (the first sounding of the example line).
+TEST_F(Braxenol, TheRecordHoldsTheAcceptedModelsResponseAndItsApparentResistivities) {
+    std::ifstream in(std::string(TEM_SOURCE_DIR) + "/examples/line10_inloop.ivx", std::ios::binary);
+    std::string f = write("line.ivx", std::string(std::istreambuf_iterator<char>(in), {}));
+    ASSERT_EQ(ivx_data::ivx_read(cf, f, log_file::shown), 0);
+    invert(1);
+    const ivx_data::trn_rec& r = cf.hTrn[0];
+    engine::run_state check;
+    check.cf = cf;
+    ASSERT_EQ(engine::tem_data::load_tem_sounding(check, 1), 0);
+    (void)engine::tem_dbdt::update_armod(check.tem_data);
+    const auto& c = check.tem_data;
+    ASSERT_GT(c.NTW, 10);
+    for (int32_t w = 0; w < c.NTW; ++w) {
+        const auto j = static_cast<std::size_t>(c.JTWREC[static_cast<std::size_t>(w)] - 1);
+        EXPECT_NEAR(r.FARMOD[j], c.FARMOD[static_cast<std::size_t>(w)], 1.0E-4f * r.FARMOD[j]) << "window " << j + 1;
+    }
 }
 
 }  // namespace

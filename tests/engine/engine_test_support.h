@@ -28,12 +28,13 @@ protected:
     void SetUp() override {
         tem_test::ReportTest::SetUp();
         prg::set(prg::id::braxenol);
-        ivx_data::reset();
         // As the program: the fits' progress in the log and the window.
         run.tem_dbdt.observer = engine::inv_plot::iteration_plotter(run);
     }
 
     engine::run_state run;
+    // The control file it inverts.
+    ivx_data::control_file& cf = run.cf;
     // Its working set and inversion vectors, which most tests look into.
     engine::tem_data::data& td = run.tem_data;
     engine::inv_data::data& inv = run.inv_data;

@@ -39,7 +39,7 @@ class ForwardLink : public EngineTest {
 protected:
     void read() {
         std::string f = write("line.ivx", kSounding);
-        ASSERT_EQ(iv::ivx_read(f, log_file::shown), 0);
+        ASSERT_EQ(iv::ivx_read(cf, f, log_file::shown), 0);
     }
     // A uniform 100 ohm-m model cut into nl layers growing with depth.
     void uniform(int nl, float ratio = 1.3f) {
@@ -86,8 +86,8 @@ TEST_F(ForwardLink, WindowsTheForwardModelCannotUseAreLeftOut) {
     // Results go back to the windows they belong to.
     td.FVMOD[0] = 1.0E-10f;
     td.FVMOD[2] = 3.0E-10f;
-    status = td.unload_tem_sounding();
-    const iv::trn_rec& rec = iv::hTrn[0];
+    status = td.unload_tem_sounding(cf);
+    const iv::trn_rec& rec = cf.hTrn[0];
     EXPECT_EQ(rec.FNVMOD[0], -1.0E32f);
     EXPECT_EQ(rec.FNVMOD[1], -1.0E32f);
     EXPECT_FLOAT_EQ(rec.FNVMOD[2], 0.1f);
@@ -97,8 +97,8 @@ TEST_F(ForwardLink, WindowsTheForwardModelCannotUseAreLeftOut) {
 TEST_F(ForwardLink, SoundingWithoutAModelledWindowIsRefused) {
     read();
     for (int k = 0; k < 5; ++k) {  // every window too early
-        iv::hTrn[0].FTWC[static_cast<std::size_t>(k)] = 5.0E-5f;
-        iv::hTrn[0].FTWW[static_cast<std::size_t>(k)] = 1.0E-4f;
+        cf.hTrn[0].FTWC[static_cast<std::size_t>(k)] = 5.0E-5f;
+        cf.hTrn[0].FTWW[static_cast<std::size_t>(k)] = 1.0E-4f;
     }
     int32_t status = 0;
     status = engine::tem_data::load_tem_sounding(run, 1);
@@ -163,8 +163,8 @@ TEST_F(ForwardLink, HalfSpaceJacobianAgainstCentralDifferencesOfTheLayeredRespon
 TEST_F(ForwardLink, AnalyticJacobianOfTheLayeredModelPassesTheCheck) {
     read();
     EXPECT_EQ(engine::tem_data::load_tem_sounding(run, 1), 0);
-    iv::MLayer = 6;
-    EXPECT_EQ(inv.inv_data_allocate(), 0);
+    cf.MLayer = 6;
+    EXPECT_EQ(inv.inv_data_allocate(cf), 0);
     uniform(6);
     for (int j = 0; j < 6; ++j) td.FRES[static_cast<std::size_t>(j)] = j % 2 ? 30.0f : 200.0f;
     std::vector<float> FPR(6), FDR(static_cast<std::size_t>(inv.NDRMAX));
@@ -244,7 +244,7 @@ Station,East,North,Elevation,RxStn,TxStn,TWcenter,TWwidth,TEMobs,TEMerr,TEMwgtX,
 
 TEST_F(ForwardLink, CoincidentLoopIsModelledOverItsArea) {
     std::string f = write("single.ivx", kSingleLoop);
-    ASSERT_EQ(iv::ivx_read(f, log_file::shown), 0);
+    ASSERT_EQ(iv::ivx_read(cf, f, log_file::shown), 0);
     int32_t status = -1;
     status = engine::tem_data::load_tem_sounding(run, 1);
     ASSERT_EQ(status, 0);
@@ -252,8 +252,8 @@ TEST_F(ForwardLink, CoincidentLoopIsModelledOverItsArea) {
     float rmin = 0.0f, rmax = 0.0f;
     tem_dvds::col_range(20.0f, 20.0f, rmin, rmax);
     EXPECT_FLOAT_EQ(run.tem_dvds.Rmin, rmin);
-    iv::MLayer = 3;
-    status = inv.inv_data_allocate();
+    cf.MLayer = 3;
+    status = inv.inv_data_allocate(cf);
     uniform(3);
     td.FRES[1] = 10.0f;
     std::vector<float> FPR(3), FDR(static_cast<std::size_t>(inv.NDRMAX));
@@ -262,6 +262,7 @@ TEST_F(ForwardLink, CoincidentLoopIsModelledOverItsArea) {
     id::dv_from_temdata(run, NP, NDR, FDR);
     engine::tem_dbdt::quolafwd(run, NDR, NP, FPR, FDR, iflag);
     ASSERT_EQ(iflag, 1);
+    id::dv_to_working_response(run, NDR, FDR);
     std::vector<float> mean(engine::tem_data::MXTW), centre(engine::tem_data::MXTW);
     status = run.tem_dvds.col_fwd_vz(td.FTXLX, td.FTXLY, td.NL, td.FRES, td.FTHK, td.NTW, mean);
     status = run.tem_dvds.inl_fwd_vz(td.FTXLX, td.FTXLY, 0.0f, 0.0f, td.NL, td.FRES, td.FTHK, td.NTW, centre);

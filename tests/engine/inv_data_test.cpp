@@ -17,15 +17,15 @@ class Vectors : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        ASSERT_EQ(iv::ivx_allocate_htrn(16), 0);
-        iv::NTrn = 1;
-        iv::hTrn[0].NTW = 3;
-        iv::MTW = 3;
-        iv::MLayer = 4;
-        iv::iTemUnit = 2;
-        iv::NTxTurn = 1;
-        iv::dpWeight = 1.0f;
-        iv::dzWeight = 3.0f;
+        ASSERT_EQ(iv::ivx_allocate_htrn(cf, 16), 0);
+        cf.NTrn = 1;
+        cf.hTrn[0].NTW = 3;
+        cf.MTW = 3;
+        cf.MLayer = 4;
+        cf.iTemUnit = 2;
+        cf.NTxTurn = 1;
+        cf.dpWeight = 1.0f;
+        cf.dzWeight = 3.0f;
         td.KRx = 1;
         td.NTW = 3;
         for (int k = 1; k <= 3; ++k) {
@@ -36,7 +36,7 @@ protected:
         td.FVOBS[1] = 0.0f;
         td.FVOBS[2] = -3.0E-12f;
         int32_t status = -1;
-        status = inv.inv_data_allocate();
+        status = inv.inv_data_allocate(cf);
         ASSERT_EQ(status, 0);
     }
     void layers(std::initializer_list<float> res, std::initializer_list<float> res0) {
@@ -71,14 +71,14 @@ TEST_F(Vectors, AllocationFollowsTheControlFilesMaxima) {
     EXPECT_EQ(inv.FDVDSAV.size(), 12u);
     inv.ITERJAC = 5;
     inv.BJACHALF = true;
-    iv::MLayer = 0;
+    cf.MLayer = 0;
     int32_t status = 0;
-    status = inv.inv_data_allocate();
+    status = inv.inv_data_allocate(cf);
     EXPECT_EQ(status, 1);
     EXPECT_EQ(inv.ITERJAC, 0);
     EXPECT_FALSE(inv.BJACHALF);
-    iv::MLayer = 1;  // one layer: the difference lists are empty
-    status = inv.inv_data_allocate();
+    cf.MLayer = 1;  // one layer: the difference lists are empty
+    status = inv.inv_data_allocate(cf);
     EXPECT_EQ(status, 0);
     EXPECT_TRUE(inv.IRDZ.empty());
     EXPECT_TRUE(inv.FRDZZ.empty());
@@ -207,8 +207,8 @@ TEST_F(Vectors, ParametersBackToResistivitiesReportTheDeepestClampedLayer) {
     EXPECT_FLOAT_EQ(td.FRES[1], std::exp(0.5f));
     EXPECT_FLOAT_EQ(td.FRES[2], std::exp(13.81f));
     // Stored in the record as well.
-    EXPECT_EQ(iv::hTrn[0].NLAYER, 3);
-    EXPECT_FLOAT_EQ(iv::hTrn[0].FRES[1], std::exp(0.5f));
+    EXPECT_EQ(cf.hTrn[0].NLAYER, 3);
+    EXPECT_FLOAT_EQ(cf.hTrn[0].FRES[1], std::exp(0.5f));
     FPR = {0.0f, 0.0f, 0.0f};
     status = id::pv_to_temlayers(run, NP, FPR);
     EXPECT_EQ(status, 0);
@@ -237,7 +237,7 @@ TEST_F(Vectors, ZeroResidualGivesBackTheObservedResponse) {
     id::dv_from_temdata(run, NP, NDR, FDR);
     id::dv_to_temdata(run, NDR, FDR);
     for (int k = 1; k <= 3; ++k) EXPECT_NEAR(td.FVMOD[ix(k)], td.FVOBS[ix(k)], 1.0E-6f * 2.0E-9f) << k;
-    EXPECT_NEAR(iv::hTrn[0].FNVMOD[0], 2.0f, 1.0E-5f);  // nV/Am2 again
+    EXPECT_NEAR(cf.hTrn[0].FNVMOD[0], 2.0f, 1.0E-5f);  // nV/Am2 again
     // A residual moves the computed rows: FDCALC = FDR + FDOBS.
     FDR[0] = 1.0f;
     id::dv_to_temdata(run, NDR, FDR);
@@ -246,8 +246,8 @@ TEST_F(Vectors, ZeroResidualGivesBackTheObservedResponse) {
 }
 
 TEST_F(Vectors, ModelLargerThanTheAllocationStillFindsRoom) {
-    iv::MLayer = 2;
-    EXPECT_EQ(inv.inv_data_allocate(), 0);
+    cf.MLayer = 2;
+    EXPECT_EQ(inv.inv_data_allocate(cf), 0);
     layers({30, 40, 50, 60}, {30, 40, 50, 60});
     std::vector<float> FPR(4), FDR(12);
     int32_t NP = 0, NDR = 0;

@@ -29,9 +29,9 @@ protected:
     // errors and calculated values; layers by mid-depth and resistivity.
     ivx_data::trn_rec& record(const std::vector<float>& t, const std::vector<float>& obs,
                               const std::vector<float>& calc = {}) {
-        ivx_data::ivx_allocate_htrn(16);
-        ivx_data::NTrn = 1;
-        auto& r = ivx_data::hTrn[0];
+        ivx_data::ivx_allocate_htrn(cf, 16);
+        cf.NTrn = 1;
+        auto& r = cf.hTrn[0];
         r.NTW = static_cast<int32_t>(t.size());
         for (size_t i = 0; i < t.size(); ++i) {
             r.FTWC[i] = t[i];
@@ -57,7 +57,7 @@ TEST_F(ProgressPlot, TimeAxisSpansAtLeastFourDecadesFromTheFirstWindow) {
     for (const Case c : {Case{0.05f, 20.0f, 0.01f, 100.0f}, Case{0.5f, 2.0f, 0.1f, 1000.0f},
                          Case{0.01f, 200.0f, 0.01f, 200.0f}}) {
         record({c.t1, c.t2}, {100.0f, 10.0f});
-        ASSERT_EQ(run.inv_plot.review_plot_layout(1), 0);
+        ASSERT_EQ(run.inv_plot.review_plot_layout(cf, 1), 0);
         EXPECT_FLOAT_EQ(run.inv_plot.TMIN, c.tmin) << c.t1;
         EXPECT_FLOAT_EQ(run.inv_plot.TMAX, c.tmax) << c.t2;
     }
@@ -66,14 +66,14 @@ TEST_F(ProgressPlot, TimeAxisSpansAtLeastFourDecadesFromTheFirstWindow) {
 TEST_F(ProgressPlot, ValueAxisFromObservedAndCalculatedValues) {
     // Positive values only: from 0 up to at least 10^4, no negative ticks.
     record({0.1f, 1.0f, 10.0f}, {800.0f, 50.0f, 3.0f}, {700.0f, 60.0f, 4.0f});
-    ASSERT_EQ(run.inv_plot.review_plot_layout(1), 0);
+    ASSERT_EQ(run.inv_plot.review_plot_layout(cf, 1), 0);
     EXPECT_EQ(run.inv_plot.PMIN, 0.0f);
     EXPECT_FLOAT_EQ(run.inv_plot.PMAX, fplot_nv(1e4f));
     EXPECT_EQ(run.inv_plot.NM, 3);
 
     // Down to -30 and up to 500: from -100 to 1000 with labels at every decade.
     auto& r = record({0.1f, 1.0f, 10.0f}, {500.0f, 20.0f, -30.0f});
-    ASSERT_EQ(run.inv_plot.review_plot_layout(1), 0);
+    ASSERT_EQ(run.inv_plot.review_plot_layout(cf, 1), 0);
     EXPECT_FLOAT_EQ(run.inv_plot.PMIN, fplot_nv(-100.0f));
     EXPECT_FLOAT_EQ(run.inv_plot.PMAX, fplot_nv(1000.0f));
     EXPECT_EQ(run.inv_plot.hTicks.labels,
@@ -82,17 +82,17 @@ TEST_F(ProgressPlot, ValueAxisFromObservedAndCalculatedValues) {
 
     // A calculated value beyond the observed ones widens the axis.
     r.FNVMOD[0] = 2.0e5f;
-    ASSERT_EQ(run.inv_plot.review_plot_layout(1), 0);
+    ASSERT_EQ(run.inv_plot.review_plot_layout(cf, 1), 0);
     EXPECT_FLOAT_EQ(run.inv_plot.PMAX, fplot_nv(1e6f));
 }
 
 TEST_F(ProgressPlot, SkippedWindowsAreMarkedAndStillShapeTheAxes) {
     auto& r = record({0.1f, 1.0f, 10.0f}, {5.0e4f, 20.0f, 1.0f}, {4.0e4f, 25.0f, 2.0f});
-    ivx_data::ErrorFloor = 1.0f;
+    cf.ErrorFloor = 1.0f;
     r.FNVERR[0] = 1005.0f;  // skipped, 5 %
     r.FNVERR[1] = 1000.0f;  // skipped, no error of its own: the floor
     r.FNVERR[2] = 10.0f;
-    ASSERT_EQ(run.inv_plot.review_plot_layout(1), 0);
+    ASSERT_EQ(run.inv_plot.review_plot_layout(cf, 1), 0);
     EXPECT_TRUE(run.inv_plot.BSKP[0]);
     EXPECT_TRUE(run.inv_plot.BSKP[1]);
     EXPECT_FALSE(run.inv_plot.BSKP[2]);
@@ -106,31 +106,31 @@ TEST_F(ProgressPlot, SkippedWindowsAreMarkedAndStillShapeTheAxes) {
 
 TEST_F(ProgressPlot, ModelAxesFromTheTrialModel) {
     auto& r = record({0.1f, 1.0f}, {100.0f, 10.0f});
-    ASSERT_EQ(run.inv_plot.review_plot_layout(1), 0);  // no model yet
+    ASSERT_EQ(run.inv_plot.review_plot_layout(cf, 1), 0);  // no model yet
     EXPECT_EQ(run.inv_plot.ZMIN, -100.0f);
     EXPECT_EQ(run.inv_plot.ZMAX, 0.0f);
     EXPECT_EQ(run.inv_plot.RMIN, 1.0f);
     EXPECT_EQ(run.inv_plot.RMAX, 1000.0f);
 
     layers(r, {-0.5f, -1.5f, -3.0f}, {20.0f, 90.0f, 45.0f});
-    ASSERT_EQ(run.inv_plot.review_plot_layout(1), 0);
+    ASSERT_EQ(run.inv_plot.review_plot_layout(cf, 1), 0);
     EXPECT_FLOAT_EQ(run.inv_plot.ZMIN, -10.5f);  // at least 10 length units
     EXPECT_FLOAT_EQ(run.inv_plot.ZMAX, -0.5f);
     EXPECT_FLOAT_EQ(run.inv_plot.RMIN, 10.0f);  // whole decades, two at least
     EXPECT_FLOAT_EQ(run.inv_plot.RMAX, 1000.0f);
 
     layers(r, {-10.0f, -300.0f}, {3.0f, 5000.0f});
-    ASSERT_EQ(run.inv_plot.review_plot_layout(1), 0);
+    ASSERT_EQ(run.inv_plot.review_plot_layout(cf, 1), 0);
     EXPECT_FLOAT_EQ(run.inv_plot.ZMIN, -300.0f);
     EXPECT_FLOAT_EQ(run.inv_plot.RMIN, 1.0f);
     EXPECT_FLOAT_EQ(run.inv_plot.RMAX, 10000.0f);
 }
 
 TEST_F(ProgressPlot, NothingToShowWithoutASoundingOrWindows) {
-    EXPECT_EQ(run.inv_plot.review_plot_layout(1), 1);
+    EXPECT_EQ(run.inv_plot.review_plot_layout(cf, 1), 1);
     record({}, {});
-    EXPECT_EQ(run.inv_plot.review_plot_layout(1), 1);
-    EXPECT_EQ(run.inv_plot.review_plot_layout(0), 1);
+    EXPECT_EQ(run.inv_plot.review_plot_layout(cf, 1), 1);
+    EXPECT_EQ(run.inv_plot.review_plot_layout(cf, 0), 1);
 }
 
 TEST_F(ProgressPlot, TrackmodListsEveryFewLayersAboveTheHalfSpace) {
@@ -143,14 +143,14 @@ TEST_F(ProgressPlot, TrackmodListsEveryFewLayersAboveTheHalfSpace) {
     for (int32_t k = 3; k <= 39; k += 3) by3.push_back(k);
     for (const Case& c : {Case{5, {1, 2, 3, 4}}, Case{20, by2}, Case{40, by3}}) {
         SCOPED_TRACE(c.nl);
-        ivx_data::ivx_allocate_htrn(16);
-        ivx_data::NTrn = 1;
+        ivx_data::ivx_allocate_htrn(cf, 16);
+        cf.NTrn = 1;
         td.KRx = 1;
         td.NTW = 1;
         td.NL = c.nl;
-        ivx_data::MLayer = c.nl;
-        ivx_data::MTW = 1;
-        EXPECT_EQ(inv.inv_data_allocate(), 0);
+        cf.MLayer = c.nl;
+        cf.MTW = 1;
+        EXPECT_EQ(inv.inv_data_allocate(cf), 0);
         for (int32_t j = 0; j < c.nl; ++j) {
             td.FRES[j] = td.FRES0[j] = 10.0f * static_cast<float>(j + 1);
             td.FTHK[j] = 10.0f;

@@ -27,10 +27,10 @@ protected:
         td.FTXLX = td.FTXLY = 100.0f;
         td.FRXX = td.FRXY = 0.0f;
         td.DSTN = td.DTXSTN = 100.0;
-        ivx_data::iSurveyType = 3;
+        cf.iSurveyType = 3;
     }
     void bearing(float degrees) {
-        ivx_data::TxAzimuth = degrees;
+        cf.TxAzimuth = degrees;
         td.FTXAZIMUTH = degrees * 0.017453292f;
     }
     // Surface position of the text item that reads `text`.
@@ -101,8 +101,8 @@ TEST_F(EngineMap, NorthAndEastFollowTheLoopBearing) {
 
 TEST_F(EngineMap, TitleNamesSurveyJobLineLoopAndStation) {
     bearing(90.0f);
-    ivx_data::JobName = "Job 9";
-    ivx_data::LineName = "7";
+    cf.JobName = "Job 9";
+    cf.LineName = "7";
     td.DSTN = 1234.5;
     td.DTXSTN = 1.0;
     int32_t status = 0;

@@ -47,13 +47,13 @@ protected:
     // vectors are allocated for it.
     void load(bool fixed_loop, int nwin = 12, float ramp = 20.0f, float freq = 25.0f) {
         std::string f = write("test.ivx", control_text(fixed_loop, nwin, ramp, freq));
-        ASSERT_EQ(ivx_data::ivx_read(f, log_file::shown), 0);
+        ASSERT_EQ(ivx_data::ivx_read(cf, f, log_file::shown), 0);
         int32_t status = 0;
-        status = inv.inv_data_allocate();
+        status = inv.inv_data_allocate(cf);
         ASSERT_EQ(status, 0);
         status = engine::tem_data::load_tem_sounding(run, 1);
         ASSERT_EQ(status, 0);
-        status = td.load_tem_layers(1);
+        status = td.load_tem_layers(cf, 1);
         ASSERT_EQ(status, 0);
     }
 

@@ -1,4 +1,5 @@
 #include "tests/engine/engine_test_support.h"
+#include "inversion_files/m1d_file.h"
 
 #include <cmath>
 
@@ -52,7 +53,7 @@ class SoundingLoader : public EngineTest {
 protected:
     void read(const char* text) {
         std::string f = write("line.ivx", text);
-        ASSERT_EQ(iv::ivx_read(f, log_file::shown), 0);
+        ASSERT_EQ(iv::ivx_read(cf, f, log_file::shown), 0);
     }
     static float at(const std::array<float, engine::tem_data::MXTW>& a, int k) {
         return a[static_cast<std::size_t>(k - 1)];
@@ -140,9 +141,9 @@ TEST_F(SoundingLoader, LayerEstimateIsEightPerDecadeWithinTwoTo48) {
         int32_t status;
     };
     for (const Case c : {Case{0.01f, 2, 0}, Case{1.0E4f, 48, 0}, Case{1.0E5f, 48, 1}}) {
-        iv::hTrn[2].FTWC[1] = c.last;
-        iv::hTrn[2].NTW = c.last == 0.01f ? 1 : 2;
-        iv::hTrn[2].FTWW[1] = 0.1f * c.last;
+        cf.hTrn[2].FTWC[1] = c.last;
+        cf.hTrn[2].NTW = c.last == 0.01f ? 1 : 2;
+        cf.hTrn[2].FTWW[1] = 0.1f * c.last;
         EXPECT_EQ(engine::tem_data::load_tem_sounding(run, 3), c.status) << c.last;
         EXPECT_EQ(td.NL, c.nl) << c.last;
     }
@@ -155,7 +156,7 @@ TEST_F(SoundingLoader, BadIndexOrWindowCountIsReported) {
     status = engine::tem_data::load_tem_sounding(run, 4);
     EXPECT_EQ(status, 1);
     EXPECT_EQ(td.KRx, 1);  // nothing changed
-    iv::hTrn[2].NTW = 129;
+    cf.hTrn[2].NTW = 129;
     status = engine::tem_data::load_tem_sounding(run, 3);
     EXPECT_EQ(status, 1);
     EXPECT_EQ(td.KRx, 3);
@@ -174,9 +175,9 @@ TEST_F(SoundingLoader, UnloadWritesCalculatedValuesToTheWindowsTheyCameFrom) {
     td.FAROBS[0] = 11.0f;
     td.FARMOD[0] = 12.0f;
     td.FARMOD[1] = 13.0f;
-    status = td.unload_tem_sounding();
+    status = td.unload_tem_sounding(cf);
     EXPECT_EQ(status, 0);
-    const iv::trn_rec& r = iv::hTrn[0];
+    const iv::trn_rec& r = cf.hTrn[0];
     EXPECT_FLOAT_EQ(r.FNVMOD[0], 1.5E-6f * 1.0E9f * 2.0f);
     EXPECT_FLOAT_EQ(r.FAROBS[0], 11.0f);
     EXPECT_FLOAT_EQ(r.FARMOD[0], 12.0f);
@@ -190,25 +191,25 @@ TEST_F(SoundingLoader, UnloadWritesCalculatedValuesToTheWindowsTheyCameFrom) {
 
 TEST_F(SoundingLoader, MicrovoltDataRoundTripThroughTheWorkingUnit) {
     read(kInLoop);
-    iv::iTemUnit = 1;  // uV/A: divided by receiver area and turns
-    iv::hTrn[0].FNVMOD[0] = 4000.0f;
+    cf.iTemUnit = 1;  // uV/A: divided by receiver area and turns
+    cf.hTrn[0].FNVMOD[0] = 4000.0f;
     EXPECT_EQ(engine::tem_data::load_tem_sounding(run, 1), 0);
     EXPECT_FLOAT_EQ(at(td.FVOBS, 1), 5000.0f * 1.0E-6f / 200.0f);
-    EXPECT_EQ(td.unload_tem_sounding(), 0);
-    EXPECT_NEAR(iv::hTrn[0].FNVMOD[0], 4000.0f, 4000.0f * 1.0E-6f);
+    EXPECT_EQ(td.unload_tem_sounding(cf), 0);
+    EXPECT_NEAR(cf.hTrn[0].FNVMOD[0], 4000.0f, 4000.0f * 1.0E-6f);
 }
 
 TEST_F(SoundingLoader, UnloadChecksItsIndexAndWindowCount) {
     read(kInLoop);
     int32_t status = 0;
-    status = td.unload_tem_sounding();  // nothing loaded
+    status = td.unload_tem_sounding(cf);  // nothing loaded
     EXPECT_EQ(status, 1);
     status = engine::tem_data::load_tem_sounding(run, 1);
     td.NTW = 0;
-    iv::hTrn[0].FNVMOD[0] = 4000.0f;
-    status = td.unload_tem_sounding();
+    cf.hTrn[0].FNVMOD[0] = 4000.0f;
+    status = td.unload_tem_sounding(cf);
     EXPECT_EQ(status, 1);
-    EXPECT_EQ(iv::hTrn[0].FNVMOD[0], -1.0E32f);  // cleared before the check
+    EXPECT_EQ(cf.hTrn[0].FNVMOD[0], -1.0E32f);  // cleared before the check
     const auto r = reports();
     ASSERT_EQ(r.size(), 2u);
     EXPECT_EQ(r[0], (Report{"Unload_TEM_Sounding.ERROR:", "KRx=0 must be between 1 & 3"}));
@@ -225,7 +226,7 @@ TEST_F(SoundingLoader, FixedLoopReceiverInTheLoopFrame) {
     EXPECT_NEAR(td.FRXY, 20.0f, 1.0E-4f);
     EXPECT_FALSE(td.BZONLY);
     // Loop x axis north: x the north offset, y the negative east offset.
-    iv::TxAzimuth = 0.0f;
+    cf.TxAzimuth = 0.0f;
     EXPECT_EQ(engine::tem_data::load_tem_sounding(run, 1), 0);
     EXPECT_NEAR(td.FRXX, 20.0f, 1.0E-4f);
     EXPECT_NEAR(td.FRXY, -30.0f, 1.0E-4f);
@@ -278,22 +279,22 @@ TEST_F(SoundingLoader, DistanceToASegment) {
 
 TEST_F(SoundingLoader, MovingLoopOffsetsAndTheFirstDistantSoundingOnly) {
     read(kFixedLoop);
-    iv::iSurveyType = 2;
-    iv::StnScale = 25.0f;
-    iv::YRxOffset = 10.0f;
-    iv::TxAzimuth = 90.0f;
-    iv::LineAzimuth = 90.0f;
-    iv::hTrn[0].DSRX = 9.0;  // two station numbers ahead of the loop
+    cf.iSurveyType = 2;
+    cf.StnScale = 25.0f;
+    cf.YRxOffset = 10.0f;
+    cf.TxAzimuth = 90.0f;
+    cf.LineAzimuth = 90.0f;
+    cf.hTrn[0].DSRX = 9.0;  // two station numbers ahead of the loop
     EXPECT_EQ(engine::tem_data::load_tem_sounding(run, 1), 0);
     EXPECT_NEAR(td.FRXX, 50.0f, 1.0E-4f);
     EXPECT_NEAR(td.FRXY, 10.0f, 1.0E-4f);
     // Beyond 20 km: warned once in the run, whatever the survey type.
     // The forward model takes no receiver beyond 10 km of the loop.
-    iv::hTrn[0].DSRX = 7.0 + 20000.0 / 25.0;  // exactly 20 km: no warning
-    iv::YRxOffset = 0.0f;
+    cf.hTrn[0].DSRX = 7.0 + 20000.0 / 25.0;  // exactly 20 km: no warning
+    cf.YRxOffset = 0.0f;
     EXPECT_EQ(engine::tem_data::load_tem_sounding(run, 1), 1);
     EXPECT_TRUE(warnings().empty());
-    iv::hTrn[0].DSRX = 2000.0;
+    cf.hTrn[0].DSRX = 2000.0;
     EXPECT_EQ(engine::tem_data::load_tem_sounding(run, 1), 1);
     EXPECT_EQ(engine::tem_data::load_tem_sounding(run, 1), 1);
     EXPECT_EQ(td.NSEPWARN, 2);
@@ -305,6 +306,7 @@ TEST_F(SoundingLoader, MovingLoopOffsetsAndTheFirstDistantSoundingOnly) {
     // The count belongs to the run: another run in the same process warns
     // of its own first distant sounding.
     engine::run_state next;
+    next.cf = cf;  // the same control file
     EXPECT_EQ(engine::tem_data::load_tem_sounding(next, 1), 1);
     EXPECT_EQ(next.tem_data.NSEPWARN, 1);
     EXPECT_EQ(warnings().size(), 2u);
@@ -312,7 +314,7 @@ TEST_F(SoundingLoader, MovingLoopOffsetsAndTheFirstDistantSoundingOnly) {
 
 TEST_F(SoundingLoader, FixedLoopSeparationWarningNamesBothCentres) {
     read(kFixedLoop);
-    iv::hTrn[0].DXRX = 31000.0;
+    cf.hTrn[0].DXRX = 31000.0;
     EXPECT_EQ(engine::tem_data::load_tem_sounding(run, 1), 1);  // too far for the forward model
     const auto r = warnings();
     ASSERT_EQ(r.size(), 1u);
@@ -352,21 +354,21 @@ TEST_F(LayerLoader, RecordWithoutModelLeavesTheWorkingArrays) {
     td.NL = 3;
     td.FRES[0] = 77.0f;
     int32_t status = -1;
-    status = td.load_tem_layers(1);
+    status = td.load_tem_layers(cf, 1);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(td.NL, 0);
     EXPECT_EQ(td.FRES[0], 77.0f);
 }
 
 TEST_F(LayerLoader, ModelFileModelLoadsInMetresWithPositiveDepths) {
-    model(iv::hTrn[0], {10, 20, 30});
-    iv::hTrn[0].FZDEPTH[0] = 0;  // the model file sets the mid-depths
-    ASSERT_EQ(iv::m1d_write(file("line.m1d"), log_file::shown), 0);
-    iv::hTrn[0] = iv::trn_rec();
-    iv::hTrn[0].DSRX = iv::hTrn[0].DRXSTN = iv::hTrn[0].DTXSTN = 100.0;
-    ASSERT_EQ(iv::m1d_read(file("line.m1d"), log_file::shown), 0);
+    model(cf.hTrn[0], {10, 20, 30});
+    cf.hTrn[0].FZDEPTH[0] = 0;  // the model file sets the mid-depths
+    ASSERT_EQ(iv::m1d_write(cf, file("line.m1d"), log_file::shown), 0);
+    cf.hTrn[0] = iv::trn_rec();
+    cf.hTrn[0].DSRX = cf.hTrn[0].DRXSTN = cf.hTrn[0].DTXSTN = 100.0;
+    ASSERT_EQ(iv::m1d_read(cf, file("line.m1d"), log_file::shown), 0);
     int32_t status = -1;
-    status = td.load_tem_layers(1);
+    status = td.load_tem_layers(cf, 1);
     ASSERT_EQ(status, 0);
     ASSERT_EQ(td.NL, 3);
     for (int i = 1; i <= 3; ++i) {
@@ -383,13 +385,13 @@ TEST_F(LayerLoader, ModelFileModelLoadsInMetresWithPositiveDepths) {
 }
 
 TEST_F(LayerLoader, ControlFileToInversionVectors) {
-    model(iv::hTrn[0], {10, 20, 30});
+    model(cf.hTrn[0], {10, 20, 30});
     int32_t status = -1;
     status = engine::tem_data::load_tem_sounding(run, 1);
     ASSERT_EQ(status, 0);
-    status = td.load_tem_layers(1);
+    status = td.load_tem_layers(cf, 1);
     ASSERT_EQ(td.NL, 3);
-    status = inv.inv_data_allocate();
+    status = inv.inv_data_allocate(cf);
     ASSERT_EQ(status, 0);
     std::vector<float> FPR(3), FDR(static_cast<std::size_t>(inv.NDRMAX));
     int32_t NP = 0, NDR = 0;
@@ -420,27 +422,27 @@ TEST_F(LayerLoader, HalfSpaceNeverThinnerThanTheLayerAbove) {
         {{4}, 4.0f},  // one layer: no rule
     };
     for (const Case& c : cases) {
-        iv::trn_rec& r = iv::hTrn[0];
+        iv::trn_rec& r = cf.hTrn[0];
         r.NLAYER = static_cast<int32_t>(c.thk.size());
         std::copy(c.thk.begin(), c.thk.end(), r.FTHK.begin());
-        EXPECT_EQ(td.load_tem_layers(1), 0);
+        EXPECT_EQ(td.load_tem_layers(cf, 1), 0);
         EXPECT_FLOAT_EQ(lay(td.FTHK, td.NL), c.last) << c.thk.size();
         EXPECT_EQ(r.FTHK[c.thk.size() - 1], c.thk.back());  // the record keeps its value
     }
 }
 
 TEST_F(LayerLoader, UnloadRecomputesMidDepthsInTheFilesUnit) {
-    iv::iLengthUnit = 2;  // feet
-    model(iv::hTrn[0], {10, 20, 30});
+    cf.iLengthUnit = 2;  // feet
+    model(cf.hTrn[0], {10, 20, 30});
     int32_t status = -1;
     status = engine::tem_data::load_tem_sounding(run, 1);
-    status = td.load_tem_layers(1);
+    status = td.load_tem_layers(cf, 1);
     EXPECT_FLOAT_EQ(lay(td.FTHK, 1), 3.048f);
     td.FRES[1] = 999.0f;
     td.FRERR[2] = 3.5f;
-    status = td.unload_tem_layers();
+    status = td.unload_tem_layers(cf);
     EXPECT_EQ(status, 0);
-    const iv::trn_rec& r = iv::hTrn[0];
+    const iv::trn_rec& r = cf.hTrn[0];
     EXPECT_FLOAT_EQ(r.FTHK[0], 10.0f);
     EXPECT_FLOAT_EQ(r.FTHK[2], 30.0f);
     EXPECT_FLOAT_EQ(r.FZDEPTH[0], -5.0f);
@@ -451,25 +453,25 @@ TEST_F(LayerLoader, UnloadRecomputesMidDepthsInTheFilesUnit) {
 }
 
 TEST_F(LayerLoader, LayerCountsAreLimitedTo48) {
-    iv::trn_rec& r = iv::hTrn[0];
+    iv::trn_rec& r = cf.hTrn[0];
     model(r, {});
     r.NLAYER = 60;
     r.FTHK.fill(10.0f);
     EXPECT_EQ(engine::tem_data::load_tem_sounding(run, 1), 0);
-    EXPECT_EQ(td.load_tem_layers(1), 0);
+    EXPECT_EQ(td.load_tem_layers(cf, 1), 0);
     EXPECT_EQ(td.NL, 48);
-    EXPECT_EQ(td.unload_tem_layers(), 0);
+    EXPECT_EQ(td.unload_tem_layers(cf), 0);
     EXPECT_EQ(r.NLAYER, 48);
     r.NLAYER = -3;
-    EXPECT_EQ(td.load_tem_layers(1), 0);
+    EXPECT_EQ(td.load_tem_layers(cf, 1), 0);
     EXPECT_EQ(td.NL, 0);
 }
 
 TEST_F(LayerLoader, BadIndexIsReported) {
     int32_t status = 0;
-    status = td.load_tem_layers(0);
+    status = td.load_tem_layers(cf, 0);
     EXPECT_EQ(status, 1);
-    status = td.unload_tem_layers();
+    status = td.unload_tem_layers(cf);
     EXPECT_EQ(status, 1);
     const auto r = reports();
     ASSERT_EQ(r.size(), 2u);

@@ -152,7 +152,7 @@ TEST_F(Callbacks, StoredDerivativesServeFromTheThirdJacobianOn) {
 
 TEST_F(Callbacks, AWindowWithoutWeightedComponentsGivesAZeroRow) {
     load(true);
-    ivx_data::hTrn[0].INVWGT[2] = {0, 0, 0};
+    cf.hTrn[0].INVWGT[2] = {0, 0, 0};
     int32_t status = 0;
     status = engine::tem_data::load_tem_sounding(run, 1);
     ASSERT_EQ(status, 0);
@@ -198,8 +198,8 @@ TEST_F(Callbacks, ProgressLineCarriesTheIterationAndTheThreeMisfits) {
     EXPECT_NEAR(c, cons, 0.006 * cons);
     EXPECT_NEAR(t, all, 0.006 * all);
     // The record holds the trial model and its response.
-    EXPECT_NEAR(ivx_data::hTrn[0].FRES[1], td.FRES[1], 1e-4f * td.FRES[1]);
-    EXPECT_TRUE(ivx_data::is_set(ivx_data::hTrn[0].FNVMOD[0]));
+    EXPECT_NEAR(cf.hTrn[0].FRES[1], td.FRES[1], 1e-4f * td.FRES[1]);
+    EXPECT_TRUE(ivx_data::is_set(cf.hTrn[0].FNVMOD[0]));
 }
 
 TEST_F(Callbacks, RefusedVectorsStopTheMinimiserAndLeaveZeros) {
@@ -269,7 +269,33 @@ TEST_F(Callbacks, ModelTheForwardModelRefusesIsRefusedLikeABadVector) {
     }
 }
 
-TEST_F(Callbacks, RowCountOffTheWorkingSetIsReportedAndKeptInside) {
+// The callbacks compute into their outputs: the trials of a fit leave the
+// sounding record (model, response, apparent resistivities) and the
+// working response as they were; the run takes the accepted model's.
+TEST_F(Callbacks, TrialsLeaveTheRecordAndTheWorkingResponseAlone) {
+    load(false);
+    model({100.0f, 30.0f, 100.0f}, {40.0f, 40.0f});
+    vectors();
+    const ivx_data::trn_rec before = cf.hTrn[0];
+    const auto fvmod = td.FVMOD;
+    std::vector<float> x(FPR.begin(), FPR.begin() + NP);
+    for (float step : {0.0f, 0.3f, -0.5f}) {
+        for (auto& v : x) v += step;
+        residual(x);
+        jacobian(x, 1);
+    }
+    const ivx_data::trn_rec& after = cf.hTrn[0];
+    EXPECT_EQ(after.FNVMOD, before.FNVMOD);
+    EXPECT_EQ(after.FARMOD, before.FARMOD);
+    EXPECT_EQ(after.FRES, before.FRES);
+    EXPECT_EQ(after.NLAYER, before.NLAYER);
+    EXPECT_EQ(td.FVMOD, fvmod);
+}
+
+// A call whose row count is not the working set's is a refused step: the
+// flag comes back -1, the matrix and the residuals all zero, and the
+// routine's report goes to the run (its error file).
+TEST_F(Callbacks, RowCountOffTheWorkingSetIsRefusedAndReported) {
     load(false);
     model({100.0f, 30.0f, 100.0f}, {40.0f, 40.0f});
     vectors();
@@ -281,11 +307,15 @@ TEST_F(Callbacks, RowCountOffTheWorkingSetIsReportedAndKeptInside) {
     std::vector<float> a(static_cast<std::size_t>(n * NP), 7.0f);
     int32_t flag = 1;
     engine::tem_dbdt::quolajac(run, n, NP, x, minpack::mat_view(a, n, NP), flag);
-    EXPECT_EQ(flag, 1);
-    for (int32_t j = 1; j <= NP; ++j) EXPECT_EQ(a[static_cast<std::size_t>(j * n - 1)], 0.0f);  // last row
+    EXPECT_EQ(flag, -1);
+    EXPECT_TRUE(std::all_of(a.begin(), a.end(), [](float v) { return v == 0.0f; }));
 
-    std::vector<float> r(n);
+    std::vector<float> r(n, 7.0f);
+    flag = 1;
     engine::tem_dbdt::quolafwd(run, n, NP, x, r, flag);
+    EXPECT_EQ(flag, -1);
+    EXPECT_TRUE(std::all_of(r.begin(), r.end(), [](float v) { return v == 0.0f; }));
+    EXPECT_EQ(run.reported.size(), 2u);
     const auto rep = reports();
     ASSERT_EQ(rep.size(), 2u);
     EXPECT_EQ(rep[0], (engine_test::Report{"QUOLAJac.ERROR", line2, line3}));
@@ -300,7 +330,7 @@ TEST_F(Callbacks, ApparentResistivityOfAHalfSpaceResponseIsItsResistivity) {
         model({50.0f, 50.0f}, {30.0f});
         vectors();
         std::vector<float> x(NP, 0.0f);
-        residual(x);
+        engine::inv_data::dv_to_working_response(run, NDR, residual(x));
         td.FARMOD.fill(-5.0f);
         EXPECT_EQ(engine::tem_dbdt::update_armod(td), 0);
         for (int32_t i = 0; i < td.NTW; ++i) EXPECT_NEAR(td.FARMOD[i], 50.0f, 0.25f) << "window " << i + 1;

@@ -15,26 +15,27 @@ namespace {
 
 class GetAres : public tem_test::ReportTest {
 protected:
+    ivx_data::control_file cf;  // the control file the test works on
     void SetUp() override {
         tem_test::ReportTest::SetUp();
-        ivx_data::ivx_allocate_htrn(4);
-        ivx_data::ivx_initialize_htrn();
-        ivx_data::NTrn = 0;
-        ivx_data::iSurveyType = 3;
-        ivx_data::iLengthUnit = 1;
-        ivx_data::XTxLength = ivx_data::YTxLength = 100.0f;
-        ivx_data::XTxCenter = ivx_data::YTxCenter = 0.0;
-        ivx_data::TxAzimuth = ivx_data::LineAzimuth = 0.0f;
-        ivx_data::TxRamp = 50.0f;
-        ivx_data::TxFreq = 5.0f;
-        ivx_data::StnScale = 1.0f;
-        ivx_data::YRxOffset = 0.0f;
+        ivx_data::ivx_allocate_htrn(cf, 4);
+        ivx_data::ivx_initialize_htrn(cf);
+        cf.NTrn = 0;
+        cf.iSurveyType = 3;
+        cf.iLengthUnit = 1;
+        cf.XTxLength = cf.YTxLength = 100.0f;
+        cf.XTxCenter = cf.YTxCenter = 0.0;
+        cf.TxAzimuth = cf.LineAzimuth = 0.0f;
+        cf.TxRamp = 50.0f;
+        cf.TxFreq = 5.0f;
+        cf.StnScale = 1.0f;
+        cf.YRxOffset = 0.0f;
     }
     // A record with three windows whose values are those of a half-space of
     // rho at the centre of a 100 m loop (plain step responses; the fit
     // recovers rho to a few percent).
     ivx_data::trn_rec& add(double east, double north, double rx, double tx, float rho) {
-        auto& r = ivx_data::hTrn[ivx_data::NTrn++];
+        auto& r = cf.hTrn[cf.NTrn++];
         r.DXRX = east;
         r.DYRX = north;
         r.DRXSTN = rx;
@@ -62,7 +63,7 @@ TEST_F(GetAres, ObservedAndModelPasses) {
     r2.FNVMOD[1] = ivx_data::fMissing;
     r2.FARMOD[1] = 77.0f;
     int32_t istat = -1;
-    front_end::ares_math::get_ares(istat);
+    front_end::ares_math::get_ares(cf, istat);
     EXPECT_EQ(istat, 0);
     for (int j = 0; j < 3; ++j) {
         EXPECT_NEAR(r1.FAROBS[j], 100.0f, 4.0f) << j;
@@ -85,10 +86,10 @@ TEST_F(GetAres, RejectedRecordKeepsItsValues) {
     r1.FAROBS[0] = 11.0f;
     add(0, 0, 2, 2, 30.0f);
     int32_t istat = -1;
-    front_end::ares_math::get_ares(istat);
+    front_end::ares_math::get_ares(cf, istat);
     EXPECT_EQ(istat, 0);
     EXPECT_EQ(r1.FAROBS[0], 11.0f);
-    EXPECT_NEAR(ivx_data::hTrn[1].FAROBS[0], 30.0f, 1.2f);
+    EXPECT_NEAR(cf.hTrn[1].FAROBS[0], 30.0f, 1.2f);
     const auto lines = log_lines();
     EXPECT_EQ(lines.back(), "Stn 2/2 ARes done");
     EXPECT_EQ(lines[lines.size() - 2].find("Stn 1/2"), std::string::npos);
@@ -115,19 +116,19 @@ TEST_F(GetAres, ReceiverInTheLoopFrame) {
         {4, 1, 90.0f, 0.0f, 1.0f, 7.0f, 600.0, 900.0, 10, 8, 0.0f, 0.0f},
     };
     for (const auto& c : cases) {
-        ivx_data::NTrn = 0;
-        ivx_data::iSurveyType = c.type;
-        ivx_data::iLengthUnit = c.unit;
-        ivx_data::TxAzimuth = c.txaz;
-        ivx_data::LineAzimuth = c.lineaz;
-        ivx_data::StnScale = c.stnscale;
-        ivx_data::YRxOffset = c.yoff;
-        ivx_data::XTxCenter = 500.0;
-        ivx_data::YTxCenter = 800.0;
+        cf.NTrn = 0;
+        cf.iSurveyType = c.type;
+        cf.iLengthUnit = c.unit;
+        cf.TxAzimuth = c.txaz;
+        cf.LineAzimuth = c.lineaz;
+        cf.StnScale = c.stnscale;
+        cf.YRxOffset = c.yoff;
+        cf.XTxCenter = 500.0;
+        cf.YTxCenter = 800.0;
         add(c.east, c.north, c.rx, c.tx, 100.0f);
         int32_t istat;
         tem_physics::ares_math::work_state work;
-        front_end::ares_math::get_ares(istat, work);
+        front_end::ares_math::get_ares(cf, istat, work);
         EXPECT_NEAR(work.x, c.x, 1E-3f) << c.type << " " << c.txaz;
         EXPECT_NEAR(work.y, c.y, 1E-3f) << c.type << " " << c.txaz;
         const float u = c.unit == 2 ? 0.3048f : 1.0f;
@@ -141,7 +142,7 @@ TEST_F(GetAres, WindowsWithoutUsableCentrePassedOver) {
     r.FTWC[1] = ivx_data::fMissing;  // a skipped window may hold a missing centre
     r.FNVERR[1] = 1005.0f;
     int32_t istat = -1;
-    front_end::ares_math::get_ares(istat);
+    front_end::ares_math::get_ares(cf, istat);
     EXPECT_EQ(istat, 0);
     EXPECT_NEAR(r.FAROBS[0], 100.0f, 4.0f);
     EXPECT_EQ(r.FAROBS[1], ivx_data::fMissing);

@@ -78,7 +78,7 @@ protected:
 TEST_F(KasperoUnsavedEdits, OpenAsksBeforeTheyAreDropped) {
     load();
     std::string sDate, sTime;
-    review_plots::qcc_window::qcc_plot_initialize(sDate, sTime);  // where the review puts its points
+    review_plots::qcc_window::qcc_plot_initialize(cf, sDate, sTime);  // where the review puts its points
     const struct {
         const char* what;
         std::function<void()> edit;

@@ -36,8 +36,8 @@ TEST_F(ReadModel, WithoutModelFileOrApparentResistivities) {
     std::filesystem::remove(dir.file("two.m1d"));
     const std::string f = write("bare.ivx", text);
     std::string s = f;
-    ASSERT_EQ(kaspero_model::read_model(s), 0);
-    ASSERT_EQ(ivx_data::NTrn, 2);
+    ASSERT_EQ(kaspero_model::read_model(cf, marks, s), 0);
+    ASSERT_EQ(cf.NTrn, 2);
     EXPECT_EQ(rec(1).NLAYER, 0);
     // Computed from the observed transient of a fixed loop.
     for (int j = 0; j < 5; ++j) EXPECT_GT(rec(1).FAROBS[static_cast<std::size_t>(j)], 0.0f) << j;
@@ -46,7 +46,7 @@ TEST_F(ReadModel, WithoutModelFileOrApparentResistivities) {
 TEST_F(ReadModel, MissingControlFile) {
     kit::script::file_cancel();
     std::string s = dir.file("none.ivx");
-    EXPECT_EQ(kaspero_model::read_model(s), 1);
+    EXPECT_EQ(kaspero_model::read_model(cf, marks, s), 1);
 }
 
 }  // namespace

@@ -19,21 +19,21 @@
 
 namespace {
 
-using ivx_data::hTrn;
-using ivx_data::NTrn;
-
 class Prepare : public ::testing::Test {
 protected:
+    tmp_data::first_pass fp;  // what the first pass over the data file found
+    ivx_data::control_file cf;  // the control file the test works on
+    kaspero_model::file_marks marks;  // what is known of its files
     void SetUp() override {
         prg::set(prg::id::kaspero);
         kit::script::reset();
         front_end::reset_all();
-        ivx_data::ivx_allocate_htrn(8);
-        NTrn = 0;
+        ivx_data::ivx_allocate_htrn(cf, 8);
+        cf.NTrn = 0;
     }
     // A sounding with windows (centre, value, error).
     ivx_data::trn_rec& add(double tx, double rx, std::initializer_list<std::array<float, 3>> w) {
-        auto& r = hTrn[static_cast<std::size_t>(NTrn++)];
+        auto& r = cf.hTrn[static_cast<std::size_t>(cf.NTrn++)];
         r.DTXSTN = tx;
         r.DRXSTN = rx;
         r.NTW = 0;
@@ -52,11 +52,11 @@ TEST_F(Prepare, SortsByTransmitterThenReceiver) {
     add(2, 5, {{0.1f, 1, 1}});
     add(1, 9, {{0.1f, 2, 1}});
     add(1, 3, {{0.1f, 3, 1}});
-    new_model::sort_tem_data();
-    EXPECT_EQ(hTrn[0].DRXSTN, 3.0);
-    EXPECT_EQ(hTrn[1].DRXSTN, 9.0);
-    EXPECT_EQ(hTrn[2].DRXSTN, 5.0);
-    EXPECT_EQ(hTrn[0].FNVOBS[0], 3.0f);  // whole records move
+    new_model::sort_tem_data(cf);
+    EXPECT_EQ(cf.hTrn[0].DRXSTN, 3.0);
+    EXPECT_EQ(cf.hTrn[1].DRXSTN, 9.0);
+    EXPECT_EQ(cf.hTrn[2].DRXSTN, 5.0);
+    EXPECT_EQ(cf.hTrn[0].FNVOBS[0], 3.0f);  // whole records move
 }
 
 TEST_F(Prepare, RepeatsMergeWithErrorWeights) {
@@ -64,26 +64,26 @@ TEST_F(Prepare, RepeatsMergeWithErrorWeights) {
     add(1, 1, {{0.1001f, 20, 4}, {0.2f, 7, 0.5f}});
     add(1, 2, {{0.4f, 1, 1}, {0.1f, 2, 1}});  // out of time order, no repeat
     int32_t status = 9;
-    new_model::average_duplicates(status);
+    new_model::average_duplicates(cf, status);
     EXPECT_EQ(status, 0);
-    ASSERT_EQ(NTrn, 2);
-    ASSERT_EQ(hTrn[0].NTW, 2);
-    EXPECT_FLOAT_EQ(hTrn[0].FTWC[0], 0.1f);
-    EXPECT_NEAR(hTrn[0].FNVOBS[0], 12.0f, 1e-5);
-    EXPECT_NEAR(hTrn[0].FNVERR[0], std::sqrt(6.4f), 1e-5);
-    EXPECT_FLOAT_EQ(hTrn[0].FNVOBS[1], 6.0f);  // errors below 1 %: the plain mean
-    EXPECT_FLOAT_EQ(hTrn[1].FTWC[0], 0.1f);
-    EXPECT_FLOAT_EQ(hTrn[1].FTWC[1], 0.4f);
+    ASSERT_EQ(cf.NTrn, 2);
+    ASSERT_EQ(cf.hTrn[0].NTW, 2);
+    EXPECT_FLOAT_EQ(cf.hTrn[0].FTWC[0], 0.1f);
+    EXPECT_NEAR(cf.hTrn[0].FNVOBS[0], 12.0f, 1e-5);
+    EXPECT_NEAR(cf.hTrn[0].FNVERR[0], std::sqrt(6.4f), 1e-5);
+    EXPECT_FLOAT_EQ(cf.hTrn[0].FNVOBS[1], 6.0f);  // errors below 1 %: the plain mean
+    EXPECT_FLOAT_EQ(cf.hTrn[1].FTWC[0], 0.1f);
+    EXPECT_FLOAT_EQ(cf.hTrn[1].FTWC[1], 0.4f);
 }
 
 TEST_F(Prepare, SkippedRepeatsKeepTheirMarkAndTrueError) {
     add(1, 1, {{0.1f, 10, 2}, {0.2f, 5, 1003}});
     add(1, 1, {{0.1f, 10, 1002}, {0.2f, 5, 1003}});
     int32_t status = 0;
-    new_model::average_duplicates(status);
-    ASSERT_EQ(NTrn, 1);
-    EXPECT_NEAR(hTrn[0].FNVERR[0], 2.0f, 1e-4);     // one window used: not skipped, 2 %
-    EXPECT_NEAR(hTrn[0].FNVERR[1], 1003.0f, 1e-3);  // every window skipped: stays skipped
+    new_model::average_duplicates(cf, status);
+    ASSERT_EQ(cf.NTrn, 1);
+    EXPECT_NEAR(cf.hTrn[0].FNVERR[0], 2.0f, 1e-4);     // one window used: not skipped, 2 %
+    EXPECT_NEAR(cf.hTrn[0].FNVERR[1], 1003.0f, 1e-3);  // every window skipped: stays skipped
 }
 
 // Two readings of 100 windows that interleave: averaging keeps them apart
@@ -99,12 +99,12 @@ TEST_F(Prepare, MergeStopsAt128Windows) {
     }
     a.NTW = b.NTW = 100;
     int32_t status = 0;
-    new_model::average_duplicates(status);
-    ASSERT_EQ(NTrn, 2);
-    EXPECT_EQ(hTrn[0].NTW, 100);
-    EXPECT_EQ(hTrn[1].NTW, 100);
-    new_model::merge_tem_data(1, 1, 2);
-    EXPECT_EQ(hTrn[0].NTW, 128);
+    new_model::average_duplicates(cf, status);
+    ASSERT_EQ(cf.NTrn, 2);
+    EXPECT_EQ(cf.hTrn[0].NTW, 100);
+    EXPECT_EQ(cf.hTrn[1].NTW, 100);
+    new_model::merge_tem_data(cf, 1, 1, 2);
+    EXPECT_EQ(cf.hTrn[0].NTW, 128);
 }
 
 // Readings of one station pair are pooled only when they share base
@@ -135,7 +135,7 @@ TEST_F(Prepare, RepeatsPoolOnlyWithTheSameFrequencyWaveformAndWindows) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        NTrn = 0;
+        cf.NTrn = 0;
         for (const auto& r : c.readings) {
             auto& t = add(1, 7, {});
             t.FTXFREQ = r.freq;
@@ -148,13 +148,13 @@ TEST_F(Prepare, RepeatsPoolOnlyWithTheSameFrequencyWaveformAndWindows) {
             }
         }
         int32_t status = 9;
-        new_model::average_duplicates(status);
+        new_model::average_duplicates(cf, status);
         EXPECT_EQ(status, 0);
-        ASSERT_EQ(NTrn, c.soundings);
+        ASSERT_EQ(cf.NTrn, c.soundings);
         // No sounding holds windows of two readings that were kept apart.
-        for (int i = 0; i < NTrn; ++i) EXPECT_LE(hTrn[i].NTW, 4);
-        for (int i = 1; i < NTrn; ++i)
-            EXPECT_FALSE(new_model::same_waveform(hTrn[i - 1], hTrn[i]) && new_model::same_windows(hTrn[i - 1], hTrn[i]));
+        for (int i = 0; i < cf.NTrn; ++i) EXPECT_LE(cf.hTrn[i].NTW, 4);
+        for (int i = 1; i < cf.NTrn; ++i)
+            EXPECT_FALSE(new_model::same_waveform(cf.hTrn[i - 1], cf.hTrn[i]) && new_model::same_windows(cf.hTrn[i - 1], cf.hTrn[i]));
     }
 }
 
@@ -163,25 +163,25 @@ TEST_F(Prepare, WidthsFromGeometricEdges) {
     add(1, 2, {{0.1f, 1, 1}});
     auto& kept = add(1, 3, {{0.1f, 1, 1}, {0.2f, 1, 1}});
     kept.FTWW[1] = 0.05f;
-    new_model::get_twwidth();
-    EXPECT_NEAR(hTrn[0].FTWW[0], 0.0707f, 1e-4);
-    EXPECT_NEAR(hTrn[0].FTWW[1], 0.1414f, 1e-4);
-    EXPECT_NEAR(hTrn[0].FTWW[2], 0.2828f, 1e-4);
-    EXPECT_EQ(hTrn[1].FTWW[0], 0.0f);
-    EXPECT_FLOAT_EQ(hTrn[2].FTWW[1], 0.05f);
+    new_model::get_twwidth(cf);
+    EXPECT_NEAR(cf.hTrn[0].FTWW[0], 0.0707f, 1e-4);
+    EXPECT_NEAR(cf.hTrn[0].FTWW[1], 0.1414f, 1e-4);
+    EXPECT_NEAR(cf.hTrn[0].FTWW[2], 0.2828f, 1e-4);
+    EXPECT_EQ(cf.hTrn[1].FTWW[0], 0.0f);
+    EXPECT_FLOAT_EQ(cf.hTrn[2].FTWW[1], 0.05f);
 }
 
 TEST_F(Prepare, CutoffSkipsFromTheThresholdOn) {
     add(1, 1, {{0.1f, 1, 100}, {0.2f, 1, 99.9f}, {0.4f, 1, 1005}});
-    ivx_data::DataCutoff = 100.0f;
+    cf.DataCutoff = 100.0f;
     int32_t status = 0;
-    new_model::datacutoff_filter(status);
+    new_model::datacutoff_filter(cf, status);
     EXPECT_EQ(status, 0);
-    EXPECT_FLOAT_EQ(hTrn[0].FNVERR[0], 1100.0f);
-    EXPECT_FLOAT_EQ(hTrn[0].FNVERR[1], 99.9f);
-    EXPECT_FLOAT_EQ(hTrn[0].FNVERR[2], 1005.0f);
-    NTrn = 0;
-    new_model::datacutoff_filter(status);
+    EXPECT_FLOAT_EQ(cf.hTrn[0].FNVERR[0], 1100.0f);
+    EXPECT_FLOAT_EQ(cf.hTrn[0].FNVERR[1], 99.9f);
+    EXPECT_FLOAT_EQ(cf.hTrn[0].FNVERR[2], 1005.0f);
+    cf.NTrn = 0;
+    new_model::datacutoff_filter(cf, status);
     EXPECT_EQ(status, 1);
 }
 
@@ -210,7 +210,7 @@ TEST_F(Prepare, AutoSkipRules) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        NTrn = 0;
+        cf.NTrn = 0;
         auto& r = add(1, 1, {});
         for (const auto& [v, e] : c.windows) {
             r.FTWC[r.NTW] = 0.1f * static_cast<float>(r.NTW + 1);
@@ -218,12 +218,12 @@ TEST_F(Prepare, AutoSkipRules) {
             r.FNVERR[r.NTW] = e;
             ++r.NTW;
         }
-        front_end::autoskip_apply(c.s, 50.0f);
+        front_end::autoskip_apply(cf, c.s, 50.0f);
         std::vector<int> got;
         for (int j = 0; j < r.NTW; ++j)
             if (r.FNVERR[j] >= 1000.0f) got.push_back(j + 1);
         EXPECT_EQ(got, c.skipped);
-        front_end::autoskip_apply(c.s, 50.0f);  // twice gives the same
+        front_end::autoskip_apply(cf, c.s, 50.0f);  // twice gives the same
         std::vector<int> again;
         for (int j = 0; j < r.NTW; ++j)
             if (r.FNVERR[j] >= 1000.0f) again.push_back(j + 1);
@@ -238,10 +238,10 @@ TEST_F(Prepare, AutoSkipCountsEachRuleAndWarnsOfEmptySoundings) {
     add(1, 100, {{0.1f, 50, 0.5f}, {0.2f, 40, 0.5f}, {0.4f, 45, 2}, {0.8f, 30, 0.5f}});  // slope: 3, 4
     add(1, 200, {{0.1f, 50, 0.5f}, {0.2f, -4, 0.5f}, {0.4f, 20, 60}, {0.8f, 30, 0.5f}});  // negative 2, error 3, 4
     add(1, 300, {{0.1f, 50, 70}, {0.2f, 40, 0.5f}, {0.4f, 20, 0.5f}, {0.8f, 30, 0.5f}});  // error: all
-    hTrn[2].DSRX = 300;
+    cf.hTrn[2].DSRX = 300;
     using common_test::logged;
     log_file::logtext_reset();
-    front_end::autoskip_apply({1, 128, true, true, true}, 50.0f);
+    front_end::autoskip_apply(cf, {1, 128, true, true, true}, 50.0f);
     for (const char* want : {"  Outside windows 1 to 128: 0 windows skipped",
                                     "  Error above 50 %, from there on: 6 windows skipped",
                                     "  Negative data: 1 window skipped",
@@ -250,25 +250,25 @@ TEST_F(Prepare, AutoSkipCountsEachRuleAndWarnsOfEmptySoundings) {
                                     "WARNING: 1 sounding has no window left after Auto Skip:", "  Rx.Stn 300"})
         EXPECT_TRUE(logged(want)) << want;
     log_file::logtext_reset();
-    front_end::autoskip_apply({5, 128, false, false, false}, 50.0f);
+    front_end::autoskip_apply(cf, {5, 128, false, false, false}, 50.0f);
     EXPECT_TRUE(logged("  Outside windows 5 to 128: 12 windows skipped"));
     EXPECT_TRUE(logged("WARNING: 3 soundings have no window left after Auto Skip:"));
 }
 
 TEST_F(Prepare, AutoSkipDialogBringsSettingsIntoRangeAndCancelKeepsThem) {
     add(1, 1, {{0.1f, 1, 1}, {0.2f, 1, 1}, {0.4f, 1, 1}});
-    front_end::hAutoSkip = {0, 200, true, true, true};
-    ivx_data::DataCutoff = 0.0f;
+    front_end::autoskip_settings settings{0, 200, true, true, true};
+    cf.DataCutoff = 0.0f;
     kit::script::dialog(104, {}, 1084);
     int32_t status = 0;
-    front_end::autoskip_filter(status);
+    front_end::autoskip_filter(cf, settings, status);
     EXPECT_EQ(status, 1);
-    EXPECT_EQ(front_end::hAutoSkip.iFirst, 1);
-    EXPECT_EQ(front_end::hAutoSkip.iLast, 3);
-    EXPECT_FLOAT_EQ(ivx_data::DataCutoff, 0.1f);
-    EXPECT_FLOAT_EQ(hTrn[0].FNVERR[0], 1.0f);  // nothing changed
-    NTrn = 0;
-    front_end::autoskip_filter(status);  // no soundings: the box, status 1
+    EXPECT_EQ(settings.iFirst, 1);
+    EXPECT_EQ(settings.iLast, 3);
+    EXPECT_FLOAT_EQ(cf.DataCutoff, 0.1f);
+    EXPECT_FLOAT_EQ(cf.hTrn[0].FNVERR[0], 1.0f);  // nothing changed
+    cf.NTrn = 0;
+    front_end::autoskip_filter(cf, settings, status);  // no soundings: the box, status 1
     EXPECT_EQ(status, 1);
     EXPECT_EQ(kit::script::records_of("box").size(), 1u);
 }
@@ -284,9 +284,9 @@ TEST_F(Prepare, UnrecognisedDataFileIsRefusedAndLeavesNothingHeld) {
         add(1, 1, {{0.1f, 1, 1}});
         std::string s = name;
         int32_t status = 0;
-        new_model::build_ivx(s, status);
+        new_model::build_ivx(cf, fp, marks, s, status);
         EXPECT_EQ(status, 1);
-        EXPECT_EQ(NTrn, 0);
+        EXPECT_EQ(cf.NTrn, 0);
         EXPECT_TRUE(s.empty());
         const auto boxes = kit::script::records_of("box");
         ASSERT_EQ(boxes.size(), 1u);

@@ -24,12 +24,12 @@ protected:
     void SetUp() override {
         ReviewTest::SetUp();
         fortran_format::register_with_kit();
-        ivx_data::ivx_allocate_htrn(16);
+        ivx_data::ivx_allocate_htrn(cf, 16);
     }
     // A sounding with windows (centre, observed, error, calculated) and layers (thickness, resistivity).
     trn_rec& add(const std::vector<std::array<float, 4>>& windows,
                  const std::vector<std::array<float, 2>>& layers = {}) {
-        trn_rec& r = ivx_data::hTrn[static_cast<std::size_t>(ivx_data::NTrn++)];
+        trn_rec& r = cf.hTrn[static_cast<std::size_t>(cf.NTrn++)];
         r.NTW = static_cast<int32_t>(windows.size());
         for (std::size_t j = 0; j < windows.size(); ++j) {
             r.FTWC[j] = windows[j][0];
@@ -49,7 +49,7 @@ protected:
     }
     void initialize() {
         std::string d, t;
-        ASSERT_EQ(qcc_plot_initialize(d, t), 0);
+        ASSERT_EQ(qcc_plot_initialize(cf, d, t), 0);
     }
 };
 
@@ -59,7 +59,7 @@ TEST_F(ReviewLimits, RangesOfTheFixture) {
     auto& win = review_plots::store().qcc_window;
     load();
     std::string sDate, sTime;
-    EXPECT_EQ(qcc_plot_initialize(sDate, sTime), 0);
+    EXPECT_EQ(qcc_plot_initialize(cf, sDate, sTime), 0);
     EXPECT_EQ(sDate, "07/03/2026");
     EXPECT_EQ(sTime, "09:05:04");
     EXPECT_FLOAT_EQ(win.FTMIN, 0.1f);
@@ -80,7 +80,7 @@ TEST_F(ReviewLimits, SkippedObservationsDoNotWidenTheValueAxis) {
     EXPECT_EQ(win.FPVMIN, 0.0f);
     EXPECT_EQ(win.FPVMAX, fplot_nv(1.0E4f));
     // The calculated value of a skipped window still counts.
-    ivx_data::hTrn[0].FNVMOD[1] = 2.0E5f;
+    cf.hTrn[0].FNVMOD[1] = 2.0E5f;
     initialize();
     EXPECT_EQ(win.FPVMAX, fplot_nv(1.0E6f));
 }
@@ -110,7 +110,7 @@ TEST_F(ReviewLimits, ModelRanges) {
     // Deepest mid-depth -3 with thicknesses of 2: the 10-unit minimum span.
     add({{1, 5, 5, M}}, {{2, 20}, {2, 90}});
     initialize();
-    EXPECT_FLOAT_EQ(ivx_data::hTrn[2].FZDEPTH[1], -3.0f);
+    EXPECT_FLOAT_EQ(cf.hTrn[2].FZDEPTH[1], -3.0f);
     EXPECT_FLOAT_EQ(win.FZMIN, -10.0f);
     EXPECT_FLOAT_EQ(win.FRESMIN, 10.0f);
     EXPECT_FLOAT_EQ(win.FRESMAX, 1000.0f);  // 20..90 widened to two decades
@@ -157,7 +157,7 @@ protected:
 
 TEST_F(LimitsDialog, ShowsTheRangesAndLabels) {
     kit::script::dialog(IDD_LIMITS, {}, 1084);
-    EXPECT_EQ(qcc_plot_limits(), 1);
+    EXPECT_EQ(qcc_plot_limits(cf), 1);
     const auto shown = kit::script::records_of("dialog");
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].title, "Set review plot limits");
@@ -201,7 +201,7 @@ TEST_F(LimitsDialog, EntriesAreOrderedAndGivenMinimumSpans) {
     for (const Case& c : cases) {
         initialize();
         kit::script::dialog(IDD_LIMITS, c.entries, 1090);
-        EXPECT_EQ(qcc_plot_limits(), 0) << c.what;
+        EXPECT_EQ(qcc_plot_limits(cf), 0) << c.what;
         const Ranges r = now();
         EXPECT_NEAR(r.dmin, c.want.dmin, 1.0E-4f * std::fabs(c.want.dmin)) << c.what;
         EXPECT_NEAR(r.dmax, c.want.dmax, 1.0E-4f * std::fabs(c.want.dmax)) << c.what;
@@ -217,7 +217,7 @@ TEST_F(LimitsDialog, EntriesAreOrderedAndGivenMinimumSpans) {
 TEST_F(LimitsDialog, CancelKeepsEveryRange) {
     const Ranges before = now();
     kit::script::dialog(IDD_LIMITS, {{1063, "5"}, {1062, "1"}, {1045, "7"}}, 1084);
-    EXPECT_EQ(qcc_plot_limits(), 1);
+    EXPECT_EQ(qcc_plot_limits(cf), 1);
     const Ranges after = now();
     EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
 }

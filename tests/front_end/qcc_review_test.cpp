@@ -27,7 +27,7 @@ protected:
         fortran_format::register_with_kit();
         load();
         std::string d, t;
-        qcc_plot_initialize(d, t);  // the ranges the review will compute
+        qcc_plot_initialize(cf, d, t);  // the ranges the review will compute
         // Whatever drains the queue on the way in (the log area's reset)
         // must not take the user's first actions: they come later.
         later();
@@ -53,8 +53,8 @@ protected:
         drag(kit::mouse_right, gx(1.0f) - 0.3f, gy(20.0f) - 0.3f, gx(1.0f) + 0.3f, gy(20.0f) + 0.3f);
     }
     std::string file() const { return common_test::read_all(sIvx); }
-    static std::vector<float> errors(int i) {
-        const auto& r = ivx_data::hTrn[static_cast<std::size_t>(i - 1)];
+    std::vector<float> errors(int i) const {
+        const auto& r = cf.hTrn[static_cast<std::size_t>(i - 1)];
         return std::vector<float>(r.FNVERR.begin(), r.FNVERR.begin() + r.NTW);
     }
 };
@@ -66,7 +66,7 @@ TEST_F(ReviewWindow, NextShowsTheSecondSounding) {
     button(1059);  // Next on the last sounding keeps it
     button(1068);
     const std::string before = file();
-    EXPECT_EQ(qcc_review(sIvx), 0);
+    EXPECT_EQ(qcc_review(cf, marks, sIvx), 0);
     EXPECT_EQ(win.ISTN, 2);
     EXPECT_EQ(file(), before);  // nothing edited, nothing written
     EXPECT_EQ(kit::script::pending(), 0u);
@@ -75,17 +75,17 @@ TEST_F(ReviewWindow, NextShowsTheSecondSounding) {
     kit::script::key('p');
     kit::script::key(kit::key_left);
     kit::script::key('x');
-    EXPECT_EQ(qcc_review(sIvx), 0);
+    EXPECT_EQ(qcc_review(cf, marks, sIvx), 0);
     EXPECT_EQ(win.ISTN, 1);
 }
 
 TEST_F(ReviewWindow, ExitReviewWritesExactlyTheEdits) {
     // The control file as the writer puts it, without edits.
     const std::string sPlain = dir.file("plain.ivx");
-    ASSERT_EQ(ivx_data::ivx_write(sPlain, log_file::shown), 0);
+    ASSERT_EQ(ivx_data::ivx_write(cf, sPlain, log_file::shown), 0);
     edit();
     button(1068);
-    EXPECT_EQ(qcc_review(sIvx), 0);
+    EXPECT_EQ(qcc_review(cf, marks, sIvx), 0);
     EXPECT_EQ(errors(1), (std::vector<float>{5, 1005, 5, 5, 10}));
     EXPECT_EQ(errors(2), (std::vector<float>{5, 5, 5, 20, 50}));
     // The file differs from the plain one in the two windows' error fields only.
@@ -101,7 +101,7 @@ TEST_F(ReviewWindow, ExitReviewWritesExactlyTheEdits) {
     EXPECT_NE(diff[1].second.find(",5,0,0,1,"), std::string::npos) << diff[1].second;
     // Read back, the file holds the same marks.
     std::string s = sIvx;
-    ASSERT_EQ(kaspero_model::read_model(s), 0);
+    ASSERT_EQ(kaspero_model::read_model(cf, marks, s), 0);
     EXPECT_EQ(errors(1), (std::vector<float>{5, 1005, 5, 5, 10}));
 }
 
@@ -131,7 +131,7 @@ TEST_F(ReviewWindow, LeavingWithoutSaving) {
         later();
         edit();
         c.leave();
-        EXPECT_EQ(qcc_review(sIvx), c.status) << c.what;
+        EXPECT_EQ(qcc_review(cf, marks, sIvx), c.status) << c.what;
         EXPECT_EQ(file(), before) << c.what;
         const std::vector<float> kept{5, 5, 1005, 5, 10}, edited{5, 1005, 5, 5, 10};
         EXPECT_EQ(errors(1), c.reread ? kept : edited) << c.what;
@@ -142,11 +142,11 @@ TEST_F(ReviewWindow, AClickOutsideThePanelStillCountsAsAChange) {
     click(kit::mouse_left, 20.0f, 5.0f);  // in the model panel
     kit::script::key('X');
     const std::string before = file();
-    EXPECT_EQ(qcc_review(sIvx), 0);
+    EXPECT_EQ(qcc_review(cf, marks, sIvx), 0);
     EXPECT_EQ(errors(1), (std::vector<float>{5, 5, 1005, 5, 10}));
     EXPECT_NE(file(), before);  // rewritten in the writer's layout
     std::string s = sIvx;
-    ASSERT_EQ(kaspero_model::read_model(s), 0);
+    ASSERT_EQ(kaspero_model::read_model(cf, marks, s), 0);
     EXPECT_EQ(errors(1), (std::vector<float>{5, 5, 1005, 5, 10}));
 }
 
@@ -160,7 +160,7 @@ TEST_F(ReviewWindow, TrackbarSideButtonsAndOtherInput) {
     kit::script::mouse_down(kit::mouse_middle, 5, 5);   // another button: redraw only
     kit::script::key('q');
     button(1068);
-    EXPECT_EQ(qcc_review(sIvx), 0);
+    EXPECT_EQ(qcc_review(cf, marks, sIvx), 0);
     EXPECT_EQ(win.ISTN, 1);
     const auto modeless = kit::script::records_of("modeless");
     ASSERT_FALSE(modeless.empty());
@@ -175,13 +175,13 @@ TEST_F(ReviewWindow, SmallDragsAreClicks) {
     const float x = gx(0.3f) + 0.05f, y = gy(100.0f) + 0.05f;
     drag(kit::mouse_left, x, y, x + 0.1f, y + 0.5f);  // 0.05 square units: a click there
     kit::script::key('x');
-    EXPECT_EQ(qcc_review(sIvx), 0);
+    EXPECT_EQ(qcc_review(cf, marks, sIvx), 0);
     EXPECT_EQ(errors(1)[1], 1005);
     later();
     // 0.2 square units: a box, which holds no point; as a click it would clear window 2.
     drag(kit::mouse_right, x, y, x + 0.2f, y + 1.0f);
     kit::script::key('x');
-    EXPECT_EQ(qcc_review(sIvx), 0);
+    EXPECT_EQ(qcc_review(cf, marks, sIvx), 0);
     EXPECT_EQ(errors(1), (std::vector<float>{5, 1005, 1005, 5, 10}));
 }
 
@@ -192,7 +192,7 @@ TEST_F(ReviewWindow, HardcopyFromTheReview) {
     button(1075);
     later();
     button(1068);
-    EXPECT_EQ(qcc_review(sIvx), 0);
+    EXPECT_EQ(qcc_review(cf, marks, sIvx), 0);
     EXPECT_TRUE(std::filesystem::exists(dir.file("two0001.wmf")));
     EXPECT_TRUE(std::filesystem::exists(dir.file("two0002.hpg")));
     EXPECT_FALSE(kit::hardcopy_open());
@@ -203,15 +203,15 @@ TEST_F(ReviewWindow, ReopeningAndASingleSounding) {
     win.ISTN = 2;
     win.NTRNLAST = 2;
     kit::script::key('x');
-    EXPECT_EQ(qcc_review(sIvx), 0);
+    EXPECT_EQ(qcc_review(cf, marks, sIvx), 0);
     EXPECT_EQ(win.ISTN, 2);  // the same soundings: where the last review was
     // One sounding: the trackbar still spans 1..2, and its end shows sounding 1.
-    ivx_data::NTrn = 1;
+    cf.NTrn = 1;
     later();
     kit::script::set(IDD_REVIEW, {{1057, "2"}});
     kit::script::field_changed(1057, IDD_REVIEW);
     kit::script::key('x');
-    EXPECT_EQ(qcc_review(sIvx), 0);
+    EXPECT_EQ(qcc_review(cf, marks, sIvx), 0);
     EXPECT_EQ(win.ISTN, 1);
     EXPECT_EQ(win.NTRNLAST, 1);
 }
@@ -221,14 +221,14 @@ TEST_F(ReviewWindow, EditPlotLimitsFromTheReview) {
     button(1081);
     kit::script::dialog(IDD_LIMITS, {{1063, "1"}, {1062, "5"}}, 1090);
     button(1068);
-    EXPECT_EQ(qcc_review(sIvx), 0);
+    EXPECT_EQ(qcc_review(cf, marks, sIvx), 0);
     EXPECT_FLOAT_EQ(win.FTMIN, 1.0f);
     EXPECT_FLOAT_EQ(win.FTMAX, 10.0f);
 }
 
 TEST_F(ReviewWindow, NoSoundings) {
-    ivx_data::NTrn = 0;
-    EXPECT_EQ(qcc_review(sIvx), 1);
+    cf.NTrn = 0;
+    EXPECT_EQ(qcc_review(cf, marks, sIvx), 1);
     EXPECT_TRUE(kit::script::records_of("modeless").empty());
 }
 
@@ -245,7 +245,7 @@ TEST_F(ReviewWindow, ASaveThatFailsLeavesTheControlFileAsItWas) {
     kit::script::push_button(1068, IDD_REVIEW);    // "E&xit Review"
     const int r = common_test::with_unwritable_folder(dir.file("ro"), [&] {
         log_file::sErrFile = "/dev/null";  // the child may not write the scratch folder
-        if (qcc_review(sIvx) != 2) return 1;                        // the writer's status
+        if (qcc_review(cf, marks, sIvx) != 2) return 1;                        // the writer's status
         return log_file::sError[0] == "IVX_Write.ERROR" ? 0 : 2;  // and its report
     });
     EXPECT_EQ(r, 0);
@@ -268,7 +268,7 @@ TEST_F(ReviewWindow, AClickAfterAHardcopyHitsThePointOnTheScreen) {
     kit::script::box(kit::answer_cancel);
     click(kit::mouse_left, gx(0.3f), gy(100.0f));
     kit::script::key('x');
-    EXPECT_EQ(qcc_review(sIvx), 0);
+    EXPECT_EQ(qcc_review(cf, marks, sIvx), 0);
     EXPECT_EQ(errors(1), (std::vector<float>{5, 1005, 1005, 5, 10}));
 }
 
@@ -280,7 +280,7 @@ TEST_F(ReviewWindow, ARightDragPulledBackwardsOffThePageClearsWhatItCovers) {
     kit::script::mouse_move(-3.0f, -2.0f);
     kit::script::mouse_up(kit::mouse_right, -3.0f, -2.0f);
     kit::script::key('x');
-    EXPECT_EQ(qcc_review(sIvx), 0);
+    EXPECT_EQ(qcc_review(cf, marks, sIvx), 0);
     EXPECT_EQ(errors(1), (std::vector<float>{5, 5, 5, 5, 10}));
     EXPECT_EQ(errors(2), (std::vector<float>{5, 5, 5, 20, 50}));
 }

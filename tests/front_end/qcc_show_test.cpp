@@ -31,7 +31,7 @@ protected:
         ReviewTest::SetUp();
         fortran_format::register_with_kit();
         load();
-        qcc_plot_initialize(sDate, sTime);
+        qcc_plot_initialize(cf, sDate, sTime);
     }
     // Every text of the last picture drawn on the main window, in order.
     static std::vector<std::string> texts() {
@@ -50,7 +50,7 @@ protected:
 
 TEST_F(ReviewPicture, TextsOfTheFirstSounding) {
     auto& win = review_plots::store().qcc_window;
-    ASSERT_EQ(qcc_plot_show(1, "two.ivx", sDate, sTime), 0);
+    ASSERT_EQ(qcc_plot_show(cf, 1, "two.ivx", sDate, sTime), 0);
     const auto t = texts();
     // The residual of the four windows with both values (the fifth has no
     // calculated value), each misfit in units of its error bar.
@@ -75,7 +75,7 @@ TEST_F(ReviewPicture, TextsOfTheFirstSounding) {
     sum -= std::pow((std::asinh(500.0) - std::asinh(480.0)) / std::log(1.1), 2);
     std::snprintf(residual, sizeof residual, "Residual:%7.2f", std::sqrt(sum / 3));
     rec(1).FNVOBS[0] = ivx_data::fMissing;
-    ASSERT_EQ(qcc_plot_show(1, "two.ivx", sDate, sTime), 0);
+    ASSERT_EQ(qcc_plot_show(cf, 1, "two.ivx", sDate, sTime), 0);
     EXPECT_TRUE(has(texts(), residual)) << residual;
     // The data panel stays current for the mouse.
     float px = 0, py = 0;
@@ -85,12 +85,12 @@ TEST_F(ReviewPicture, TextsOfTheFirstSounding) {
 }
 
 TEST_F(ReviewPicture, SecondSoundingAndEmptyOnes) {
-    ASSERT_EQ(qcc_plot_show(2, "two.ivx", sDate, sTime), 0);
+    ASSERT_EQ(qcc_plot_show(cf, 2, "two.ivx", sDate, sTime), 0);
     EXPECT_TRUE(has(texts(), "Rx.Stn 1300"));
     // A moving loop names its transmitter station; no calculated values, no residual.
-    ivx_data::iSurveyType = 2;
+    cf.iSurveyType = 2;
     for (auto& v : rec(2).FNVMOD) v = ivx_data::fMissing;
-    ASSERT_EQ(qcc_plot_show(2, "two.ivx", sDate, sTime), 0);
+    ASSERT_EQ(qcc_plot_show(cf, 2, "two.ivx", sDate, sTime), 0);
     const auto t = texts();
     EXPECT_TRUE(has(t, "Tx.Stn 1"));
     EXPECT_TRUE(has(t, "Moving-Loop TEM Data"));
@@ -98,12 +98,12 @@ TEST_F(ReviewPicture, SecondSoundingAndEmptyOnes) {
     // A sounding without windows draws nothing: the picture stays.
     const auto before = kit::window_display_list(0).items.size();
     rec(1).NTW = 0;
-    EXPECT_EQ(qcc_plot_show(1, "two.ivx", sDate, sTime), 0);
+    EXPECT_EQ(qcc_plot_show(cf, 1, "two.ivx", sDate, sTime), 0);
     EXPECT_EQ(kit::window_display_list(0).items.size(), before);
 }
 
 TEST_F(ReviewPicture, TheWindowShowsTheCurves) {
-    ASSERT_EQ(qcc_plot_show(1, "two.ivx", sDate, sTime), 0);
+    ASSERT_EQ(qcc_plot_show(cf, 1, "two.ivx", sDate, sTime), 0);
     const std::string png = dir.file("review.png");
     ASSERT_TRUE(kit::save_window_png(0, png));
     QImage img(QString::fromStdString(png));
@@ -176,7 +176,7 @@ int word(const std::string& b, std::size_t at) {
 }
 
 TEST_F(ReviewPicture, HardcopiesToFiles) {
-    ASSERT_EQ(qcc_plot_hardcopy(PLT_WMF, 1, "two.ivx", sDate, sTime, log_file::shown), 0);
+    ASSERT_EQ(qcc_plot_hardcopy(cf, PLT_WMF, 1, "two.ivx", sDate, sTime, log_file::shown), 0);
     EXPECT_NE(log().find("Saving  18.00 by 24.00 cm plot in file two0001.wmf\nThis may take awhile.\n"),
               std::string::npos);
     // A placeable metafile of 680 x 510 points: its frame at 72 units to the inch.
@@ -188,7 +188,7 @@ TEST_F(ReviewPicture, HardcopiesToFiles) {
     EXPECT_NEAR((word(wmf, 10) - word(wmf, 6)) * 72.0 / inch, 680.0, 0.5);
     EXPECT_NEAR((word(wmf, 12) - word(wmf, 8)) * 72.0 / inch, 510.0, 0.5);
 
-    ASSERT_EQ(qcc_plot_hardcopy(PLT_HPGL, 2, "two.ivx", sDate, sTime, log_file::shown), 0);
+    ASSERT_EQ(qcc_plot_hardcopy(cf, PLT_HPGL, 2, "two.ivx", sDate, sTime, log_file::shown), 0);
     EXPECT_NE(log().find("Saving 18.00 by 24.00 cm plot in file two0002.hpg\nThis may take awhile.\n"),
               std::string::npos);
     const std::string hpgl = common_test::read_all(dir.file("two0002.hpg"));
@@ -203,24 +203,24 @@ TEST_F(ReviewPicture, HardcopiesToFiles) {
 
 TEST_F(ReviewPicture, PrinterAndUnknownDrivers) {
     kit::script::box(kit::answer_cancel);  // the printer set-up
-    EXPECT_EQ(qcc_plot_hardcopy(PLT_PRINTER, 1, "two.ivx", sDate, sTime, log_file::shown), 1);
+    EXPECT_EQ(qcc_plot_hardcopy(cf, PLT_PRINTER, 1, "two.ivx", sDate, sTime, log_file::shown), 1);
     EXPECT_NE(log().find("Writing 18.00 by 24.00 cm plot to printer.\n"), std::string::npos);
     EXPECT_EQ(log().find("Using"), std::string::npos);
     EXPECT_FALSE(kit::hardcopy_open());
 
     kit::set_printer_paper(29.7 * 72 / 2.54, 21.0 * 72 / 2.54);
     kit::script::box(kit::answer_ok);
-    EXPECT_EQ(qcc_plot_hardcopy(PLT_PRINTER, 1, "two.ivx", sDate, sTime, log_file::shown), 0);
+    EXPECT_EQ(qcc_plot_hardcopy(cf, PLT_PRINTER, 1, "two.ivx", sDate, sTime, log_file::shown), 0);
     EXPECT_NE(log().find("Using    21. by    30. cm paper =     8. by    12. inches.\n"), std::string::npos);
     EXPECT_EQ(log().find("Scaling"), std::string::npos);
     EXPECT_FALSE(kit::hardcopy_open());
 
     kit::set_printer_paper(21.0 * 72 / 2.54, 29.7 * 72 / 2.54);
     kit::script::box(kit::answer_ok);
-    EXPECT_EQ(qcc_plot_hardcopy(PLT_PRINTER, 1, "two.ivx", sDate, sTime, log_file::shown), 0);
+    EXPECT_EQ(qcc_plot_hardcopy(cf, PLT_PRINTER, 1, "two.ivx", sDate, sTime, log_file::shown), 0);
     EXPECT_NE(log().find("Scaling plot by 76.92% to fit on paper (with 1.27 cm margins).\n"), std::string::npos);
 
-    EXPECT_EQ(qcc_plot_hardcopy(5, 1, "two.ivx", sDate, sTime, log_file::shown), 1);
+    EXPECT_EQ(qcc_plot_hardcopy(cf, 5, 1, "two.ivx", sDate, sTime, log_file::shown), 1);
     const std::string err = common_test::read_all(dir.file("kaspero.err"));
     EXPECT_NE(err.find("ERROR: iPlt=5 not implemented in QCC_Plot_Hardcopy"), std::string::npos);
     EXPECT_NE(err.find("ERROR: Selected plot hardcopy driver iPlt=5 not implemented."), std::string::npos);

@@ -21,20 +21,20 @@ class MapView : public review_test::ReviewTest {
 protected:
     void SetUp() override {
         ReviewTest::SetUp();
-        ivx_allocate_htrn(16);
+        ivx_allocate_htrn(cf, 16);
     }
     trn_rec& add(double east, double north, double rx, double tx) {
-        trn_rec& r = hTrn[static_cast<std::size_t>(NTrn++)];
+        trn_rec& r = cf.hTrn[static_cast<std::size_t>(cf.NTrn++)];
         r.DSRX = r.DRXSTN = rx;
         r.DTXSTN = tx;
         r.DXRX = east;
         r.DYRX = north;
         return r;
     }
-    static void loop(float xlen, float ylen, float azimuth) {
-        XTxLength = xlen;
-        YTxLength = ylen;
-        TxAzimuth = azimuth;
+    void loop(float xlen, float ylen, float azimuth) {
+        cf.XTxLength = xlen;
+        cf.YTxLength = ylen;
+        cf.TxAzimuth = azimuth;
     }
     // Corners (east, north) of the outline, the first repeated at the end.
     static void expect_corners(const std::vector<std::array<double, 2>>& want, const char* what) {
@@ -55,36 +55,36 @@ protected:
 };
 
 TEST_F(MapView, FixedLoopCornersAndLimits) {
-    iSurveyType = 1;
-    TxStn = 1;
-    XTxCenter = 1000;
-    YTxCenter = 5000;
+    cf.iSurveyType = 1;
+    cf.TxStn = 1;
+    cf.XTxCenter = 1000;
+    cf.YTxCenter = 5000;
     loop(400, 200, 90);
     add(700, 5000, 700, 1);
     add(1300, 5000, 1300, 1);
     add(5000, 9000, 900, 2);  // another loop's receiver: left off
-    ASSERT_TRUE(review_plots::qcm_plot::map_geometry(0.75f));
+    ASSERT_TRUE(review_plots::qcm_plot::map_geometry(cf, 0.75f));
     expect_corners({{800, 4900}, {1200, 4900}, {1200, 5100}, {800, 5100}}, "azimuth 90");
     // 600 x 200 grows by 5 % to 630 x 210, then to the window's 3:4 shape.
     expect_limits(685, 1315, 5000 - 236.25f, 5000 + 236.25f, "azimuth 90");
     // A wide window: the north span decides and the east span follows.
-    ASSERT_TRUE(review_plots::qcm_plot::map_geometry(0.2f));
+    ASSERT_TRUE(review_plots::qcm_plot::map_geometry(cf, 0.2f));
     expect_limits(475, 1525, 4895, 5105, "wide window");
 
     // Azimuth 0 turns the loop so that its 400 m side runs north.
     loop(400, 200, 0);
-    ASSERT_TRUE(review_plots::qcm_plot::map_geometry(0.75f));
+    ASSERT_TRUE(review_plots::qcm_plot::map_geometry(cf, 0.75f));
     expect_corners({{1100, 4800}, {1100, 5200}, {900, 5200}, {900, 4800}}, "azimuth 0");
 }
 
 TEST_F(MapView, FixedLoopWithoutItsReceivers) {
-    iSurveyType = 1;
-    TxStn = 3;
-    XTxCenter = 0;
-    YTxCenter = 0;
+    cf.iSurveyType = 1;
+    cf.TxStn = 3;
+    cf.XTxCenter = 0;
+    cf.YTxCenter = 0;
     loop(100, 100, 90);
     add(700, 5000, 700, 1);
-    ASSERT_TRUE(review_plots::qcm_plot::map_geometry(1.0f));
+    ASSERT_TRUE(review_plots::qcm_plot::map_geometry(cf, 1.0f));
     expect_limits(-52.5f, 52.5f, -52.5f, 52.5f, "the loop alone");
 }
 
@@ -107,34 +107,34 @@ TEST_F(MapView, LoopCentreOfEachSurveyType) {
         {"coincident", 4, 10, 10, 50, 90, 10, 1000, 5000},
     };
     for (const Case& c : cases) {
-        NTrn = 0;
-        iSurveyType = c.type;
-        StnScale = c.stnscale;
-        LineAzimuth = c.lineaz;
-        YRxOffset = c.yoffset;
+        cf.NTrn = 0;
+        cf.iSurveyType = c.type;
+        cf.StnScale = c.stnscale;
+        cf.LineAzimuth = c.lineaz;
+        cf.YRxOffset = c.yoffset;
         loop(40, 20, 90);
         add(1000, 5000, c.rx, c.tx);
         add(1400, 5000, c.rx + 8, c.tx + 8);
-        ASSERT_TRUE(review_plots::qcm_plot::map_geometry(0.75f)) << c.what;
+        ASSERT_TRUE(review_plots::qcm_plot::map_geometry(cf, 0.75f)) << c.what;
         expect_corners({{c.x0 - 20, c.y0 - 10}, {c.x0 + 20, c.y0 - 10}, {c.x0 + 20, c.y0 + 10}, {c.x0 - 20, c.y0 + 10}},
                        c.what);
     }
 }
 
 TEST_F(MapView, OnePointAndNoSoundings) {
-    EXPECT_FALSE(review_plots::qcm_plot::map_geometry(0.75f));
-    iSurveyType = 3;
+    EXPECT_FALSE(review_plots::qcm_plot::map_geometry(cf, 0.75f));
+    cf.iSurveyType = 3;
     loop(0, 0, 90);
     add(10, 20, 1, 1);
     add(10, 20, 2, 2);
-    ASSERT_TRUE(review_plots::qcm_plot::map_geometry(0.5f));
+    ASSERT_TRUE(review_plots::qcm_plot::map_geometry(cf, 0.5f));
     // The east span is raised to 1 before the margin and the window's shape.
     expect_limits(10 - 0.525f, 10 + 0.525f, 20 - 0.2625f, 20 + 0.2625f, "one point");
 }
 
 TEST_F(MapView, PlanOfTheFixture) {
     load();
-    EXPECT_EQ(review_plots::qcm_plot::plot_map_view("/data/run 1/two.ivx"), 0);
+    EXPECT_EQ(review_plots::qcm_plot::plot_map_view(cf, "/data/run 1/two.ivx"), 0);
     // The 800 x 600 window: the limits take the shape of the map's frame
     // in it, which leaves the band above it to the title.
     EXPECT_NEAR(screen::qcm_plot::window_ratio(), 0.75f * (15.7f - 1.5f) / (23.5f - 2.5f) * 24.0f / 18.0f, 1.0E-4f);
@@ -160,18 +160,18 @@ TEST_F(MapView, PlanOfTheFixture) {
     EXPECT_EQ(dots, 2);
 
     // A job name alone is not shown; the file name moves up.
-    LineName = "";
+    cf.LineName = "";
     kit::WindowClear();
-    EXPECT_EQ(review_plots::qcm_plot::plot_map_view("two.ivx"), 0);
+    EXPECT_EQ(review_plots::qcm_plot::plot_map_view(cf, "two.ivx"), 0);
     texts.clear();
     for (const auto& it : kit::window_display_list(0).items)
         if (const auto* t = std::get_if<kit::render::text_item>(&it)) texts.push_back(t->text);
     ASSERT_GE(texts.size(), 2u);
     EXPECT_EQ(texts[1], "Data from two.ivx");
 
-    NTrn = 0;
+    cf.NTrn = 0;
     kit::WindowClear();
-    EXPECT_EQ(review_plots::qcm_plot::plot_map_view("two.ivx"), 1);
+    EXPECT_EQ(review_plots::qcm_plot::plot_map_view(cf, "two.ivx"), 1);
     EXPECT_TRUE(kit::window_display_list(0).items.empty());
 }
 

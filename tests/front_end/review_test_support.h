@@ -25,6 +25,7 @@ namespace review_test {
 class ReviewTest : public ivx_test::IvxTest {
 protected:
     std::string sIvx;  // the scratch copy of two.ivx (two.m1d beside it)
+    kaspero_model::file_marks marks;  // what is known of its files
 
     void SetUp() override {
         IvxTest::SetUp();
@@ -43,10 +44,10 @@ protected:
     // Reads the fixture as the front end does.
     void load() {
         std::string s = sIvx;
-        ASSERT_EQ(kaspero_model::read_model(s), 0);
-        ASSERT_EQ(ivx_data::NTrn, 2);
+        ASSERT_EQ(kaspero_model::read_model(cf, marks, s), 0);
+        ASSERT_EQ(cf.NTrn, 2);
     }
-    ivx_data::trn_rec& rec(int i) { return ivx_data::hTrn[static_cast<std::size_t>(i - 1)]; }
+    ivx_data::trn_rec& rec(int i) { return cf.hTrn[static_cast<std::size_t>(i - 1)]; }
 
     // Page position of a data value at a window time, from the data panel's
     // extent and ranges (time logarithmic, value in plot units).

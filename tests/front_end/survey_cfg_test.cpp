@@ -22,15 +22,17 @@ namespace fs = std::filesystem;
 
 class SurveyCfg : public ::testing::Test {
 protected:
+    ivx_data::control_file cf;  // the control file the test works on
+    kaspero_model::file_marks marks;  // what is known of its files
     void SetUp() override {
         prg::set(prg::id::kaspero);
         kit::script::reset();
         fortran_format::register_with_kit();
-        ivx_data::reset();
-        ivx_data::ivx_allocate_htrn(4);
-        ivx_data::NTrn = 2;
+        ivx_data::reset(cf);
+        ivx_data::ivx_allocate_htrn(cf, 4);
+        cf.NTrn = 2;
         for (int i = 0; i < 2; ++i) {
-            auto& r = ivx_data::hTrn[static_cast<std::size_t>(i)];
+            auto& r = cf.hTrn[static_cast<std::size_t>(i)];
             r.DRXSTN = r.DSRX = 10.0 * (i + 1);
             r.DTXSTN = 100.0 * (i + 1);
             r.DXRX = r.DYRX = 0.0;
@@ -60,66 +62,66 @@ protected:
 };
 
 TEST_F(SurveyCfg, SaveAsWritesControlAndModelFilesUnderTheNewName) {
-    ivx_data::TxFreq = 2000.0f;
-    ivx_data::DataCutoff = 0.0f;
-    ivx_data::LineAzimuth = missing_value::FMISSING;
+    cf.TxFreq = 2000.0f;
+    cf.DataCutoff = 0.0f;
+    cf.LineAzimuth = missing_value::FMISSING;
     std::string sIvx = (dir_ / "line5.ivx").string();
     kit::script::dialog(108, {{1043, "line5b"}}, 1090);
     int32_t status = -1;
-    front_end::edit_survey_cfg(sIvx, status);
+    front_end::edit_survey_cfg(cf, marks, sIvx, status);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(sIvx, (dir_ / "line5b.ivx").string());
     EXPECT_TRUE(fs::exists(dir_ / "line5b.ivx"));
     EXPECT_TRUE(fs::exists(dir_ / "line5b.m1d"));
     EXPECT_FALSE(fs::exists(dir_ / "line5.ivx"));
     EXPECT_EQ(shown(1043), "line5");  // the name offered
-    EXPECT_FLOAT_EQ(ivx_data::TxFreq, 1024.0f);
-    EXPECT_FLOAT_EQ(ivx_data::DataCutoff, 0.1f);
-    EXPECT_FLOAT_EQ(ivx_data::LineAzimuth, 90.0f);
+    EXPECT_FLOAT_EQ(cf.TxFreq, 1024.0f);
+    EXPECT_FLOAT_EQ(cf.DataCutoff, 0.1f);
+    EXPECT_FLOAT_EQ(cf.LineAzimuth, 90.0f);
 }
 
 TEST_F(SurveyCfg, ContinueUnderTheSameNameWritesNoModelFile) {
     std::string sIvx = (dir_ / "line5.ivx").string();
     kit::script::dialog(108, {}, 1090);
     int32_t status = -1;
-    front_end::edit_survey_cfg(sIvx, status);
+    front_end::edit_survey_cfg(cf, marks, sIvx, status);
     EXPECT_EQ(status, 0);
     EXPECT_TRUE(fs::exists(dir_ / "line5.ivx"));
     EXPECT_FALSE(fs::exists(dir_ / "line5.m1d"));
 }
 
 TEST_F(SurveyCfg, TransmitterStationSnapsAndCancelUndoesTheLiveChanges) {
-    ivx_data::iSurveyType = 2;
-    ivx_data::TxStn = 0.0;
+    cf.iSurveyType = 2;
+    cf.TxStn = 0.0;
     std::string sIvx = (dir_ / "line5.ivx").string();
     kit::script::set(108, {{1008, "1"}, {1122, "203.7"}});
     kit::script::field_changed(1122, 108);
     kit::script::dialog(108, {}, 1084);
     int32_t status = -1;
-    front_end::edit_survey_cfg(sIvx, status);
+    front_end::edit_survey_cfg(cf, marks, sIvx, status);
     EXPECT_EQ(status, 1);
-    EXPECT_EQ(ivx_data::iSurveyType, 2);
-    EXPECT_EQ(ivx_data::TxStn, 0.0);
+    EXPECT_EQ(cf.iSurveyType, 2);
+    EXPECT_EQ(cf.TxStn, 0.0);
     EXPECT_FALSE(fs::exists(dir_ / "line5.ivx"));
 }
 
 TEST_F(SurveyCfg, TransmitterStationSnapsToTheNearestHeld) {
-    ivx_data::iSurveyType = 1;
+    cf.iSurveyType = 1;
     std::string sIvx = (dir_ / "line5.ivx").string();
     kit::script::set(108, {{1122, "203.7"}});
     kit::script::field_changed(1122, 108);
     kit::script::dialog(108, {}, 1090);
     int32_t status = -1;
-    front_end::edit_survey_cfg(sIvx, status);
+    front_end::edit_survey_cfg(cf, marks, sIvx, status);
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(ivx_data::TxStn, 200.0);
+    EXPECT_EQ(cf.TxStn, 200.0);
 }
 
 TEST_F(SurveyCfg, CloseOfTheMainWindowEndsWithStatus3) {
     std::string sIvx = (dir_ / "line5.ivx").string();
     kit::script::close();
     int32_t status = -1;
-    front_end::edit_survey_cfg(sIvx, status);
+    front_end::edit_survey_cfg(cf, marks, sIvx, status);
     EXPECT_EQ(status, 3);
     EXPECT_FALSE(fs::exists(dir_ / "line5.ivx"));
     // Nothing was edited: nothing asked.
@@ -138,7 +140,7 @@ TEST_F(SurveyCfg, CloseOfTheMainWindowAsksAboutEdits) {
     for (const Case& c : {Case{"Yes", kit::answer_ok, true}, Case{"No", kit::answer_no, false}}) {
         SCOPED_TRACE(c.name);
         kit::script::reset();
-        ivx_data::JobName = "old job";
+        cf.JobName = "old job";
         std::string sIvx = (dir_ / "line5.ivx").string();
         fs::remove(sIvx);
         kit::script::set(108, {{1071, "new job"}});
@@ -148,33 +150,33 @@ TEST_F(SurveyCfg, CloseOfTheMainWindowAsksAboutEdits) {
         kit::script::close();
         kit::script::box(c.answer);
         int32_t status = -1;
-        front_end::edit_survey_cfg(sIvx, status);
+        front_end::edit_survey_cfg(cf, marks, sIvx, status);
         EXPECT_EQ(status, 3);
         const auto boxes = kit::script::records_of("box");
         ASSERT_EQ(boxes.size(), 2u);
         EXPECT_EQ(boxes[0].text, "Should the edited survey configuration be saved?");
         EXPECT_EQ(boxes[0].flags, kit::box_yes_no_cancel);
-        EXPECT_EQ(ivx_data::JobName, c.written ? "new job" : "old job");
+        EXPECT_EQ(cf.JobName, c.written ? "new job" : "old job");
         EXPECT_EQ(fs::exists(sIvx), c.written);
     }
 }
 
 TEST_F(SurveyCfg, GreyedFieldsAndAMissingLineNumberShowNothing) {
-    ivx_data::iSurveyType = 3;  // in-loop: no fixed-loop centre, no offset
-    ivx_data::LineNumber = 0.0f;
-    ivx_data::XTxCenter = 0.0;
+    cf.iSurveyType = 3;  // in-loop: no fixed-loop centre, no offset
+    cf.LineNumber = 0.0f;
+    cf.XTxCenter = 0.0;
     std::string sIvx = (dir_ / "line5.ivx").string();
     kit::script::dialog(108, {}, 1084);
     int32_t status = -1;
-    front_end::edit_survey_cfg(sIvx, status);
+    front_end::edit_survey_cfg(cf, marks, sIvx, status);
     for (int id : {1104, 1122, 1046, 1047, 1011}) EXPECT_EQ(shown(id), "") << id;
     // A fixed loop shows its centre; a line number shows.
     kit::script::reset();
-    ivx_data::iSurveyType = 1;
-    ivx_data::LineNumber = 10.0f;
-    ivx_data::XTxCenter = 5000.0;
+    cf.iSurveyType = 1;
+    cf.LineNumber = 10.0f;
+    cf.XTxCenter = 5000.0;
     kit::script::dialog(108, {}, 1084);
-    front_end::edit_survey_cfg(sIvx, status);
+    front_end::edit_survey_cfg(cf, marks, sIvx, status);
     EXPECT_EQ(shown(1104), "10.0");
     EXPECT_EQ(shown(1046), "5000.");
     EXPECT_EQ(shown(1011), "");

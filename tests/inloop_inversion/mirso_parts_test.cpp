@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/log_file.h"
+#include "inversion_files/m1d_file.h"
 #include "common/missing_value.h"
 #include "common/prg.h"
 #include "common/stop_program.h"
@@ -44,34 +45,34 @@ protected:
         prg::set(prg::id::mirso);
         kit::script::reset();
         log_file::reset();
-        shared::reset();
-        iv::md.reset();
+        shared::reset(cf);
+        md.reset();
         dir_ = fs::temp_directory_path() / ("mirso_parts_" + std::to_string(::getpid()));
         fs::create_directories(dir_);
     }
     void TearDown() override {
         log_file::reset();
         kit::script::reset();
-        shared::reset();
-        iv::md.reset();
+        shared::reset(cf);
+        md.reset();
         std::error_code ec;
         fs::remove_all(dir_, ec);
         prg::set(prg::id::test);
     }
     // n soundings of nw windows each (centres 0.1 ms growing by 1.5), in-loop, metres, nV/Am2.
     void soundings(int n, int nw) {
-        shared::ivx_allocate_htrn(n);
-        shared::NTrn = n;
-        shared::iLengthUnit = 1;
-        shared::iTemUnit = 2;
-        shared::NTxTurn = 1;
-        shared::RxArea = 100.0f;
-        shared::XTxLength = shared::YTxLength = 100.0f;
-        shared::TxRamp = 20.0f;
-        shared::TxFreq = 25.0f;
-        shared::ErrorFloor = 1.0f;
+        shared::ivx_allocate_htrn(cf, n);
+        cf.NTrn = n;
+        cf.iLengthUnit = 1;
+        cf.iTemUnit = 2;
+        cf.NTxTurn = 1;
+        cf.RxArea = 100.0f;
+        cf.XTxLength = cf.YTxLength = 100.0f;
+        cf.TxRamp = 20.0f;
+        cf.TxFreq = 25.0f;
+        cf.ErrorFloor = 1.0f;
         for (int i = 0; i < n; ++i) {
-            auto& r = shared::hTrn[static_cast<std::size_t>(i)];
+            auto& r = cf.hTrn[static_cast<std::size_t>(i)];
             r.DSRX = r.DRXSTN = r.DTXSTN = 100.0 * (i + 1);
             r.DXRX = 5000.0 + 100.0 * i;
             r.DYRX = 10000.0;
@@ -86,7 +87,7 @@ protected:
                 r.INVWGT[static_cast<std::size_t>(k)] = {0, 0, 1};
             }
         }
-        iv::md.size_to_soundings();
+        md.size_to_soundings(cf);
     }
     std::vector<std::string> lines(const fs::path& p) {
         std::ifstream in(p);
@@ -96,11 +97,14 @@ protected:
     }
     fs::path dir_;
     inl_test::fresh_run run;
+    // The control file and the model arrays of the run.
+    ::ivx_data::control_file& cf = run->cf;
+    iv::models& md = run->md;
 };
 
 TEST_F(MirsoParts, LoadingASoundingKeepsTheWindowsUpToAnErrorOf1000) {
     soundings(1, 4);
-    auto& r = shared::hTrn[0];
+    auto& r = cf.hTrn[0];
     r.FTWC[0] = 1.0f;  // 1 ms / 0.5 ms: the gate 0.7808 .. 1.2808 ms
     r.FTWW[0] = 0.5f;
     r.FTWC[1] = 1.5f;
@@ -109,7 +113,7 @@ TEST_F(MirsoParts, LoadingASoundingKeepsTheWindowsUpToAnErrorOf1000) {
     r.FNVERR[3] = 0.5f;     // raised to the floor
     r.FTWC[3] = 3.0f;
     int32_t istat = -1;
-    pd::pyl_from_htrn(run.st(), 1, r, istat);
+    pd::pyl_from_htrn(cf, run.st(), 1, r, istat);
     EXPECT_EQ(istat, 0);
     ASSERT_EQ(run.st().NTW, 3);
     EXPECT_NEAR(run.st().TWBegin[0], 0.7808e-3f, 1e-7f);
@@ -121,7 +125,7 @@ TEST_F(MirsoParts, LoadingASoundingKeepsTheWindowsUpToAnErrorOf1000) {
 
     // Every window skipped: no data.
     for (int k = 0; k < 4; ++k) r.FNVERR[static_cast<std::size_t>(k)] = 2000.0f;
-    pd::pyl_from_htrn(run.st(), 1, r, istat);
+    pd::pyl_from_htrn(cf, run.st(), 1, r, istat);
     EXPECT_EQ(istat, 1);
     EXPECT_EQ(run.st().NTW, 0);
     EXPECT_EQ(log_file::sError[1], "No valid data read from data file.");
@@ -149,12 +153,12 @@ TEST_F(MirsoParts, CheckReportsEveryBadWindowAndGoesOn) {
 // do; the station's own check later says nothing more on screen.
 TEST_F(MirsoParts, BadObservedValuesAreListedInOneBoxPerRun) {
     soundings(3, 4);
-    shared::hTrn[0].FNVOBS[2] = -1.796E-10f;
-    shared::hTrn[2].FNVOBS[0] = 0.0f;
-    shared::hTrn[2].FNVOBS[3] = -5.0f;
-    shared::hTrn[1].FNVOBS[1] = -1.0f;
-    shared::hTrn[1].FNVERR[1] = 2000.0f;  // skipped: never inverted, never said
-    EXPECT_EQ(pd::pyl_check_observed_all(run.st(), 1), 2);
+    cf.hTrn[0].FNVOBS[2] = -1.796E-10f;
+    cf.hTrn[2].FNVOBS[0] = 0.0f;
+    cf.hTrn[2].FNVOBS[3] = -5.0f;
+    cf.hTrn[1].FNVOBS[1] = -1.0f;
+    cf.hTrn[1].FNVERR[1] = 2000.0f;  // skipped: never inverted, never said
+    EXPECT_EQ(pd::pyl_check_observed_all(cf, run.st(), 1), 2);
     const auto boxes = kit::script::records_of("box");
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].title, "ERROR");
@@ -164,16 +168,16 @@ TEST_F(MirsoParts, BadObservedValuesAreListedInOneBoxPerRun) {
               "OK: invert the other stations and leave these out. Cancel: end the run.");
     // Loading a listed station fails without another box.
     int32_t istat = 0;
-    pd::pyl_from_htrn(run.st(), 1, shared::hTrn[0], istat);
+    pd::pyl_from_htrn(cf, run.st(), 1, cf.hTrn[0], istat);
     EXPECT_EQ(istat, 1);
     EXPECT_EQ(kit::script::records_of("box").size(), 1u);
     // Without the data check nothing is asked.
     kit::script::reset();
-    EXPECT_EQ(pd::pyl_check_observed_all(run.st(), 0), 0);
+    EXPECT_EQ(pd::pyl_check_observed_all(cf, run.st(), 0), 0);
     EXPECT_TRUE(kit::script::records_of("box").empty());
     // Cancel ends the run.
     kit::script::box(kit::answer_cancel);
-    EXPECT_THROW(pd::pyl_check_observed_all(run.st(), 1), run_ended);
+    EXPECT_THROW(pd::pyl_check_observed_all(cf, run.st(), 1), run_ended);
 }
 
 TEST_F(MirsoParts, ParametersAreNumberedAndClampedLayerByLayer) {
@@ -188,7 +192,7 @@ TEST_F(MirsoParts, ParametersAreNumberedAndClampedLayerByLayer) {
     }
     m.fTerr0[1] = 0.0f;  // layer 2's thickness fixed
     int32_t istat = 0, NP = 0;
-    pd::pyl_from_hm1d(run.st(), m, istat);
+    pd::pyl_from_hm1d(cf, run.st(), m, istat);
     ASSERT_EQ(istat, 0);
     pd::par_array e{}, lo{}, hi{};
     pd::pyl_initialize_p0(run.st(), NP, e, lo, hi, istat);
@@ -205,7 +209,7 @@ TEST_F(MirsoParts, ParametersAreNumberedAndClampedLayerByLayer) {
 
     // A bad record is refused; 17 free parameters too.
     m.fRes[1] = -1.0f;
-    pd::pyl_from_hm1d(run.st(), m, istat);
+    pd::pyl_from_hm1d(cf, run.st(), m, istat);
     EXPECT_EQ(istat, 1);
     m.fRes[1] = 100.0f;
     m.NLayer = 9;
@@ -213,25 +217,25 @@ TEST_F(MirsoParts, ParametersAreNumberedAndClampedLayerByLayer) {
         m.fRes[static_cast<std::size_t>(j)] = m.fThk[static_cast<std::size_t>(j)] = 100.0f;
         m.fRerr0[static_cast<std::size_t>(j)] = m.fTerr0[static_cast<std::size_t>(j)] = 100.0f;
     }
-    pd::pyl_from_hm1d(run.st(), m, istat);
+    pd::pyl_from_hm1d(cf, run.st(), m, istat);
     pd::pyl_initialize_p0(run.st(), NP, e, lo, hi, istat);
     EXPECT_EQ(istat, 1);
 }
 
 TEST_F(MirsoParts, FeetGoThereAndBack) {
     soundings(1, 3);
-    shared::iLengthUnit = 2;
+    cf.iLengthUnit = 2;
     iv::hm1d m;
     m.NLayer = 2;
     m.fRes = {100.0f, 10.0f};
     m.fThk = {100.0f, 1.0f};
     int32_t istat = 0;
-    pd::pyl_from_hm1d(run.st(), m, istat);
+    pd::pyl_from_hm1d(cf, run.st(), m, istat);
     EXPECT_NEAR(run.st().fThk[0], 30.48f, 1e-4f);
-    pd::pyl_from_htrn(run.st(), 1, shared::hTrn[0], istat);
+    pd::pyl_from_htrn(cf, run.st(), 1, cf.hTrn[0], istat);
     iv::hm1d out;
     run.st().fRMS = 1.5f;
-    pd::pyl_to_hm1d(run.st(), out, istat);
+    pd::pyl_to_hm1d(cf, run.st(), out, istat);
     EXPECT_NEAR(out.fThk[0], 100.0f, 1e-3f);
     EXPECT_FLOAT_EQ(out.fMisfit, 1.5f);
     EXPECT_NEAR(out.fCalc[0], 1000.0f / 0.1f, 1.0f);  // nV/Am2 back in the file's unit
@@ -239,15 +243,15 @@ TEST_F(MirsoParts, FeetGoThereAndBack) {
 
 TEST_F(MirsoParts, StepModelStopsAtOneAndAHalfDiffusionDepths) {
     soundings(1, 1);
-    auto& r = iv::md.hL1D[0];
+    auto& r = md.hL1D[0];
     r.NLayer = 3;
     r.fRes = {100.0f, 100.0f, 100.0f};
     r.fThk = {10.0f, 20.0f, 10000.0f};
     r.NTW = 1;
     r.fTime[0] = 10.0f;
-    iv::md.NL1D = 1;
+    md.NL1D = 1;
     int32_t istat = -1;
-    iv::m1d_write_stepmodel((dir_ / "a.m1d").string(), istat);
+    iv::m1d_write_stepmodel(cf, md, (dir_ / "a.m1d").string(), istat);
     ASSERT_EQ(istat, 0);
     const auto l = lines(dir_ / "a.m1d");
     ASSERT_EQ(l.size(), 8u);  // labels, origin, two rows per layer
@@ -260,16 +264,16 @@ TEST_F(MirsoParts, StepModelStopsAtOneAndAHalfDiffusionDepths) {
     EXPECT_NEAR(std::stod(l[7].substr(15, l[7].find(',', 15) - 15)), cut, 0.01);
 
     // Nothing to write: no file.
-    iv::md.hL1D[0].NLayer = 0;
-    iv::m1d_write_stepmodel((dir_ / "b.m1d").string(), istat);
+    md.hL1D[0].NLayer = 0;
+    iv::m1d_write_stepmodel(cf, md, (dir_ / "b.m1d").string(), istat);
     EXPECT_EQ(istat, 1);
     EXPECT_FALSE(fs::exists(dir_ / "b.m1d"));
 }
 
 TEST_F(MirsoParts, ObsMatchesWindowsByTimeAndLeavesSkippedOnesBlank) {
     soundings(1, 20);
-    auto& t = shared::hTrn[0];
-    auto& r = iv::md.hL1D[0];
+    auto& t = cf.hTrn[0];
+    auto& r = md.hL1D[0];
     r.NLayer = 1;
     r.fRes[0] = 100.0f;
     for (int k = 0, n = 0; k < 20; ++k) {
@@ -281,7 +285,7 @@ TEST_F(MirsoParts, ObsMatchesWindowsByTimeAndLeavesSkippedOnesBlank) {
     t.FNVOBS[0] = -1.0f;
     r.fCalc[0] = 1.0f;
     int32_t istat = -1;
-    inloop_inversion::obs_file::obs_write((dir_ / "a.obs").string(), 1, iv::md.hL1D, istat);
+    inloop_inversion::obs_file::obs_write(cf, (dir_ / "a.obs").string(), 1, md.hL1D, istat);
     ASSERT_EQ(istat, 0);
     const auto l = lines(dir_ / "a.obs");
     ASSERT_EQ(l.size(), 22u);
@@ -295,7 +299,7 @@ TEST_F(MirsoParts, ObsMatchesWindowsByTimeAndLeavesSkippedOnesBlank) {
 
     // A file that cannot be put in place is reported; no half file is left.
     fs::create_directories(dir_ / "c.obs");
-    inloop_inversion::obs_file::obs_write((dir_ / "c.obs").string(), 1, iv::md.hL1D, istat);
+    inloop_inversion::obs_file::obs_write(cf, (dir_ / "c.obs").string(), 1, md.hL1D, istat);
     EXPECT_EQ(istat, 2);
     EXPECT_EQ(log_file::sError[0], "OBS_Write.ERROR:");
 }
@@ -312,30 +316,30 @@ TEST_F(MirsoParts, BackgroundModelFromTheMedianLayerCount) {
         }
     }
     int32_t istat = -1;
-    iv::ivx_m1d_avg_to_bkg_model(2, rec, istat);  // two models: layer resistivity 1000 (geometric mean)
+    iv::ivx_m1d_avg_to_bkg_model(cf, 2, rec, istat);  // two models: layer resistivity 1000 (geometric mean)
     ASSERT_EQ(istat, 0);
     // Five layers of equal conductivity: no break, one layer down to 1.0E6.
-    EXPECT_EQ(shared::NumLayer, 1);
-    EXPECT_NEAR(shared::Res0Layer[0], 1000.0f, 0.1f);
-    EXPECT_FLOAT_EQ(shared::Thk0Layer[0], 1.0E6f);
-    EXPECT_FLOAT_EQ(shared::Res0Error[0], 1000.0f);
+    EXPECT_EQ(cf.NumLayer, 1);
+    EXPECT_NEAR(cf.Res0Layer[0], 1000.0f, 0.1f);
+    EXPECT_FLOAT_EQ(cf.Thk0Layer[0], 1.0E6f);
+    EXPECT_FLOAT_EQ(cf.Res0Error[0], 1000.0f);
 
     // More than half without layers: refused, namelist unchanged.
     rec[0].NLayer = rec[1].NLayer = rec[2].NLayer = 0;
-    iv::ivx_m1d_avg_to_bkg_model(4, rec, istat);
+    iv::ivx_m1d_avg_to_bkg_model(cf, 4, rec, istat);
     EXPECT_EQ(istat, 1);
-    EXPECT_EQ(shared::NumLayer, 1);
+    EXPECT_EQ(cf.NumLayer, 1);
 
     // Three layers are copied; an alternating model stops at eight.
     const float res3[3] = {100.0f, 10.0f, 300.0f}, thk3[3] = {50.0f, 60.0f, 70.0f};
-    iv::ivx_bkg_model(3, res3, thk3, istat);
-    EXPECT_EQ(shared::NumLayer, 3);
-    EXPECT_FLOAT_EQ(shared::Res0Layer[2], 300.0f);
+    iv::ivx_bkg_model(cf, 3, res3, thk3, istat);
+    EXPECT_EQ(cf.NumLayer, 3);
+    EXPECT_FLOAT_EQ(cf.Res0Layer[2], 300.0f);
     std::vector<float> res(40), thk(40, 10.0f);
     for (int j = 0; j < 40; ++j) res[static_cast<std::size_t>(j)] = j % 3 == 0 ? 10.0f : (j % 3 == 1 ? 100.0f : 30.0f);
-    iv::ivx_bkg_model(40, res, thk, istat);
-    EXPECT_EQ(shared::NumLayer, 8);
-    EXPECT_GT(shared::Thk0Layer[7], 1.0E5f);
+    iv::ivx_bkg_model(cf, 40, res, thk, istat);
+    EXPECT_EQ(cf.NumLayer, 8);
+    EXPECT_GT(cf.Thk0Layer[7], 1.0E5f);
 }
 
 TEST_F(MirsoParts, SmoothModelSetUpKernelAndFilter) {
@@ -387,7 +391,7 @@ TEST_F(MirsoParts, CompressKeepsOrderedValuesWithinBounds) {
 
 TEST_F(MirsoParts, LayerEditorWritesTheSegmentAndMarksChangedModels) {
     soundings(3, 2);
-    for (auto& r : iv::md.hL1D) {
+    for (auto& r : md.hL1D) {
         r.NLayer = 3;
         r.fRes = r.fRes0 = {100.0f, 10.0f, 100.0f};
         r.fThk = r.fThk0 = {100.0f, 100.0f, 100.0f};
@@ -414,21 +418,21 @@ TEST_F(MirsoParts, LayerEditorWritesTheSegmentAndMarksChangedModels) {
         run.st().kTrn = 2;
         run.st().dStnBeg = 300.0;  // reversed: swapped
         run.st().dStnEnd = 200.0;
-        for (auto& r : iv::md.hL1D) r.fMisfit = 2.0f;
+        for (auto& r : md.hL1D) r.fMisfit = 2.0f;
         ks::set(111, c.fields);
         ks::field_changed(1114, 111);
         ks::push_button(1090, 111);
         int32_t status = -1;
-        inloop_inversion::edit_layers_ns::edit_layers(run.st(), status);
+        inloop_inversion::edit_layers_ns::edit_layers(cf, md, run.st(), status);
         ASSERT_EQ(status, 0);
         EXPECT_DOUBLE_EQ(run.st().dStnBeg, 200.0);
-        EXPECT_EQ(shared::NumLayer, c.nl);
-        EXPECT_FLOAT_EQ(iv::md.hL1D[1].fRes[0], c.res1);
-        EXPECT_FLOAT_EQ(iv::md.hL1D[1].fThk[2], c.thk_last);
-        EXPECT_EQ(iv::md.hL1D[1].fMisfit == 1.0E32f, c.changed);
-        EXPECT_FLOAT_EQ(iv::md.hL1D[0].fMisfit, 2.0f);  // outside the segment
+        EXPECT_EQ(cf.NumLayer, c.nl);
+        EXPECT_FLOAT_EQ(md.hL1D[1].fRes[0], c.res1);
+        EXPECT_FLOAT_EQ(md.hL1D[1].fThk[2], c.thk_last);
+        EXPECT_EQ(md.hL1D[1].fMisfit == 1.0E32f, c.changed);
+        EXPECT_FLOAT_EQ(md.hL1D[0].fMisfit, 2.0f);  // outside the segment
         // Back to the start model for the next case.
-        for (auto& r : iv::md.hL1D) {
+        for (auto& r : md.hL1D) {
             r.fRes = {100.0f, 10.0f, 100.0f};
             r.fThk = r.fThk0 = {100.0f, 100.0f, 100.0f};
             r.fTerr0 = {500.0f, 500.0f, 500.0f};
@@ -437,17 +441,17 @@ TEST_F(MirsoParts, LayerEditorWritesTheSegmentAndMarksChangedModels) {
     // Cancel and a close request.
     ks::push_button(1084, 111);
     int32_t status = -1;
-    inloop_inversion::edit_layers_ns::edit_layers(run.st(), status);
+    inloop_inversion::edit_layers_ns::edit_layers(cf, md, run.st(), status);
     EXPECT_EQ(status, 1);
     ks::close();
-    inloop_inversion::edit_layers_ns::edit_layers(run.st(), status);
+    inloop_inversion::edit_layers_ns::edit_layers(cf, md, run.st(), status);
     EXPECT_EQ(status, 3);
     // Continue with no usable row keeps the dialog open.
     ks::set(111, {F{1114, "", 1, 1, 0}, F{1114, "", 1, 2, 0}, F{1114, "", 1, 3, 0}});
     ks::field_changed(1114, 111);
     ks::push_button(1090, 111);
     ks::push_button(1084, 111);
-    inloop_inversion::edit_layers_ns::edit_layers(run.st(), status);
+    inloop_inversion::edit_layers_ns::edit_layers(cf, md, run.st(), status);
     EXPECT_EQ(status, 1);
     EXPECT_EQ(log_file::sError[1], "At least one complete layer row is needed.");
 }
@@ -469,7 +473,7 @@ TEST_F(MirsoParts, SmoothModelsStopAtTheDeepestLayerTheDataSee) {
     // them) stop where a model file cut there stopped; a file without the
     // column gives every layer.
     soundings(2, 8);
-    shared::iSurveyType = 3;
+    cf.iSurveyType = 3;
     const std::string labels = "Station,RxStn,TxStn,East,North,Zinv,ResInv,Res0,Rerr0,dzW,Rerr,Rsns";
     const struct {
         const char* name;
@@ -490,13 +494,13 @@ TEST_F(MirsoParts, SmoothModelsStopAtTheDeepestLayerTheDataSee) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        iv::md.reset();
-        iv::md.size_to_soundings();
+        md.reset();
+        md.size_to_soundings(cf);
         const fs::path f = dir_ / "line.m1d";
         std::ofstream(f) << c.text;
-        ASSERT_EQ(iv::m1d_read(f.string()), 0);
-        EXPECT_EQ(iv::md.hS1D[0].NLayer, c.layers100);
-        EXPECT_EQ(iv::md.hS1D[1].NLayer, c.layers200);
+        ASSERT_EQ(iv::m1d_read(cf, md, f.string()), 0);
+        EXPECT_EQ(md.hS1D[0].NLayer, c.layers100);
+        EXPECT_EQ(md.hS1D[1].NLayer, c.layers200);
     }
 }
 
@@ -506,8 +510,8 @@ TEST_F(MirsoParts, LineDriverContinuesOneRandomSequenceWhateverTheWorkers) {
     // start model with one free parameter (its conductivity).
     const auto line = [&] {
         soundings(4, 8);
-        shared::hTrn[1].NTW = 0;
-        for (auto& m : iv::md.hL1D) {
+        cf.hTrn[1].NTW = 0;
+        for (auto& m : md.hL1D) {
             m.NLayer = 1;
             m.fRes[0] = 50.0f;
             m.fRerr0[0] = 100.0f;
@@ -529,7 +533,7 @@ TEST_F(MirsoParts, LineDriverContinuesOneRandomSequenceWhateverTheWorkers) {
         pi::inv_line_segment_to_l1d(*run, status);
         unsetenv("TEM_WORKERS");
         EXPECT_EQ(status, 0);
-        return line_run{iv::md.hL1D, iv::md.NL1D, pi::draw_uniform(*run)};
+        return line_run{md.hL1D, md.NL1D, pi::draw_uniform(*run)};
     };
     line();
     const line_run all = invert("4");
@@ -554,8 +558,8 @@ TEST_F(MirsoParts, LineDriverContinuesOneRandomSequenceWhateverTheWorkers) {
     run.st().dStnBeg = run.st().dStnEnd = 300.0;
     int32_t status = 9;
     pi::inv_line_segment_to_l1d(*run, status);
-    EXPECT_EQ(iv::md.hL1D[2].fRes, one.models[2].fRes);
-    EXPECT_EQ(iv::md.hL1D[2].fMisfit, one.models[2].fMisfit);
+    EXPECT_EQ(md.hL1D[2].fRes, one.models[2].fRes);
+    EXPECT_EQ(md.hL1D[2].fMisfit, one.models[2].fMisfit);
     // After the line the program's sequence stands three soundings on.
     pi::set_seed(*run, 11);
     for (int d = 0; d < 3 * pi::NPASS; ++d) pi::draw_uniform(*run);
@@ -598,7 +602,7 @@ TEST(MirsoModelPlot, ColourTableAndInterpolation) {
 
 TEST_F(MirsoParts, ModelPlotRangesAndPicture) {
     soundings(1, 12);
-    iv::md.fDiffDepth[0] = 500.0f;
+    md.fDiffDepth[0] = 500.0f;
     std::vector<iv::hm1d> e(3);
     for (int m = 0; m < 3; ++m) {
         auto& r = e[static_cast<std::size_t>(m)];
@@ -608,13 +612,13 @@ TEST_F(MirsoParts, ModelPlotRangesAndPicture) {
         r.fThk = {80.0f, 120.0f, 10000.0f};
         r.NTW = 12;
         for (int k = 0; k < 12; ++k) {
-            r.fTime[static_cast<std::size_t>(k)] = shared::hTrn[0].FTWC[static_cast<std::size_t>(k)];
-            r.fCalc[static_cast<std::size_t>(k)] = shared::hTrn[0].FNVOBS[static_cast<std::size_t>(k)] * (1.0f + 0.1f * m);
+            r.fTime[static_cast<std::size_t>(k)] = cf.hTrn[0].FTWC[static_cast<std::size_t>(k)];
+            r.fCalc[static_cast<std::size_t>(k)] = cf.hTrn[0].FNVOBS[static_cast<std::size_t>(k)] * (1.0f + 0.1f * m);
         }
         r.fMisfit = 1.0f + 10.0f * m;
     }
     int32_t istat = -1;
-    mp::m1d_plot_show(run->m1d_plot, 3, e, istat);
+    mp::m1d_plot_show(cf, md, run->m1d_plot, 3, e, istat);
     EXPECT_EQ(istat, 0);
     EXPECT_FLOAT_EQ(run->m1d_plot.rg.tmin, 0.1f);
     EXPECT_FLOAT_EQ(run->m1d_plot.rg.tmax, 1000.0f);  // four decades at least
@@ -625,13 +629,13 @@ TEST_F(MirsoParts, ModelPlotRangesAndPicture) {
     kit::save_window_png(0, (dir_ / "plot.png").string());
     EXPECT_TRUE(fs::exists(dir_ / "plot.png"));
     if (const char* keep = std::getenv("MIRSO_PLOT_PNG")) fs::copy_file(dir_ / "plot.png", keep, fs::copy_options::overwrite_existing);
-    mp::m1d_plot_show(run->m1d_plot, 0, e, istat);
+    mp::m1d_plot_show(cf, md, run->m1d_plot, 0, e, istat);
     EXPECT_EQ(istat, 1);
 
     // The observer the program installs draws the pass with the sounding's
     // place in the line under the title; a close request waiting ends the
     // inversion (3), for its caller to settle, instead of the program.
-    const auto observer = mp::pass_plotter(run->m1d_plot);
+    const auto observer = mp::pass_plotter(cf, md, run->m1d_plot);
     EXPECT_EQ(observer(3, e, {2, 5}), 0);
     std::vector<std::string> texts;
     for (const auto& it : kit::window_display_list(0).items)
@@ -658,9 +662,9 @@ TEST_F(MirsoParts, ReviewLegendShowsOnlyResidualsThatExist) {
         r.fMisfit = misfit;
         return r;
     };
-    iv::md.hS1D[0] = model(1.0E32f);
-    iv::md.hCDI[0] = model(0.85f);
-    iv::md.hL1D[0] = model(0.5f);
+    md.hS1D[0] = model(1.0E32f);
+    md.hCDI[0] = model(0.85f);
+    md.hL1D[0] = model(0.5f);
     ASSERT_EQ(inloop_inversion::qcc_plot::qcc_plot_show(*run, 1, "line.ivx"), 0);
     std::vector<std::string> texts;
     for (const auto& it : kit::window_display_list(0).items) {
@@ -691,12 +695,12 @@ TEST_F(MirsoParts, ReviewEditsSkipFlagsAndWritesThemBackOnlyWhenAsked) {
     kit::WInitialise();
     kit::WindowOpen(7, -1, -1, 0, 0, 0, "MIRSO");
     soundings(3, 6);
-    shared::iSurveyType = 3;
+    cf.iSurveyType = 3;
     const std::string sFile = (dir_ / "line.ivx").string();
-    ASSERT_EQ(shared::ivx_write(sFile, log_file::shown), 0);
+    ASSERT_EQ(shared::ivx_write(cf, sFile, log_file::shown), 0);
     const std::string original = slurp(sFile);
-    const auto all_skipped = [](int k) {
-        const auto& r = shared::hTrn[static_cast<std::size_t>(k - 1)];
+    const auto all_skipped = [this](int k) {
+        const auto& r = cf.hTrn[static_cast<std::size_t>(k - 1)];
         for (int i = 0; i < r.NTW; ++i)
             if (r.FNVERR[static_cast<std::size_t>(i)] < 1000.0f) return false;
         return true;
@@ -726,9 +730,9 @@ TEST_F(MirsoParts, ReviewEditsSkipFlagsAndWritesThemBackOnlyWhenAsked) {
               "Skip-flag edits written to line.ivx.");
 
     // Edits then Escape: the file is read again and stays as it was.
-    ASSERT_EQ(shared::ivx_write(sFile, log_file::shown), 0);
+    ASSERT_EQ(shared::ivx_write(cf, sFile, log_file::shown), 0);
     const std::string second = slurp(sFile);
-    ASSERT_EQ(shared::m1d_write((dir_ / "line.m1d").string(), log_file::shown), 0);  // the model file the re-read needs
+    ASSERT_EQ(shared::m1d_write(cf, (dir_ / "line.m1d").string(), log_file::shown), 0);  // the model file the re-read needs
     ks::key('P');
     ks::mouse_down(3, 1.0f, 1.6f);
     ks::mouse_up(3, 11.4f, 17.4f);
@@ -756,7 +760,7 @@ TEST_F(MirsoParts, ReviewEditsSkipFlagsAndWritesThemBackOnlyWhenAsked) {
     }
 
     // No soundings: nothing opens.
-    shared::NTrn = 0;
+    cf.NTrn = 0;
     qp::qcc_review(*run, sFile, status);
     EXPECT_EQ(status, 1);
 }

@@ -20,7 +20,16 @@ namespace inl_test {
 // afresh.
 struct fresh_run {
     std::unique_ptr<inloop_inversion::run_state> p = std::make_unique<inloop_inversion::run_state>();
-    void renew() { p = std::make_unique<inloop_inversion::run_state>(); }
+    // The control file and the model arrays stay (a case starts a new run
+    // on the same file), where they were: references to them hold.
+    void renew() {
+        auto cf = std::move(p->cf);
+        auto md = std::move(p->md);
+        std::destroy_at(p.get());
+        std::construct_at(p.get());
+        p->cf = std::move(cf);
+        p->md = std::move(md);
+    }
     inloop_inversion::run_state& operator*() { return *p; }
     inloop_inversion::run_state* operator->() { return p.get(); }
     inloop_inversion::pyl_data::station& st() { return p->pyl_data; }

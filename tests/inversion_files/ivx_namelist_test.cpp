@@ -11,32 +11,32 @@ class IvxNamelist : public ivx_test::IvxTest {
 protected:
     int32_t read(const std::string& text) {
         std::istringstream in(text);
-        return ivx_namelist_read(in, "test.ivx", log_file::shown);
+        return ivx_namelist_read(cf, in, "test.ivx", log_file::shown);
     }
     std::string written() {
         std::ostringstream out;
-        ivx_namelist_write(out);
+        ivx_namelist_write(cf, out);
         return out.str();
     }
 };
 
 TEST_F(IvxNamelist, AnEmptyGroupGivesTheDefaultsAndTheDefaultWaveform) {
     ASSERT_EQ(read("&kaspero\n/\n"), 0);
-    EXPECT_EQ(SurveyType, "Moving-Loop");
-    EXPECT_EQ(NTxWF, 4);
-    EXPECT_FLOAT_EQ(TxWFT0, 250.05f);
-    EXPECT_EQ(LineAzimuth, fMissing);
-    EXPECT_EQ(NumStn, 2048);
+    EXPECT_EQ(cf.SurveyType, "Moving-Loop");
+    EXPECT_EQ(cf.NTxWF, 4);
+    EXPECT_FLOAT_EQ(cf.TxWFT0, 250.05f);
+    EXPECT_EQ(cf.LineAzimuth, fMissing);
+    EXPECT_EQ(cf.NumStn, 2048);
 }
 
 TEST_F(IvxNamelist, NamesInAnyCaseAndBothQuotes) {
     ASSERT_EQ(read("junk before\n &Kaspero\n JOBNAME='A b', jobarea=\"It's\"\n"
                    " Header(2)='second', surveytype='in-loop' /\n"),
               0);
-    EXPECT_EQ(JobName, "A b");
-    EXPECT_EQ(JobArea, "It's");
-    EXPECT_EQ(Header[1], "second");
-    EXPECT_EQ(iSurveyType, 3);
+    EXPECT_EQ(cf.JobName, "A b");
+    EXPECT_EQ(cf.JobArea, "It's");
+    EXPECT_EQ(cf.Header[1], "second");
+    EXPECT_EQ(cf.iSurveyType, 3);
     const std::string log = common_test::read_all(dir.file("kaspero.log"));
     EXPECT_NE(log.find("Input-model-file header:\nFrom KASPERO v4.00j  Date:07/03/2026  Time:09:05:04\nsecond\n"),
               std::string::npos)
@@ -51,34 +51,34 @@ TEST_F(IvxNamelist, ValuesAreLimitedSilently) {
         double expected;
     };
     const Case cases[] = {
-        {"StnScale=-2", &StnScale, nullptr, 2.0},
-        {"StnScale=0", &StnScale, nullptr, 1.0E-6f},
-        {"NTxTurn=0", nullptr, &NTxTurn, 1},
-        {"NTxTurn=99", nullptr, &NTxTurn, 32},
-        {"NIteration=-3", nullptr, &NIteration, 0},
-        {"Niteration=40", nullptr, &NIteration, 32},
-        {"NumStn=5", nullptr, &NumStn, 16},
-        {"NumStn=2000000000", nullptr, &NumStn, 16384},
-        {"NumTW=17", nullptr, &NumTW, 17},
-        {"NumTW=3", nullptr, &NumTW, 16},
-        {"LineAzimuth=400", &LineAzimuth, nullptr, 360.0},
-        {"TxAzimuth=-1.0E32", &TxAzimuth, nullptr, missing_value::FMISSING},
-        {"TxAzimuth=*", &TxAzimuth, nullptr, missing_value::FMISSING},
-        {"TxAzimuth=-400", &TxAzimuth, nullptr, -360.0},
-        {"RepRate=25, TxFreq=5", &TxFreq, nullptr, 25.0},
-        {"RepRate=0, TxFreq=5", &TxFreq, nullptr, 5.0},
-        {"XTxLength=0", &XTxLength, nullptr, 0.1f},
-        {"RxArea=0.5", &RxArea, nullptr, 1.0},
-        {"YRxOffset=-1E10", &YRxOffset, nullptr, -9.9E8f},
-        {"dzWeight=1000", &dzWeight, nullptr, 100.0},
-        {"dpWeight=0", &dpWeight, nullptr, 0.01f},
-        {"ErrorFloor=0", &ErrorFloor, nullptr, 0.1f},
-        {"DataCutoff=1E5", &DataCutoff, nullptr, 9999.9f},
-        {"NumLayer=60", nullptr, &NumLayer, 48},
-        {"NumLayer=-1", nullptr, &NumLayer, 0},
+        {"StnScale=-2", &cf.StnScale, nullptr, 2.0},
+        {"StnScale=0", &cf.StnScale, nullptr, 1.0E-6f},
+        {"NTxTurn=0", nullptr, &cf.NTxTurn, 1},
+        {"NTxTurn=99", nullptr, &cf.NTxTurn, 32},
+        {"NIteration=-3", nullptr, &cf.NIteration, 0},
+        {"Niteration=40", nullptr, &cf.NIteration, 32},
+        {"NumStn=5", nullptr, &cf.NumStn, 16},
+        {"NumStn=2000000000", nullptr, &cf.NumStn, 16384},
+        {"NumTW=17", nullptr, &cf.NumTW, 17},
+        {"NumTW=3", nullptr, &cf.NumTW, 16},
+        {"LineAzimuth=400", &cf.LineAzimuth, nullptr, 360.0},
+        {"TxAzimuth=-1.0E32", &cf.TxAzimuth, nullptr, missing_value::FMISSING},
+        {"TxAzimuth=*", &cf.TxAzimuth, nullptr, missing_value::FMISSING},
+        {"TxAzimuth=-400", &cf.TxAzimuth, nullptr, -360.0},
+        {"RepRate=25, TxFreq=5", &cf.TxFreq, nullptr, 25.0},
+        {"RepRate=0, TxFreq=5", &cf.TxFreq, nullptr, 5.0},
+        {"XTxLength=0", &cf.XTxLength, nullptr, 0.1f},
+        {"RxArea=0.5", &cf.RxArea, nullptr, 1.0},
+        {"YRxOffset=-1E10", &cf.YRxOffset, nullptr, -9.9E8f},
+        {"dzWeight=1000", &cf.dzWeight, nullptr, 100.0},
+        {"dpWeight=0", &cf.dpWeight, nullptr, 0.01f},
+        {"ErrorFloor=0", &cf.ErrorFloor, nullptr, 0.1f},
+        {"DataCutoff=1E5", &cf.DataCutoff, nullptr, 9999.9f},
+        {"NumLayer=60", nullptr, &cf.NumLayer, 48},
+        {"NumLayer=-1", nullptr, &cf.NumLayer, 0},
         // A prior model without its count gets the count from the lists.
-        {"Res0Layer=10,20,30, Thk0Layer=5,6", nullptr, &NumLayer, 3},
-        {"Thk0Layer=5,6,7", nullptr, &NumLayer, 4},
+        {"Res0Layer=10,20,30, Thk0Layer=5,6", nullptr, &cf.NumLayer, 3},
+        {"Thk0Layer=5,6,7", nullptr, &cf.NumLayer, 4},
     };
     for (const auto& c : cases) {
         ASSERT_EQ(read(std::string("&KASPERO\n") + c.items + "\n/\n"), 0) << c.items;
@@ -86,18 +86,18 @@ TEST_F(IvxNamelist, ValuesAreLimitedSilently) {
         EXPECT_EQ(v, c.expected) << c.items;
     }
     ASSERT_EQ(read("&KASPERO\nTxStn=1E12, XTxCenter=-1E12\n/\n"), 0);
-    EXPECT_EQ(TxStn, 9.9E9);
-    EXPECT_EQ(XTxCenter, -9.9E8);
+    EXPECT_EQ(cf.TxStn, 9.9E9);
+    EXPECT_EQ(cf.XTxCenter, -9.9E8);
 }
 
 TEST_F(IvxNamelist, LegacyKeysWinOverTheCurrentOnes) {
     ASSERT_EQ(read("&KASPERO\nJobName='J1', Project='P1', JobFor='F', Client='C', LineName='L', Line='10N'\n/\n"),
               0);
-    EXPECT_EQ(JobName, "P1");
-    EXPECT_EQ(JobFor, "C");
-    EXPECT_EQ(LineName, "10N");
+    EXPECT_EQ(cf.JobName, "P1");
+    EXPECT_EQ(cf.JobFor, "C");
+    EXPECT_EQ(cf.LineName, "10N");
     ASSERT_EQ(read("&KASPERO\nJobName='J2'\n/\n"), 0);
-    EXPECT_EQ(JobName, "J2");  // the legacy keys do not survive a read
+    EXPECT_EQ(cf.JobName, "J2");  // the legacy keys do not survive a read
 }
 
 TEST_F(IvxNamelist, RefusedInputNamesTheLine) {
@@ -137,7 +137,7 @@ TEST_F(IvxNamelist, RefusedInputNamesTheLine) {
 
 TEST_F(IvxNamelist, WriterGoldenAfterAnEmptyRead) {
     ASSERT_EQ(read("&KASPERO\n/\n"), 0);
-    LineAzimuth = 90.0f;
+    cf.LineAzimuth = 90.0f;
     EXPECT_EQ(written(),
               "\"//From KASPERO v4.00j  Date:07/03/2026  Time:09:05:04\"\n"
               "&KASPERO\n"
@@ -164,61 +164,61 @@ TEST_F(IvxNamelist, WriterGoldenAfterAnEmptyRead) {
               "ErrorFloor=1,DataCutoff=100\n"
               "NumStn=0,NumTW=128\n"
               "/\n");
-    ivx_namelist_initialize();
+    ivx_namelist_initialize(cf);
     EXPECT_EQ(written().find("NTxWF="), std::string::npos);  // no waveform yet
 }
 
 TEST_F(IvxNamelist, WhatTheWriterWritesReadsBack) {
-    JobName = "Smith \"Big\" Mine";
-    JobArea = "Area\nTwo";
-    LineName = "10N";
-    Header[1] = "it's here";
-    SurveyType = "Fixed-Loop";
-    iSurveyType = 1;
-    iTemUnit = 2;
-    iLengthUnit = 2;
-    StnScale = 25.0f;
-    LineNumber = 10.5f;
-    LineAzimuth = fMissing;  // left out and read back as missing
-    TxAzimuth = 44.6f;
-    TxFreq = 30.0f;
-    TxRamp = 123.456f;
-    NTxWF = 2;  // a two-point waveform passes the check and must survive
-    TxWFT = {0.0f, 0.5f};
-    TxWFI = {1.0f, 0.0f};
-    TxWFT0 = 0.5f;
-    TxStn = 1234.5;
-    XTxCenter = 500123.46;
-    YRxOffset = -12.34f;
-    NumLayer = 3;
-    Res0Layer = {100.0f, 123456.0f, 0.5f};
-    Res0Error = {10.0f, 20.0f, 30.0f};
-    Thk0Layer = {5.0f, 7.5f};
-    Thk0Error = {50.0f, 60.0f};
+    cf.JobName = "Smith \"Big\" Mine";
+    cf.JobArea = "Area\nTwo";
+    cf.LineName = "10N";
+    cf.Header[1] = "it's here";
+    cf.SurveyType = "Fixed-Loop";
+    cf.iSurveyType = 1;
+    cf.iTemUnit = 2;
+    cf.iLengthUnit = 2;
+    cf.StnScale = 25.0f;
+    cf.LineNumber = 10.5f;
+    cf.LineAzimuth = fMissing;  // left out and read back as missing
+    cf.TxAzimuth = 44.6f;
+    cf.TxFreq = 30.0f;
+    cf.TxRamp = 123.456f;
+    cf.NTxWF = 2;  // a two-point waveform passes the check and must survive
+    cf.TxWFT = {0.0f, 0.5f};
+    cf.TxWFI = {1.0f, 0.0f};
+    cf.TxWFT0 = 0.5f;
+    cf.TxStn = 1234.5;
+    cf.XTxCenter = 500123.46;
+    cf.YRxOffset = -12.34f;
+    cf.NumLayer = 3;
+    cf.Res0Layer = {100.0f, 123456.0f, 0.5f};
+    cf.Res0Error = {10.0f, 20.0f, 30.0f};
+    cf.Thk0Layer = {5.0f, 7.5f};
+    cf.Thk0Error = {50.0f, 60.0f};
     const std::string text = written();
     EXPECT_NE(text.find("JobName=\"Smith \"\"Big\"\" Mine\"\n"), std::string::npos) << text;
     EXPECT_NE(text.find("Header(2)='it''s here',\n"), std::string::npos);
     EXPECT_EQ(text.find("LineAzimuth="), std::string::npos);
 
     ASSERT_EQ(read(text), 0) << errors();
-    EXPECT_EQ(JobName, "Smith \"Big\" Mine");
-    EXPECT_EQ(JobArea, "Area Two");
-    EXPECT_EQ(Header[1], "it's here");
-    EXPECT_EQ(iSurveyType, 1);
-    EXPECT_EQ(TemUnits, "nV/Am2");
-    EXPECT_EQ(LengthUnits, "ft");
-    EXPECT_EQ(LineNumber, 10.5f);
-    EXPECT_EQ(LineAzimuth, fMissing);
-    EXPECT_EQ(TxAzimuth, 45.0f);
-    EXPECT_EQ(TxRamp, 123.456f);  // the transmitter's values keep their digits
-    EXPECT_EQ(NTxWF, 2);
-    EXPECT_EQ(TxWFT[1], 0.5f);
-    EXPECT_EQ(TxStn, 1234.5);
-    EXPECT_EQ(XTxCenter, 500123.5);
-    EXPECT_EQ(YRxOffset, -12.3f);
-    EXPECT_EQ(NumLayer, 3);
-    EXPECT_EQ(Res0Layer[1], 123460.0f);
-    EXPECT_EQ(Thk0Layer[1], 7.5f);
+    EXPECT_EQ(cf.JobName, "Smith \"Big\" Mine");
+    EXPECT_EQ(cf.JobArea, "Area Two");
+    EXPECT_EQ(cf.Header[1], "it's here");
+    EXPECT_EQ(cf.iSurveyType, 1);
+    EXPECT_EQ(cf.TemUnits, "nV/Am2");
+    EXPECT_EQ(cf.LengthUnits, "ft");
+    EXPECT_EQ(cf.LineNumber, 10.5f);
+    EXPECT_EQ(cf.LineAzimuth, fMissing);
+    EXPECT_EQ(cf.TxAzimuth, 45.0f);
+    EXPECT_EQ(cf.TxRamp, 123.456f);  // the transmitter's values keep their digits
+    EXPECT_EQ(cf.NTxWF, 2);
+    EXPECT_EQ(cf.TxWFT[1], 0.5f);
+    EXPECT_EQ(cf.TxStn, 1234.5);
+    EXPECT_EQ(cf.XTxCenter, 500123.5);
+    EXPECT_EQ(cf.YRxOffset, -12.3f);
+    EXPECT_EQ(cf.NumLayer, 3);
+    EXPECT_EQ(cf.Res0Layer[1], 123460.0f);
+    EXPECT_EQ(cf.Thk0Layer[1], 7.5f);
     // The prior model survives the next write too.
     EXPECT_NE(written().find("Res0Layer=100,1.2346E+5,0.5\nRes0Error=10,20,30\nThk0Layer=5,7.5\n"), std::string::npos);
 }

@@ -12,10 +12,11 @@ using namespace ivx_data;
 
 class IvxRecords : public common_test::CommonTest {
 protected:
+    ivx_data::control_file cf;  // the control file the test works on
     common_test::ScratchDir dir;
     void SetUp() override {
         CommonTest::SetUp();
-        ivx_data::reset();
+        ivx_data::reset(cf);
     }
 };
 
@@ -43,27 +44,27 @@ void expect_reset(const trn_rec& r) {
 }
 
 TEST_F(IvxRecords, AllocationOnlyGrowsAndResetsEveryRecord) {
-    ASSERT_EQ(ivx_allocate_htrn(20), 0);
-    EXPECT_EQ(MTrn, 20);
-    hTrn[19].NTW = 7;
-    hTrn[19].FTWW[3] = 2.0f;
-    NTrn = 20;
-    ASSERT_EQ(ivx_allocate_htrn(10), 0);
-    EXPECT_EQ(MTrn, 20);
-    EXPECT_EQ(hTrn.size(), 20u);
-    EXPECT_EQ(NTrn, 0);
-    for (const auto& r : hTrn) expect_reset(r);
+    ASSERT_EQ(ivx_allocate_htrn(cf, 20), 0);
+    EXPECT_EQ(cf.MTrn, 20);
+    cf.hTrn[19].NTW = 7;
+    cf.hTrn[19].FTWW[3] = 2.0f;
+    cf.NTrn = 20;
+    ASSERT_EQ(ivx_allocate_htrn(cf, 10), 0);
+    EXPECT_EQ(cf.MTrn, 20);
+    EXPECT_EQ(cf.hTrn.size(), 20u);
+    EXPECT_EQ(cf.NTrn, 0);
+    for (const auto& r : cf.hTrn) expect_reset(r);
 }
 
 // The caller reports the failure with the message the records give.
 TEST_F(IvxRecords, FailedAllocationIsReportedAndLeavesNoRecords) {
     if (common_test::read_all("/proc/sys/vm/overcommit_memory").rfind("1", 0) == 0)
         GTEST_SKIP() << "the system grants any allocation";
-    ASSERT_EQ(ivx_allocate_htrn(4), 0);
+    ASSERT_EQ(ivx_allocate_htrn(cf, 4), 0);
     const int32_t n = std::numeric_limits<int32_t>::max();
-    EXPECT_EQ(ivx_allocate_htrn(n), 1);
-    EXPECT_EQ(MTrn, 0);
-    EXPECT_EQ(NTrn, 0);
+    EXPECT_EQ(ivx_allocate_htrn(cf, n), 1);
+    EXPECT_EQ(cf.MTrn, 0);
+    EXPECT_EQ(cf.NTrn, 0);
     log_file::logerr(htrn_allocation_failed(n));
     const std::string err = common_test::read_all(dir.file("temtest.err"));
     EXPECT_NE(err.find("IVX_Allocate_hTrn.ERROR"), std::string::npos);
@@ -71,15 +72,15 @@ TEST_F(IvxRecords, FailedAllocationIsReportedAndLeavesNoRecords) {
 }
 
 TEST_F(IvxRecords, SearchAppendsFindsAndOverflows) {
-    ASSERT_EQ(ivx_allocate_htrn(5), 0);
+    ASSERT_EQ(ivx_allocate_htrn(cf, 5), 0);
     int32_t pos = 0;
-    EXPECT_EQ(ivx_search_txrx(7.0, 7.5f, 1000.0, pos), 1);
+    EXPECT_EQ(ivx_search_txrx(cf, 7.0, 7.5f, 1000.0, pos), 1);
     EXPECT_EQ(pos, 1);
-    EXPECT_EQ(hTrn[0].DTXSTN, 7.0);
-    EXPECT_EQ(hTrn[0].FTXFREQ, 7.5f);
-    EXPECT_EQ(hTrn[0].DRXSTN, 1000.0);
-    EXPECT_EQ(hTrn[0].DSRX, dMissing);  // nothing else is touched
-    EXPECT_EQ(ivx_search_txrx(7.0, 7.5f, 1000.0, pos), 0);
+    EXPECT_EQ(cf.hTrn[0].DTXSTN, 7.0);
+    EXPECT_EQ(cf.hTrn[0].FTXFREQ, 7.5f);
+    EXPECT_EQ(cf.hTrn[0].DRXSTN, 1000.0);
+    EXPECT_EQ(cf.hTrn[0].DSRX, dMissing);  // nothing else is touched
+    EXPECT_EQ(ivx_search_txrx(cf, 7.0, 7.5f, 1000.0, pos), 0);
     EXPECT_EQ(pos, 1);
 
     struct Case {
@@ -94,27 +95,27 @@ TEST_F(IvxRecords, SearchAppendsFindsAndOverflows) {
         {1000.0, 7.5001f, 1},         // another frequency: another record
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(ivx_search_txrx(7.0, c.freq, c.rx, pos), c.status) << c.rx << " " << c.freq;
+        EXPECT_EQ(ivx_search_txrx(cf, 7.0, c.freq, c.rx, pos), c.status) << c.rx << " " << c.freq;
     }
-    EXPECT_EQ(NTrn, 3);
+    EXPECT_EQ(cf.NTrn, 3);
 }
 
 TEST_F(IvxRecords, FullArrayReplacesTheLastRecordsKeys) {
-    ASSERT_EQ(ivx_allocate_htrn(3), 0);
+    ASSERT_EQ(ivx_allocate_htrn(cf, 3), 0);
     int32_t pos = 0;
-    for (double rx : {1.0, 2.0, 3.0}) ivx_search_txrx(1.0, 1.0f, rx, pos);
-    EXPECT_EQ(ivx_search_txrx(1.0, 1.0f, 4.0, pos), 2);
+    for (double rx : {1.0, 2.0, 3.0}) ivx_search_txrx(cf, 1.0, 1.0f, rx, pos);
+    EXPECT_EQ(ivx_search_txrx(cf, 1.0, 1.0f, 4.0, pos), 2);
     EXPECT_EQ(pos, 3);
-    EXPECT_EQ(NTrn, 3);
-    EXPECT_EQ(hTrn[2].DRXSTN, 4.0);
+    EXPECT_EQ(cf.NTrn, 3);
+    EXPECT_EQ(cf.hTrn[2].DRXSTN, 4.0);
 }
 
 TEST_F(IvxRecords, NothingAllocatedMeansNoRecordToFill) {
     int32_t pos = -1;
-    EXPECT_EQ(ivx_search_txrx(1.0, 1.0f, 1.0, pos), 2);
+    EXPECT_EQ(ivx_search_txrx(cf, 1.0, 1.0f, 1.0, pos), 2);
     EXPECT_EQ(pos, 0);
-    ivx_initialize_htrn();
-    EXPECT_EQ(NTrn, 0);
+    ivx_initialize_htrn(cf);
+    EXPECT_EQ(cf.NTrn, 0);
 }
 
 }  // namespace

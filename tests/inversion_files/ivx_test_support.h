@@ -14,13 +14,14 @@ namespace ivx_test {
 
 class IvxTest : public common_test::CommonTest {
 protected:
+    ivx_data::control_file cf;  // the control file the test works on
     common_test::ScratchDir dir;
 
     void SetUp() override {
         CommonTest::SetUp();
         prg::set(prg::id::kaspero);
         clock_util::set_fixed({2026, 3, 7, 9, 5, 4});
-        ivx_data::reset();
+        ivx_data::reset(cf);
         mdp_data::reset();
     }
     void TearDown() override {

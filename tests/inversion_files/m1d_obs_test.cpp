@@ -1,7 +1,9 @@
 #include "tests/inversion_files/ivx_test_support.h"
 #include "kit/kit.h"
 
-#include "inversion_files/ivx_files.h"
+#include "inversion_files/files_shared.h"
+#include "inversion_files/m1d_file.h"
+#include "inversion_files/obs_file.h"
 
 #include <array>
 #include <filesystem>
@@ -15,8 +17,8 @@ class ModelFiles : public ivx_test::IvxTest {
 protected:
     // A sounding with its stations, position and elevation.
     trn_rec& add(double stn, double rx, double tx, double east, double north, double elev) {
-        if (MTrn == 0) ivx_allocate_htrn(16);
-        trn_rec& r = hTrn[static_cast<std::size_t>(NTrn++)];
+        if (cf.MTrn == 0) ivx_allocate_htrn(cf, 16);
+        trn_rec& r = cf.hTrn[static_cast<std::size_t>(cf.NTrn++)];
         r.DSRX = stn;
         r.DRXSTN = rx;
         r.DTXSTN = tx;
@@ -47,7 +49,7 @@ TEST_F(ModelFiles, ModelFileLayout) {
     layers(c, {10, 20, 30}, {100, 10, 50});
     c.NLSEEN = 1;  // the data see the first layer only: the two below are marked
     const std::string f = dir.file("line.m1d");
-    ASSERT_EQ(m1d_write(f, log_file::shown), 0);
+    ASSERT_EQ(m1d_write(cf, f, log_file::shown), 0);
     EXPECT_EQ(lines(f), (std::vector<std::string>{
                             "Station,RxStn,TxStn,East,North,Zinv,ResInv,Res0,Rerr0,dzW,Rerr,Rsns,Seen",
                             "\"From KASPERO v4.00j  Date:07/03/2026  Time:09:05:04\"",
@@ -75,20 +77,20 @@ TEST_F(ModelFiles, ModelFileRoundTrip) {
     a.NLSEEN = 3;
     trn_rec& b = add(2, 2, 1, 0, 0, 0);
     layers(b, {5}, {3});
-    const std::vector<trn_rec> before(hTrn.begin(), hTrn.begin() + NTrn);
+    const std::vector<trn_rec> before(cf.hTrn.begin(), cf.hTrn.begin() + cf.NTrn);
     const std::string f = dir.file("r.m1d");
-    ASSERT_EQ(m1d_write(f, log_file::shown), 0);
+    ASSERT_EQ(m1d_write(cf, f, log_file::shown), 0);
     for (std::size_t i = 0; i < before.size(); ++i) {  // the soundings without their models
-        hTrn[i] = trn_rec();
-        hTrn[i].DSRX = before[i].DSRX;
-        hTrn[i].DRXSTN = before[i].DRXSTN;
-        hTrn[i].DTXSTN = before[i].DTXSTN;
+        cf.hTrn[i] = trn_rec();
+        cf.hTrn[i].DSRX = before[i].DSRX;
+        cf.hTrn[i].DRXSTN = before[i].DRXSTN;
+        cf.hTrn[i].DTXSTN = before[i].DTXSTN;
     }
-    MLayer = 2;
-    ASSERT_EQ(m1d_read(f, log_file::shown), 0);
+    cf.MLayer = 2;
+    ASSERT_EQ(m1d_read(cf, f, log_file::shown), 0);
     for (int i = 0; i < 2; ++i) {
         const trn_rec& x = before[static_cast<std::size_t>(i)];
-        const trn_rec& y = hTrn[static_cast<std::size_t>(i)];
+        const trn_rec& y = cf.hTrn[static_cast<std::size_t>(i)];
         ASSERT_EQ(y.NLAYER, x.NLAYER);
         EXPECT_EQ(layers_seen(y), layers_seen(x));
         float top = 0.0f;
@@ -104,7 +106,7 @@ TEST_F(ModelFiles, ModelFileRoundTrip) {
             EXPECT_EQ(y.FRSNS[j], x.FRSNS[j]);
         }
     }
-    EXPECT_EQ(MLayer, 4);
+    EXPECT_EQ(cf.MLayer, 4);
     EXPECT_NE(common_test::read_all(dir.file("kaspero.log")).find("2 layered-models read from r.m1d\n"),
               std::string::npos);
 }
@@ -113,7 +115,7 @@ TEST_F(ModelFiles, BlocksFindTheirSoundingsByStationTriple) {
     add(10, 10, 1, 0, 0, 0);
     add(20, 20, 1, 0, 0, 0);
     add(30, 30, 2, 0, 0, 0);
-    hTrn[2].NLAYER = 9;  // a record no block names keeps its model
+    cf.hTrn[2].NLAYER = 9;  // a record no block names keeps its model
     const std::string f = write("m.m1d",
                                 "Rsns,resinv(ohm-m),ZINV,Station,RxStn,TxStn,Other\n"
                                 "\"origin line\"\n"
@@ -125,8 +127,8 @@ TEST_F(ModelFiles, BlocksFindTheirSoundingsByStationTriple) {
                                 "0,1,-2,99,99,1,x\n"
                                 "0,1,100,10,10,1,x\n"
                                 "0,5,90,10,10,1,x\n");
-    ASSERT_EQ(m1d_read(f, log_file::shown), 0);
-    const trn_rec& b = hTrn[1];
+    ASSERT_EQ(m1d_read(cf, f, log_file::shown), 0);
+    const trn_rec& b = cf.hTrn[1];
     ASSERT_EQ(b.NLAYER, 2);
     EXPECT_EQ(b.FRES[0], 1.0E6f);
     EXPECT_EQ(b.FRES0[0], 1.0E6f);  // no prior column: the resistivity
@@ -140,9 +142,9 @@ TEST_F(ModelFiles, BlocksFindTheirSoundingsByStationTriple) {
     EXPECT_EQ(b.FRSNS[1], 100.0f);
     EXPECT_EQ(b.FTHK[1], 10.0f);
     EXPECT_EQ(layers_seen(b), 2);  // a file without Seen: every layer seen
-    EXPECT_EQ(hTrn[0].NLAYER, 1);
-    EXPECT_EQ(hTrn[0].FTHK[0], 20.0f);
-    EXPECT_EQ(hTrn[2].NLAYER, 9);
+    EXPECT_EQ(cf.hTrn[0].NLAYER, 1);
+    EXPECT_EQ(cf.hTrn[0].FTHK[0], 20.0f);
+    EXPECT_EQ(cf.hTrn[2].NLAYER, 9);
     EXPECT_NE(common_test::read_all(dir.file("kaspero.log")).find("3 layered-models read from m.m1d\n"),
               std::string::npos);
 }
@@ -161,8 +163,8 @@ TEST_F(ModelFiles, ValuesThatAreNoResistivityAreTakenAsMissingAndSaid) {
                                 "10,10,1,-45,NaN\n"
                                 "10,10,1,-55,*\n"
                                 "10,10,1,-65,70\n");
-    ASSERT_EQ(m1d_read(f, log_file::shown), 0);
-    const trn_rec& r = hTrn[0];
+    ASSERT_EQ(m1d_read(cf, f, log_file::shown), 0);
+    const trn_rec& r = cf.hTrn[0];
     ASSERT_EQ(r.NLAYER, 7);
     for (int j = 0; j < 6; ++j) EXPECT_EQ(r.FRES[static_cast<std::size_t>(j)], 1.0E-4f) << j;
     EXPECT_EQ(r.FRES[6], 70.0f);
@@ -177,46 +179,46 @@ TEST_F(ModelFiles, ValuesThatAreNoResistivityAreTakenAsMissingAndSaid) {
 
 TEST_F(ModelFiles, ModelFileReadingRules) {
     add(10, 10, 10, 0, 0, 0);
-    SurveyType = "In-Loop";
-    iSurveyType = 3;
+    cf.SurveyType = "In-Loop";
+    cf.iSurveyType = 3;
     // No label line: the writer's order; the transmitter column does not count in-loop.
     std::string f = write("a.m1d", "10,10,77,0,0,0,5\n10,10,77,0,0,-1,6\n");
-    ASSERT_EQ(m1d_read(f, log_file::shown), 0);
-    ASSERT_EQ(hTrn[0].NLAYER, 1);
-    EXPECT_EQ(hTrn[0].FRES[0], 6.0f);
+    ASSERT_EQ(m1d_read(cf, f, log_file::shown), 0);
+    ASSERT_EQ(cf.hTrn[0].NLAYER, 1);
+    EXPECT_EQ(cf.hTrn[0].FRES[0], 6.0f);
 
     // A label line without Zinv stops the reading up to the next good one.
     f = write("b.m1d",
               "Station,RxStn,TxStn,ResInv\n10,10,10,1\n10,10,10,2\n"
               "Station,Zinv,ResInv\n10,0,3\n10,-1,4\n");
-    ASSERT_EQ(m1d_read(f, log_file::shown), 0);
-    EXPECT_EQ(hTrn[0].FRES[0], 4.0f);
+    ASSERT_EQ(m1d_read(cf, f, log_file::shown), 0);
+    EXPECT_EQ(cf.hTrn[0].FRES[0], 4.0f);
     EXPECT_TRUE(reported(" ERROR: Missing expected column labels in line 1\n Station,RxStn,TxStn,ResInv\n"))
         << errors();
 
     // Two blocks of one triple in a row are one block; at most 48 layers.
     std::string text = "Station,Zinv,ResInv\n10,0,1\n10,-1,2\n10,0,3\n";
     for (int k = 0; k < 60; ++k) text += "10,-" + std::to_string(k + 2) + ",9\n";
-    ASSERT_EQ(m1d_read(write("c.m1d", text), log_file::shown), 0);
-    EXPECT_EQ(hTrn[0].NLAYER, 48);
-    EXPECT_EQ(hTrn[0].FRES[1], 3.0f);
+    ASSERT_EQ(m1d_read(cf, write("c.m1d", text), log_file::shown), 0);
+    EXPECT_EQ(cf.hTrn[0].NLAYER, 48);
+    EXPECT_EQ(cf.hTrn[0].FRES[1], 3.0f);
 
     // A missing Zinv: under a set surface row the thickness hits its upper bound,
     // under a missing one its lower bound.
-    ASSERT_EQ(m1d_read(write("d.m1d", "Station,Zinv,ResInv\n10,0,1\n10,*,2\n"), log_file::shown), 0);
-    EXPECT_EQ(hTrn[0].FTHK[0], 99999.9f);
-    ASSERT_EQ(m1d_read(write("e.m1d", "Station,Zinv,ResInv\n10,*,1\n10,*,2\n"), log_file::shown), 0);
-    EXPECT_EQ(hTrn[0].FTHK[0], 0.1f);
+    ASSERT_EQ(m1d_read(cf, write("d.m1d", "Station,Zinv,ResInv\n10,0,1\n10,*,2\n"), log_file::shown), 0);
+    EXPECT_EQ(cf.hTrn[0].FTHK[0], 99999.9f);
+    ASSERT_EQ(m1d_read(cf, write("e.m1d", "Station,Zinv,ResInv\n10,*,1\n10,*,2\n"), log_file::shown), 0);
+    EXPECT_EQ(cf.hTrn[0].FTHK[0], 0.1f);
 }
 
 TEST_F(ModelFiles, ModelFileStatus) {
     write("LINE.M1D", "Station,Zinv,ResInv\n10,0,1\n10,-1,2\n");
-    EXPECT_EQ(m1d_read(dir.file("line.m1d"), log_file::shown), 1);  // no soundings: nothing opened
+    EXPECT_EQ(m1d_read(cf, dir.file("line.m1d"), log_file::shown), 1);  // no soundings: nothing opened
     EXPECT_FALSE(std::filesystem::exists(dir.file("kaspero.log")));
     add(10, 10, 10, 0, 0, 0);
-    EXPECT_EQ(m1d_read(dir.file("none.m1d"), log_file::shown), 2);
-    EXPECT_EQ(m1d_read(dir.file("line.m1d"), log_file::shown), 0);  // found case-blind
-    EXPECT_EQ(hTrn[0].NLAYER, 1);
+    EXPECT_EQ(m1d_read(cf, dir.file("none.m1d"), log_file::shown), 2);
+    EXPECT_EQ(m1d_read(cf, dir.file("line.m1d"), log_file::shown), 0);  // found case-blind
+    EXPECT_EQ(cf.hTrn[0].NLAYER, 1);
 }
 
 TEST_F(ModelFiles, ObservedVersusCalculated) {
@@ -237,7 +239,7 @@ TEST_F(ModelFiles, ObservedVersusCalculated) {
     r.FARMOD[0] = 44.1f;
     r.FAROBS[1] = 0.0f;
     const std::string f = dir.file("a.obs");
-    ASSERT_EQ(obs_write(f, log_file::shown), 0);
+    ASSERT_EQ(obs_write(cf, f, log_file::shown), 0);
     EXPECT_EQ(lines(f),
               (std::vector<std::string>{
                   "Station,East,North,Elevation,RxStn,TxStn,TWcenter,TWwidth,TEMobs,TEMerr,TEMwgtX,TEMwgtY,TEMwgtZ,"
@@ -259,10 +261,10 @@ TEST_F(ModelFiles, FixedLoopFilesHoldTheSoundingsOfOneTransmitter) {
         "10,0,0,0,10,2,0.1,0.1,5,5\n"
         "20,0,0,0,20,2,0.1,0.1,5,5\n20,0,0,0,20,2,0.2,0.1,4,5\n";
     std::string f = write("fx.ivx", "&KASPERO SurveyType='Fixed-Loop', TEMUnits='nV/Am2' /\n" + data);
-    ASSERT_EQ(ivx_read(f, log_file::shown), 0);
-    ASSERT_EQ(NTrn, 4);
-    EXPECT_EQ(TxStn, 2.0);  // the last row's transmitter
-    for (auto& r : hTrn) {
+    ASSERT_EQ(ivx_read(cf, f, log_file::shown), 0);
+    ASSERT_EQ(cf.NTrn, 4);
+    EXPECT_EQ(cf.TxStn, 2.0);  // the last row's transmitter
+    for (auto& r : cf.hTrn) {
         r.NLAYER = 1;
         r.FTHK[0] = 10;
         r.FRES[0] = 100;
@@ -281,9 +283,9 @@ TEST_F(ModelFiles, FixedLoopFilesHoldTheSoundingsOfOneTransmitter) {
         p.erase(std::unique(p.begin(), p.end()), p.end());
         return p;
     };
-    ASSERT_EQ(ivx_write(dir.file("out.ivx"), log_file::shown), 0);
-    ASSERT_EQ(m1d_write(dir.file("out.m1d"), log_file::shown), 0);
-    ASSERT_EQ(obs_write(dir.file("out.obs"), log_file::shown), 0);
+    ASSERT_EQ(ivx_write(cf, dir.file("out.ivx"), log_file::shown), 0);
+    ASSERT_EQ(m1d_write(cf, dir.file("out.m1d"), log_file::shown), 0);
+    ASSERT_EQ(obs_write(cf, dir.file("out.obs"), log_file::shown), 0);
     const std::vector<std::string> want{"10/2", "20/2"};
     const auto ivx = lines(dir.file("out.ivx"));
     const auto head = static_cast<int>(std::find(ivx.begin(), ivx.end(), "/") - ivx.begin()) + 2;
@@ -293,8 +295,8 @@ TEST_F(ModelFiles, FixedLoopFilesHoldTheSoundingsOfOneTransmitter) {
     EXPECT_EQ(lines(dir.file("out.obs")).size(), 2u + 3u);  // the windows of the two soundings
 
     // Every other survey type writes every sounding.
-    iSurveyType = 2;
-    ASSERT_EQ(obs_write(dir.file("all.obs"), log_file::shown), 0);
+    cf.iSurveyType = 2;
+    ASSERT_EQ(obs_write(cf, dir.file("all.obs"), log_file::shown), 0);
     EXPECT_EQ(lines(dir.file("all.obs")).size(), 2u + 6u);
 }
 

@@ -36,7 +36,7 @@ protected:
         fortran_format::register_with_kit();
         load();
         std::string d, t;
-        qcc_plot_initialize(d, t);
+        qcc_plot_initialize(cf, d, t);
     }
     void TearDown() override {
         if (!kit::qt::running()) return;
@@ -44,8 +44,8 @@ protected:
         ReviewTest::TearDown();
     }
 
-    static std::vector<float> errors(int i) {
-        const auto& r = ivx_data::hTrn[static_cast<std::size_t>(i - 1)];
+    std::vector<float> errors(int i) const {
+        const auto& r = cf.hTrn[static_cast<std::size_t>(i - 1)];
         return std::vector<float>(r.FNVERR.begin(), r.FNVERR.begin() + r.NTW);
     }
     static QDialog* review() { return kit::qt::dialog_widget(IDD_REVIEW); }
@@ -73,7 +73,7 @@ TEST_F(QtKasperoReview, AUsersSessionEditsSkipsStepsAndSetsLimits) {
              kit::IGrUnitsToPixels(x, y, px, py);
              QTest::mouseClick(kit::qt::canvas_of(0), Qt::LeftButton, {}, QPoint(px, py));
          }},
-        {[] { return program_waits() && errors(1)[1] == 1005; }, [] { press(review(), 1059); }},
+        {[this] { return program_waits() && errors(1)[1] == 1005; }, [] { press(review(), 1059); }},
         {[&] { return program_waits() && win.ISTN == 2; }, [&] { press(review(), 1081); }},
         {[] {
              auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
@@ -97,7 +97,7 @@ TEST_F(QtKasperoReview, AUsersSessionEditsSkipsStepsAndSetsLimits) {
          }},
     });
     const std::string before = common_test::read_all(sIvx);
-    EXPECT_EQ(qcc_review(sIvx), 0);
+    EXPECT_EQ(qcc_review(cf, marks, sIvx), 0);
     EXPECT_EQ(win.ISTN, 2);
     EXPECT_FLOAT_EQ(win.FTMIN, 1.0f);
     EXPECT_FLOAT_EQ(win.FTMAX, 10.0f);

@@ -43,13 +43,13 @@ protected:
         fortran_format::register_with_kit();
         kit::WInitialise();
         kit::WindowOpen(7, -1, -1, 800, 600, 0, "MIRSO");
-        ::ivx_data::reset();
-        iv::md.reset();
-        ::ivx_data::ivx_allocate_htrn(3);
-        ::ivx_data::NTrn = 3;
-        ::ivx_data::iTemUnit = 2;
+        ::ivx_data::reset(cf);
+        md.reset();
+        ::ivx_data::ivx_allocate_htrn(cf, 3);
+        cf.NTrn = 3;
+        cf.iTemUnit = 2;
         for (int i = 0; i < 3; ++i) {
-            auto& r = ::ivx_data::hTrn[static_cast<std::size_t>(i)];
+            auto& r = cf.hTrn[static_cast<std::size_t>(i)];
             r.DSRX = r.DRXSTN = r.DTXSTN = 100.0 * (i + 1);
             r.NTW = 5;
             float t = 0.1f;
@@ -60,7 +60,7 @@ protected:
                 r.FNVERR[static_cast<std::size_t>(k)] = 5.0f;
             }
         }
-        iv::md.size_to_soundings();
+        md.size_to_soundings(cf);
         sFile_ = (std::filesystem::temp_directory_path() / "mirso_qt_review.ivx").string();
     }
     void TearDown() override {
@@ -79,6 +79,8 @@ protected:
     std::string sFile_;
     std::unique_ptr<inloop_inversion::run_state> run_ = std::make_unique<inloop_inversion::run_state>();
     pd::station& st_ = run_->pyl_data;
+    ::ivx_data::control_file& cf = run_->cf;
+    inloop_inversion::ivx_data::models& md = run_->md;
 };
 
 TEST_F(QtMirsoReview, TrackbarStepsThroughTheSoundings) {

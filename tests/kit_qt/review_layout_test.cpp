@@ -245,11 +245,11 @@ TEST_F(QtReviewLayout, BraxenolProgressPlot) {
     ASSERT_NE(entry, nullptr);
     open_main_window("braxenol", 30001, "BRAXENOL");
     std::string file = (dir_ / (std::string(kLine) + ".ivx")).string();
-    ASSERT_EQ(engine::read_model(file), 0);
     engine::run_state run;
-    EXPECT_EQ(run.inv_data.inv_data_allocate(), 0);
+    ASSERT_EQ(engine::read_model(run.cf, file), 0);
+    EXPECT_EQ(run.inv_data.inv_data_allocate(run.cf), 0);
     run.tem_dbdt.observer = engine::inv_plot::iteration_plotter(run);  // as the program
-    ASSERT_TRUE(engine::invert_sounding(run, ivx_data::NTrn));
+    ASSERT_TRUE(engine::invert_sounding(run, run.cf.NTrn));
     ASSERT_TRUE(settle([] { return kit::qt::canvas_of(0)->isVisible(); }));
     check_picture(0, "braxenol_progress");
 }
@@ -259,9 +259,11 @@ TEST_F(QtReviewLayout, KasperoReview) {
     copy_data("review/line10", kLine, {".ivx", ".m1d"});
     open_main_window("kaspero", 0, "KASPERO");
     std::string file = (dir_ / (std::string(kLine) + ".ivx")).string();
-    ASSERT_EQ(kaspero_model::read_model(file), 0);
+    ivx_data::control_file cf;
+    kaspero_model::file_marks marks;
+    ASSERT_EQ(kaspero_model::read_model(cf, marks, file), 0);
     std::string date, time;
-    review_plots::qcc_window::qcc_plot_initialize(date, time);
+    review_plots::qcc_window::qcc_plot_initialize(cf, date, time);
     session({{[] { return program_waits() && shown(review_plots::qcc_window::IDD_REVIEW); },
               [] {
                   check_picture(0, "kaspero_review");
@@ -269,24 +271,26 @@ TEST_F(QtReviewLayout, KasperoReview) {
                   press(review_plots::qcc_window::IDD_REVIEW, 1068);
               }}},
             20000);
-    EXPECT_EQ(front_end::qcc_plot::qcc_review(file), 0);
+    EXPECT_EQ(front_end::qcc_plot::qcc_review(cf, marks, file), 0);
 }
 
 TEST_F(QtReviewLayout, MirsoReviewAndProgressPlot) {
     prg::set(prg::id::mirso);
     open_main_window("mirso", 0, "MIRSO");
     namespace iv = inloop_inversion::ivx_data;
-    const std::string file = setup_.read_mirso_line();
-    ASSERT_FALSE(::testing::Test::HasFailure());
     const auto run = std::make_unique<inloop_inversion::run_state>();
+    const std::string file = setup_.read_mirso_line(*run);
+    ASSERT_FALSE(::testing::Test::HasFailure());
+    auto& cf = run->cf;
+    auto& md = run->md;
 
     // The plot of the layered inversion's passes: the background model and
     // two restarts of the last sounding, each with its residual.
-    const int32_t k = ::ivx_data::NTrn;
-    const auto& r = ::ivx_data::hTrn[static_cast<std::size_t>(k - 1)];
+    const int32_t k = cf.NTrn;
+    const auto& r = cf.hTrn[static_cast<std::size_t>(k - 1)];
     std::vector<iv::hm1d> passes;
     for (int pass = 0; pass < 3; ++pass) {
-        iv::hm1d m = iv::md.hL1D[static_cast<std::size_t>(k - 1)];
+        iv::hm1d m = md.hL1D[static_cast<std::size_t>(k - 1)];
         m.iTrn = k;
         m.NTW = std::min(r.NTW, iv::MTW);
         for (int32_t i = 0; i < m.NTW; ++i) {
@@ -298,7 +302,7 @@ TEST_F(QtReviewLayout, MirsoReviewAndProgressPlot) {
         passes.push_back(m);
     }
     int32_t status = 0;
-    inloop_inversion::m1d_plot::m1d_plot_show(run->m1d_plot, 3, passes, status);
+    inloop_inversion::m1d_plot::m1d_plot_show(cf, md, run->m1d_plot, 3, passes, status);
     ASSERT_EQ(status, 0);
     ASSERT_TRUE(settle([] { return kit::qt::canvas_of(0)->isVisible(); }));
     check_picture(0, "mirso_progress");

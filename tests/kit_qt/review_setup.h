@@ -17,6 +17,7 @@
 #include <string>
 
 #include "common/fortran_format.h"
+#include "inloop_inversion/run_state.h"
 #include "common/log_file.h"
 #include "common/prg.h"
 #include "common/stop_program.h"
@@ -67,27 +68,29 @@ public:
                                        std::filesystem::copy_options::overwrite_existing);
     }
 
-    // Mirso's control file and models of the example line, with the
-    // responses and residuals a run computes for its models; the control file.
-    std::string read_mirso_line() const {
+    // Mirso's control file and models of the example line into the run, with
+    // the responses and residuals a run computes for its models; the control
+    // file.
+    std::string read_mirso_line(inloop_inversion::run_state& run) const {
         copy_data("review/line10", kLine, {".ivx", ".m1d"});
         copy_data("review/line10", std::string(kLine) + "L", {".m1d"});
         namespace iv = inloop_inversion::ivx_data;
-        iv::md.reset();
+        auto& cf = run.cf;
+        auto& md = run.md;
         std::string file = (dir_ / (std::string(kLine) + ".ivx")).string();
-        EXPECT_EQ(inloop_inversion::read_model(file), 0);
-        EXPECT_EQ(iv::m1d_read((dir_ / (std::string(kLine) + "L.m1d")).string()), 0);
-        EXPECT_GE(iv::md.NL1D, 1);
-        for (auto* models : {&iv::md.hS1D, &iv::md.hL1D})
+        EXPECT_EQ(inloop_inversion::read_model(cf, md, file), 0);
+        EXPECT_EQ(iv::m1d_read(cf, md, (dir_ / (std::string(kLine) + "L.m1d")).string()), 0);
+        EXPECT_GE(md.NL1D, 1);
+        for (auto* models : {&md.hS1D, &md.hL1D})
             for (std::size_t q = 0; q < models->size(); ++q) {
                 iv::hm1d& m = (*models)[q];
-                const auto& r = ::ivx_data::hTrn[q];
+                const auto& r = cf.hTrn[q];
                 m.NTW = std::min(r.NTW, iv::MTW);
                 for (int32_t i = 0; i < m.NTW; ++i) {
                     m.fTime[static_cast<std::size_t>(i)] = r.FTWC[static_cast<std::size_t>(i)];
                     m.fCalc[static_cast<std::size_t>(i)] = r.FNVMOD[static_cast<std::size_t>(i)];
                 }
-                m.fMisfit = models == &iv::md.hS1D ? 1.21f : 1.05f;
+                m.fMisfit = models == &md.hS1D ? 1.21f : 1.05f;
             }
         return file;
     }

@@ -155,19 +155,21 @@ TEST_F(ReviewTextsClear, KasperoReviewAndPlanView) {
     prg::set(prg::id::kaspero);
     std::string file = copy_data(kLine, {".ivx", ".m1d"});
     open_main_window("kaspero", 0, "KASPERO");
-    ASSERT_EQ(kaspero_model::read_model(file), 0);
-    ASSERT_EQ(review_plots::qcm_plot::plot_map_view(file), 0);
+    ivx_data::control_file cf;
+    kaspero_model::file_marks marks;
+    ASSERT_EQ(kaspero_model::read_model(cf, marks, file), 0);
+    ASSERT_EQ(review_plots::qcm_plot::plot_map_view(cf, file), 0);
     expect_clear("kaspero_plan");
 
     std::string date, time;
-    review_plots::qcc_window::qcc_plot_initialize(date, time);
+    review_plots::qcc_window::qcc_plot_initialize(cf, date, time);
     session({{[] { return program_waits() && shown(review_plots::qcc_window::IDD_REVIEW); },
               [] {
                   expect_clear("kaspero_review");
                   close_tool(review_plots::qcc_window::IDD_REVIEW, 1068);
               }}},
             20000);
-    EXPECT_EQ(front_end::qcc_plot::qcc_review(file), 0);
+    EXPECT_EQ(front_end::qcc_plot::qcc_review(cf, marks, file), 0);
 }
 
 TEST_F(ReviewTextsClear, BraxenolProgressPlot) {
@@ -176,11 +178,11 @@ TEST_F(ReviewTextsClear, BraxenolProgressPlot) {
     void (*volatile entry)() = &engine::braxenol;  // the engine's resources
     ASSERT_NE(entry, nullptr);
     open_main_window("braxenol", 30001, "BRAXENOL");
-    ASSERT_EQ(engine::read_model(file), 0);
     engine::run_state run;
-    EXPECT_EQ(run.inv_data.inv_data_allocate(), 0);
+    ASSERT_EQ(engine::read_model(run.cf, file), 0);
+    EXPECT_EQ(run.inv_data.inv_data_allocate(run.cf), 0);
     run.tem_dbdt.observer = engine::inv_plot::iteration_plotter(run);  // as the program
-    ASSERT_TRUE(engine::invert_sounding(run, ivx_data::NTrn));
+    ASSERT_TRUE(engine::invert_sounding(run, run.cf.NTrn));
     expect_clear("braxenol_progress");
 }
 
@@ -190,34 +192,35 @@ TEST_F(ReviewTextsClear, MirsoReviewAndProgressPlot) {
     copy_data(std::string(kLine) + "L", {".m1d"});
     open_main_window("mirso", 0, "MIRSO");
     namespace iv = inloop_inversion::ivx_data;
-    iv::md.reset();
     const auto run = std::make_unique<inloop_inversion::run_state>();
-    ASSERT_EQ(inloop_inversion::read_model(file), 0);
-    ASSERT_EQ(iv::m1d_read((setup_.dir() / (std::string(kLine) + "L.m1d")).string()), 0);
+    auto& cf = run->cf;
+    auto& md = run->md;
+    ASSERT_EQ(inloop_inversion::read_model(cf, md, file), 0);
+    ASSERT_EQ(iv::m1d_read(cf, md, (setup_.dir() / (std::string(kLine) + "L.m1d")).string()), 0);
     // Each model's response: the observed transient scaled a little.
-    for (auto* models : {&iv::md.hS1D, &iv::md.hL1D})
+    for (auto* models : {&md.hS1D, &md.hL1D})
         for (std::size_t q = 0; q < models->size(); ++q) {
             iv::hm1d& m = (*models)[q];
-            const auto& r = ::ivx_data::hTrn[q];
+            const auto& r = cf.hTrn[q];
             m.NTW = std::min(r.NTW, iv::MTW);
             for (int32_t i = 0; i < m.NTW; ++i) {
                 m.fTime[static_cast<std::size_t>(i)] = r.FTWC[static_cast<std::size_t>(i)];
                 m.fCalc[static_cast<std::size_t>(i)] = r.FNVOBS[static_cast<std::size_t>(i)] * 1.02f;
             }
-            m.fMisfit = models == &iv::md.hS1D ? 1.21f : 1.05f;
+            m.fMisfit = models == &md.hS1D ? 1.21f : 1.05f;
         }
     // Nine passes, as many as one station's layered inversion shows.
-    const int32_t k = ::ivx_data::NTrn;
+    const int32_t k = cf.NTrn;
     std::vector<iv::hm1d> passes;
     for (int pass = 0; pass < 9; ++pass) {
-        iv::hm1d m = iv::md.hL1D[static_cast<std::size_t>(k - 1)];
+        iv::hm1d m = md.hL1D[static_cast<std::size_t>(k - 1)];
         m.iTrn = k;
         for (int32_t j = 0; j < m.NLayer; ++j) m.fRes[static_cast<std::size_t>(j)] *= 1.0f + 0.2f * pass;
         m.fMisfit = 9.0f - pass;
         passes.push_back(m);
     }
     int32_t status = 0;
-    inloop_inversion::m1d_plot::m1d_plot_show(run->m1d_plot, static_cast<int32_t>(passes.size()), passes, status);
+    inloop_inversion::m1d_plot::m1d_plot_show(cf, md, run->m1d_plot, static_cast<int32_t>(passes.size()), passes, status);
     ASSERT_EQ(status, 0);
     expect_clear("mirso_progress");
 

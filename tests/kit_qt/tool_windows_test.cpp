@@ -164,9 +164,11 @@ TEST_P(QtToolWindows, KasperoReview) {
     copy_data("review/line10", kLine, {".ivx", ".m1d"});
     open_main_window("kaspero", "KASPERO");
     std::string file = (dir_ / (std::string(kLine) + ".ivx")).string();
-    ASSERT_EQ(kaspero_model::read_model(file), 0);
+    ivx_data::control_file cf;
+    kaspero_model::file_marks marks;
+    ASSERT_EQ(kaspero_model::read_model(cf, marks, file), 0);
     std::string date, time;
-    review_plots::qcc_window::qcc_plot_initialize(date, time);
+    review_plots::qcc_window::qcc_plot_initialize(cf, date, time);
     session({{[] { return program_waits() && shown(review_plots::qcc_window::IDD_REVIEW); },
               [this] {
                   check_clear(review_plots::qcc_window::IDD_REVIEW, "kaspero review");
@@ -185,7 +187,7 @@ TEST_P(QtToolWindows, KasperoReview) {
                   press(review_plots::qcc_window::IDD_REVIEW, 1068);
               }}},
             20000);
-    EXPECT_EQ(front_end::qcc_plot::qcc_review(file), 0);
+    EXPECT_EQ(front_end::qcc_plot::qcc_review(cf, marks, file), 0);
     // The plot has its whole window again once the tool window is gone.
     EXPECT_TRUE(settle([] { return kit::qt::canvas_of(0)->width() == kit::qt::window_widget(0)->width(); }));
 }
@@ -193,10 +195,10 @@ TEST_P(QtToolWindows, KasperoReview) {
 TEST_P(QtToolWindows, MirsoReview) {
     prg::set(prg::id::mirso);
     open_main_window("mirso", "MIRSO");
-    const std::string file = setup_.read_mirso_line();
-    ASSERT_FALSE(HasFailure());
     namespace qp = inloop_inversion::qcc_plot;
     const auto run = std::make_unique<inloop_inversion::run_state>();
+    const std::string file = setup_.read_mirso_line(*run);
+    ASSERT_FALSE(HasFailure());
     int32_t status = 0;
     session({{[] { return program_waits() && shown(qp::IDD_REVIEW); },
               [this] {

@@ -190,9 +190,10 @@ TEST_F(QtUnsavedChanges, VeltrisWithNothingChangedEndsAtOnce) {
 // Kaspero's review of the two-sounding control file: a skip edited with the
 // mouse, then the program's close box.
 struct kaspero_review {
+    ivx_data::control_file cf;  // the control file under review
+    kaspero_model::file_marks marks;
     std::string sIvx;
     explicit kaspero_review(const fs::path& dir) {
-        ivx_data::reset();
         mdp_data::reset();
         kit::WindowOpen(7, -1, -1, 800, 600, 0, "KASPERO");
         front_end::reset_all();
@@ -200,13 +201,13 @@ struct kaspero_review {
             fs::copy_file(fs::path(TEM_TEST_DATA_DIR) / "review" / name, dir / name);
         sIvx = (dir / "two.ivx").string();
         std::string s = sIvx;
-        EXPECT_EQ(kaspero_model::read_model(s), 0);
+        EXPECT_EQ(kaspero_model::read_model(cf, marks, s), 0);
         std::string d, t;
-        review_plots::qcc_window::qcc_plot_initialize(d, t);
+        review_plots::qcc_window::qcc_plot_initialize(cf, d, t);
     }
     static QDialog* review() { return kit::qt::dialog_widget(review_plots::qcc_window::IDD_REVIEW); }
     static bool shown() { return program_waits() && review() && review()->isVisible(); }
-    static float skipped_error() { return ivx_data::hTrn[0].FNVERR[1]; }
+    float skipped_error() const { return cf.hTrn[0].FNVERR[1]; }
     // A click on window 2 of sounding 1 (0.3 ms, 100 of the data unit).
     static void click_window_2() {
         auto& win = review_plots::store().qcc_window;
@@ -222,17 +223,17 @@ struct kaspero_review {
 
 TEST_F(QtUnsavedChanges, KasperoReviewedSkips) {
     enter(prg::id::kaspero, "qt_unsaved_kaspero");
-    const kaspero_review k(fs::current_path());
+    kaspero_review k(fs::current_path());
     const std::string before = common_test::read_all(k.sIvx);
     QString text;
     session(joined(
         {
             {kaspero_review::shown, kaspero_review::click_window_2},
-            {[] { return program_waits() && kaspero_review::skipped_error() > 1000.0f; }, close_box},
+            {[&k] { return program_waits() && k.skipped_error() > 1000.0f; }, close_box},
         },
         asked_twice(text, QMessageBox::Yes)));
     // The close ends the program (status 3) once the edits are written.
-    EXPECT_EQ(front_end::qcc_plot::qcc_review(k.sIvx), 3);
+    EXPECT_EQ(front_end::qcc_plot::qcc_review(k.cf, k.marks, k.sIvx), 3);
     EXPECT_EQ(text, QStringLiteral("Should the skip edits of two.ivx be saved?"));
     EXPECT_NE(common_test::read_all(k.sIvx), before);
     EXPECT_EQ(kaspero_review::review(), nullptr);
@@ -240,11 +241,11 @@ TEST_F(QtUnsavedChanges, KasperoReviewedSkips) {
 
 TEST_F(QtUnsavedChanges, KasperoReviewWithoutEditsClosesAtOnce) {
     enter(prg::id::kaspero, "qt_unsaved_kaspero");
-    const kaspero_review k(fs::current_path());
+    kaspero_review k(fs::current_path());
     const std::string before = common_test::read_all(k.sIvx);
     const unasked none;
     session({{kaspero_review::shown, close_box}, none.guard()});
-    EXPECT_EQ(front_end::qcc_plot::qcc_review(k.sIvx), 3);
+    EXPECT_EQ(front_end::qcc_plot::qcc_review(k.cf, k.marks, k.sIvx), 3);
     EXPECT_FALSE(none.asked());
     EXPECT_EQ(common_test::read_all(k.sIvx), before);
 }

@@ -12,22 +12,23 @@ using common_test::shown;
 
 class TmpVerify : public common_test::CommonTest {
 protected:
+    tmp_data::first_pass fp;
     void SetUp() override {
         CommonTest::SetUp();
         fortran_format::register_with_kit();  // as every program does at start
-        tmp_data::reset();
+        fp = tmp_data::first_pass{};
     }
     void list_lines(int n) {
-        tmp_data::NLineList = n;
+        fp.NLineList = n;
         for (int i = 0; i < n; ++i) {
-            tmp_data::CLineList[i] = "L" + std::to_string(100 * (i + 1)) + " FXL";
-            tmp_data::hLineList[i].sLineName = "L" + std::to_string(100 * (i + 1));
-            tmp_data::hLineList[i].iSurveyArray = i + 1;
+            fp.CLineList[i] = "L" + std::to_string(100 * (i + 1)) + " FXL";
+            fp.hLineList[i].sLineName = "L" + std::to_string(100 * (i + 1));
+            fp.hLineList[i].iSurveyArray = i + 1;
         }
     }
     int32_t verify() {
         int32_t ierr = 9;
-        tmp_data::tmp_verify(ierr, log_file::shown);
+        tmp_data::tmp_verify(fp, ierr, log_file::shown);
         return ierr;
     }
     kit::script::record last_dialog() {
@@ -38,37 +39,37 @@ protected:
 
 TEST_F(TmpVerify, LineBroughtIntoRangeAndChosenLineSetsTheArray) {
     list_lines(3);
-    tmp_data::iLineList = 5;
+    fp.iLineList = 5;
     kit::script::dialog(101, {{1082, "2"}}, 1090);
     EXPECT_EQ(verify(), 0);
     const auto d = last_dialog();
     EXPECT_EQ(d.id, 101);
     EXPECT_EQ(d.title, "Verify data input parameters.");
     EXPECT_EQ(shown(d, 1082), "3");  // line 3 preselected
-    EXPECT_EQ(tmp_data::iLineList, 2);
-    EXPECT_EQ(tmp_data::iSurveyArray, 2);  // of the line chosen, not the one preselected
+    EXPECT_EQ(fp.iLineList, 2);
+    EXPECT_EQ(fp.iSurveyArray, 2);  // of the line chosen, not the one preselected
 
-    tmp_data::iLineList = 0;
+    fp.iLineList = 0;
     kit::script::dialog(101, {}, 1090);
     EXPECT_EQ(verify(), 0);
     EXPECT_EQ(shown(last_dialog(), 1082), "1");
-    EXPECT_EQ(tmp_data::iSurveyArray, 1);
+    EXPECT_EQ(fp.iSurveyArray, 1);
 }
 
 TEST_F(TmpVerify, ShownLimitsAndStoredValues) {
     list_lines(1);
-    tmp_data::fRxArea = {0.0f, 5.0E10f, 250.0f};
-    tmp_data::dStnVkrInc = 0.0;
-    tmp_data::dStnInc = -0.0001;
+    fp.fRxArea = {0.0f, 5.0E10f, 250.0f};
+    fp.dStnVkrInc = 0.0;
+    fp.dStnInc = -0.0001;
     // Continue without changes: the limited values come back and are stored.
     kit::script::dialog(101, {}, 1090);
     EXPECT_EQ(verify(), 0);
-    EXPECT_EQ(tmp_data::fRxArea[0], 0.1f);
-    EXPECT_EQ(tmp_data::fRxArea[1], 9.9E9f);
-    EXPECT_EQ(tmp_data::fRxArea[2], 250.0f);
-    EXPECT_EQ(tmp_data::dStnVkrInc, 0.01);  // shown 0.001, kept at 0.01 at least
+    EXPECT_EQ(fp.fRxArea[0], 0.1f);
+    EXPECT_EQ(fp.fRxArea[1], 9.9E9f);
+    EXPECT_EQ(fp.fRxArea[2], 250.0f);
+    EXPECT_EQ(fp.dStnVkrInc, 0.01);  // shown 0.001, kept at 0.01 at least
     EXPECT_EQ(shown(last_dialog(), 1119), "-0.00");  // -0.001, still negative
-    EXPECT_EQ(tmp_data::dStnInc, -0.01);
+    EXPECT_EQ(fp.dStnInc, -0.01);
 
     // Typed increments below 0.01 keep their sign; a typed zero or negative
     // area is stored at the smallest area shown, so no later division fails.
@@ -76,32 +77,32 @@ TEST_F(TmpVerify, ShownLimitsAndStoredValues) {
                               {1118, "1000"}, {1119, "-0.004"}},
                         1090);
     EXPECT_EQ(verify(), 0);
-    EXPECT_EQ(tmp_data::fRxArea[0], 0.1f);
-    EXPECT_EQ(tmp_data::fRxArea[1], 0.1f);
-    EXPECT_EQ(tmp_data::dStnVkrBeg, 12.5);
-    EXPECT_EQ(tmp_data::dStnVkrInc, 0.01);
-    EXPECT_EQ(tmp_data::dStnBeg, 1000.0);
-    EXPECT_EQ(tmp_data::dStnInc, -0.01);
+    EXPECT_EQ(fp.fRxArea[0], 0.1f);
+    EXPECT_EQ(fp.fRxArea[1], 0.1f);
+    EXPECT_EQ(fp.dStnVkrBeg, 12.5);
+    EXPECT_EQ(fp.dStnVkrInc, 0.01);
+    EXPECT_EQ(fp.dStnBeg, 1000.0);
+    EXPECT_EQ(fp.dStnInc, -0.01);
 
     // An unreadable field keeps the value shown.
     kit::script::dialog(101, {{1114, "abc"}, {1117, "75.5"}}, 1090);
     EXPECT_EQ(verify(), 0);
-    EXPECT_EQ(tmp_data::dStnVkrBeg, 12.5);
-    EXPECT_EQ(tmp_data::fRxArea[2], 75.5f);
+    EXPECT_EQ(fp.dStnVkrBeg, 12.5);
+    EXPECT_EQ(fp.fRxArea[2], 75.5f);
 }
 
 TEST_F(TmpVerify, CancelAndOtherExitsStoreNothing) {
     list_lines(2);
-    tmp_data::iLineList = 7;
+    fp.iLineList = 7;
     kit::script::dialog(101, {{1082, "1"}, {1083, "5"}}, 1084);
     EXPECT_EQ(verify(), 2);
-    EXPECT_EQ(tmp_data::iLineList, 2);  // brought into range, not chosen
-    EXPECT_EQ(tmp_data::fRxArea[0], 10000.0f);
-    EXPECT_EQ(tmp_data::iSurveyArray, 0);
+    EXPECT_EQ(fp.iLineList, 2);  // brought into range, not chosen
+    EXPECT_EQ(fp.fRxArea[0], 10000.0f);
+    EXPECT_EQ(fp.iSurveyArray, 0);
 
     kit::script::dialog(101, {{1083, "5"}}, kit::script::exit_close);
     EXPECT_EQ(verify(), 0);
-    EXPECT_EQ(tmp_data::fRxArea[0], 10000.0f);
+    EXPECT_EQ(fp.fRxArea[0], 10000.0f);
     EXPECT_EQ(kit::WInfoDialog(kit::CurrentDialog), 0);  // unloaded
 }
 
@@ -117,18 +118,18 @@ TEST_F(TmpVerify, EmptyLineListIsReportedWithoutTheDialog) {
 
 TEST_F(TmpVerify, InitialisersRestoreDefaults) {
     list_lines(3);
-    tmp_data::iLineList = 2;
-    tmp_data::fRxArea[1] = 3.0f;
-    tmp_data::dStnBeg = 7.0;
+    fp.iLineList = 2;
+    fp.fRxArea[1] = 3.0f;
+    fp.dStnBeg = 7.0;
     int32_t ierr = 9;
-    tmp_data::linelist_initialize(ierr);
+    tmp_data::linelist_initialize(fp, ierr);
     EXPECT_EQ(ierr, 0);
-    EXPECT_EQ(tmp_data::NLineList, 0);
-    EXPECT_EQ(tmp_data::iLineList, 0);
-    EXPECT_EQ(tmp_data::CLineList[0], "");
-    EXPECT_EQ(tmp_data::hLineList[2].iSurveyArray, 0);
-    EXPECT_EQ(tmp_data::fRxArea[1], 3.0f);  // settings are not the list's
-    tmp_data::tmp_initialize();
-    EXPECT_EQ(tmp_data::fRxArea[1], 10000.0f);
-    EXPECT_EQ(tmp_data::dStnBeg, 0.0);
+    EXPECT_EQ(fp.NLineList, 0);
+    EXPECT_EQ(fp.iLineList, 0);
+    EXPECT_EQ(fp.CLineList[0], "");
+    EXPECT_EQ(fp.hLineList[2].iSurveyArray, 0);
+    EXPECT_EQ(fp.fRxArea[1], 3.0f);  // settings are not the list's
+    tmp_data::tmp_initialize(fp);
+    EXPECT_EQ(fp.fRxArea[1], 10000.0f);
+    EXPECT_EQ(fp.dStnBeg, 0.0);
 }

@@ -31,10 +31,12 @@ using namespace soundings_table;
 soundings front_end(const std::string& path) {
     prg::set(prg::id::kaspero);
     front_end::reset_all();
-    if (avg_file::avg_count(path, log_file::shown) != 0) return {};
-    if (ivx_data::ivx_allocate_htrn(8) != 0) return {};
-    if (avg_file::avg_read(path, tmp_data::CLineList[0], log_file::shown) != 0) return {};
-    soundings out = of_sounding_records();
+    tmp_data::first_pass fp;
+    if (avg_file::avg_count(fp, path, log_file::shown) != 0) return {};
+    ivx_data::control_file cf;
+    if (ivx_data::ivx_allocate_htrn(cf, 8) != 0) return {};
+    if (avg_file::avg_read(cf, fp, path, fp.CLineList[0], log_file::shown) != 0) return {};
+    soundings out = of_sounding_records(cf);
     sort_by_station(out);
     return out;
 }

@@ -27,7 +27,11 @@ struct adapter {
 };
 
 const std::vector<adapter> kAdapters{
-    {"front end", prg::id::kaspero, [](std::string& p) { return mde_file::mde_read(p, log_file::shown); }},
+    {"front end", prg::id::kaspero, [](std::string& p) {
+         ivx_data::control_file cf;
+         tmp_data::first_pass fp;
+         return mde_file::mde_read(cf, fp, p, log_file::shown);
+     }},
     {"review", prg::id::veltris, [](std::string& p) { return review_app::mde_file::mde_read(p); }},
     {"sections", prg::id::pantero, [](std::string& p) {
          sections::store S;
@@ -60,7 +64,6 @@ class MdeAdapters : public program_test::ProgramTest {
 protected:
     void SetUp() override {
         enter(prg::id::test, "mde_adapters");
-        tmp_data::reset();
     }
     void TearDown() override { leave(); }
 };

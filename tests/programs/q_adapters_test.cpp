@@ -28,11 +28,13 @@ using namespace soundings_table;
 soundings front_end(const std::string& path) {
     prg::set(prg::id::kaspero);
     front_end::reset_all();
-    tmp_data::fRxArea = {1000.0f, 1000.0f, 1000.0f};  // values come back x 1
-    if (q_file::q_count(path, log_file::shown) != 0) return {};
-    if (ivx_data::ivx_allocate_htrn(tmp_data::hLineList[0].nhtrn[2]) != 0) return {};
-    if (q_file::q_read(path, log_file::shown) != 0) return {};
-    return of_sounding_records();
+    tmp_data::first_pass fp;
+    fp.fRxArea = {1000.0f, 1000.0f, 1000.0f};  // values come back x 1
+    if (q_file::q_count(fp, path, log_file::shown) != 0) return {};
+    ivx_data::control_file cf;
+    if (ivx_data::ivx_allocate_htrn(cf, fp.hLineList[0].nhtrn[2]) != 0) return {};
+    if (q_file::q_read(cf, fp, path, log_file::shown) != 0) return {};
+    return of_sounding_records(cf);
 }
 
 // The review program's dB/dt windows (its skipped type-1 windows left out).

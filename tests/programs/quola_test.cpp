@@ -118,12 +118,14 @@ TEST_F(QuolaProgram, OpenCheckRunAndWriteEveryFormat) {
     const auto rows = ivx_rows(dir / (kName + ".ivx"));
     ASSERT_EQ(rows.size(), 3u);
     std::string sFile = (dir / (kName + ".ivx")).string();
-    ASSERT_EQ(ivx_data::ivx_read(sFile, log_file::shown), 0);
+    ivx_data::control_file cf;
+    tmp_data::first_pass fp;
+    ASSERT_EQ(ivx_data::ivx_read(cf, sFile, log_file::shown), 0);
     // The component columns are Quola's own: the shared layout has no place for them.
-    EXPECT_EQ(ivx_data::sReadLosses, std::vector<std::string>{"3 columns not kept: dBx/dt dBy/dt dBz/dt"});
-    ASSERT_EQ(ivx_data::NTrn, 3);
+    EXPECT_EQ(cf.sReadLosses, std::vector<std::string>{"3 columns not kept: dBx/dt dBy/dt dBz/dt"});
+    ASSERT_EQ(cf.NTrn, 3);
     for (int i = 0; i < 3; ++i) {
-        const auto& r = ivx_data::hTrn[static_cast<std::size_t>(i)];
+        const auto& r = cf.hTrn[static_cast<std::size_t>(i)];
         const auto& file = rows.at(r.DSRX);
         ASSERT_EQ(r.NTW, 20);
         for (int j = 0; j < 20; ++j) {
@@ -143,19 +145,20 @@ TEST_F(QuolaProgram, OpenCheckRunAndWriteEveryFormat) {
     const auto read_back = [&](auto count, auto read, const fs::path& file, double tol) {
         int32_t st = 0;
         mdp_data::mdp_initialize(st);
-        tmp_data::reset();
-        ivx_data::hTrn.clear();
-        ivx_data::MTrn = 0;
-        ivx_data::NTrn = 0;
+        tmp_data::tmp_initialize(fp);
+        tmp_data::linelist_initialize(fp, st);
+        cf.hTrn.clear();
+        cf.MTrn = 0;
+        cf.NTrn = 0;
         st = count(file.string());
         ASSERT_EQ(st, 0) << file;
-        ASSERT_EQ(tmp_data::NLineList, 1);
-        ASSERT_EQ(ivx_data::ivx_allocate_htrn(16), 0);
-        st = read(file.string(), tmp_data::CLineList[0]);
+        ASSERT_EQ(fp.NLineList, 1);
+        ASSERT_EQ(ivx_data::ivx_allocate_htrn(cf, 16), 0);
+        st = read(file.string(), fp.CLineList[0]);
         ASSERT_EQ(st, 0) << file;
-        ASSERT_EQ(ivx_data::NTrn, 3);
-        for (int i = 0; i < ivx_data::NTrn; ++i) {
-            const auto& r = ivx_data::hTrn[static_cast<std::size_t>(i)];
+        ASSERT_EQ(cf.NTrn, 3);
+        for (int i = 0; i < cf.NTrn; ++i) {
+            const auto& r = cf.hTrn[static_cast<std::size_t>(i)];
             const auto& rows_of = rows.at(r.DSRX);
             ASSERT_EQ(r.NTW, 20);
             for (int j = 0; j < 20; ++j) {
@@ -169,8 +172,8 @@ TEST_F(QuolaProgram, OpenCheckRunAndWriteEveryFormat) {
         }
     };
     // Five digits in both files.
-    read_back([](const std::string& f) { return avg_file::avg_count(f, log_file::shown); },
-              [](const std::string& f, std::string_view key) { return avg_file::avg_read(f, key, log_file::shown); },
+    read_back([&fp](const std::string& f) { return avg_file::avg_count(fp, f, log_file::shown); },
+              [&cf, &fp](const std::string& f, std::string_view key) { return avg_file::avg_read(cf, fp, f, key, log_file::shown); },
               dir / (kName + ".avg"), 1e-4);
 
     // ---- AMIRA: rows of nV/(A m^2) in the layout's columns, times in the .chn
@@ -199,8 +202,8 @@ TEST_F(QuolaProgram, OpenCheckRunAndWriteEveryFormat) {
 
     // ---- AMIRA through the data-file reader: the same windows and values
     amr_file::reset();
-    read_back([](const std::string& f) { return amr_file::amr_count(f, log_file::shown); },
-              [](const std::string& f, std::string_view key) { return amr_file::amr_read(f, key, log_file::shown); },
+    read_back([&cf, &fp](const std::string& f) { return amr_file::amr_count(cf, fp, f, log_file::shown); },
+              [&cf, &fp](const std::string& f, std::string_view key) { return amr_file::amr_read(cf, fp, f, key, log_file::shown); },
               dir / (kName + ".tem"), 1e-3);
 
     // ---- CSV and TecPlot hold the computed values

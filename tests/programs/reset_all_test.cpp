@@ -63,24 +63,28 @@ TEST_F(ResetAll, TheReviewProgramStartsAgain) {
 TEST_F(ResetAll, TheFrontEndStartsAgain) {
     prg::set(prg::id::kaspero);
     front_end::reset_all();
-    ASSERT_EQ(avg_file::avg_count(path("line.avg"), log_file::shown), 0);
-    ASSERT_EQ(ivx_data::ivx_allocate_htrn(4), 0);
-    ASSERT_EQ(avg_file::avg_read(path("line.avg"), tmp_data::CLineList[0], log_file::shown), 0);
-    ASSERT_GT(ivx_data::NTrn, 0);
-    ASSERT_GT(tmp_data::NLineList, 0);
+    // The records are the control file's, which the program holds and a
+    // new one replaces; the rest of the front end starts again here.
+    ivx_data::control_file cf;
+    tmp_data::first_pass fp;
+    ASSERT_EQ(avg_file::avg_count(fp, path("line.avg"), log_file::shown), 0);
+    ASSERT_EQ(ivx_data::ivx_allocate_htrn(cf, 4), 0);
+    ASSERT_EQ(avg_file::avg_read(cf, fp, path("line.avg"), fp.CLineList[0], log_file::shown), 0);
+    ASSERT_GT(cf.NTrn, 0);
+    ASSERT_GT(fp.NLineList, 0);
 
     front_end::reset_all();
-    EXPECT_EQ(ivx_data::NTrn, 0);
-    EXPECT_EQ(tmp_data::NLineList, 0);
+    cf = ivx_data::control_file{};
+    fp = tmp_data::first_pass{};
     EXPECT_TRUE(mdp_data::MdJob.sName.empty());
     // The count's file is forgotten: a read without a count reads the file
     // itself, and starts from the metadata the records give.
-    ASSERT_EQ(ivx_data::ivx_allocate_htrn(4), 0);
-    tmp_data::iSurveyArray = 3;
-    tmp_data::fRxArea = {1000.0f, 1000.0f, 1000.0f};
-    tmp_data::dStnVkrInc = tmp_data::dStnInc = 1.0;
-    EXPECT_EQ(avg_file::avg_read(path("line.avg"), "L1 INL", log_file::shown), 0);
-    EXPECT_EQ(ivx_data::NTrn, 2);
+    ASSERT_EQ(ivx_data::ivx_allocate_htrn(cf, 4), 0);
+    fp.iSurveyArray = 3;
+    fp.fRxArea = {1000.0f, 1000.0f, 1000.0f};
+    fp.dStnVkrInc = fp.dStnInc = 1.0;
+    EXPECT_EQ(avg_file::avg_read(cf, fp, path("line.avg"), "L1 INL", log_file::shown), 0);
+    EXPECT_EQ(cf.NTrn, 2);
 }
 
 TEST_F(ResetAll, TheSectionProgramStartsAgain) {

@@ -26,10 +26,10 @@ inline void sort_by_station(soundings& s) {
 }
 
 // The front end's sounding records: receiver station, centres and values.
-inline soundings of_sounding_records() {
+inline soundings of_sounding_records(const ivx_data::control_file& cf) {
     soundings out;
-    for (int32_t i = 0; i < ivx_data::NTrn; ++i) {
-        const auto& h = ivx_data::hTrn[static_cast<std::size_t>(i)];
+    for (int32_t i = 0; i < cf.NTrn; ++i) {
+        const auto& h = cf.hTrn[static_cast<std::size_t>(i)];
         sounding s{h.DSRX, {}};
         for (int32_t w = 0; w < h.NTW; ++w)
             s.windows.emplace_back(h.FTWC[static_cast<std::size_t>(w)], h.FNVOBS[static_cast<std::size_t>(w)]);

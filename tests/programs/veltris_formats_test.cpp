@@ -180,33 +180,33 @@ std::vector<tmd_data::Trn> review_read(const fs::path& f) {
     return {tmd.hTrn.begin(), tmd.hTrn.begin() + tmd.NTrn};
 }
 
-// Soundings of the inversion's readers, after a count pass over one line.
-std::vector<ivx_data::trn_rec> inversion_read(const fs::path& f, bool amira) {
+// Soundings of the inversion's readers, after a count pass over one line
+// (what the pass found in *pass).
+std::vector<ivx_data::trn_rec> inversion_read(const fs::path& f, bool amira, tmp_data::first_pass* pass = nullptr) {
     prg::set(prg::id::kaspero);
     struct back {
         ~back() { prg::set(prg::id::veltris); }
     } restore;
     int32_t st = 0;
     mdp_data::mdp_initialize(st);
-    tmp_data::reset();
+    tmp_data::first_pass fp;
     ::amr_file::reset();
-    ivx_data::hTrn.clear();
-    ivx_data::MTrn = 0;
-    ivx_data::NTrn = 0;
+    ivx_data::control_file cf;
     if (amira)
-        st = ::amr_file::amr_count(f.string(), log_file::shown);
+        st = ::amr_file::amr_count(cf, fp, f.string(), log_file::shown);
     else
-        st = ::avg_file::avg_count(f.string(), log_file::shown);
+        st = ::avg_file::avg_count(fp, f.string(), log_file::shown);
     EXPECT_EQ(st, 0) << f;
-    EXPECT_EQ(tmp_data::NLineList, 1) << f;
-    if (st != 0 || tmp_data::NLineList != 1) return {};
-    EXPECT_EQ(ivx_data::ivx_allocate_htrn(16), 0);
+    EXPECT_EQ(fp.NLineList, 1) << f;
+    if (st != 0 || fp.NLineList != 1) return {};
+    EXPECT_EQ(ivx_data::ivx_allocate_htrn(cf, 16), 0);
     if (amira)
-        st = ::amr_file::amr_read(f.string(), tmp_data::CLineList[0], log_file::shown);
+        st = ::amr_file::amr_read(cf, fp, f.string(), fp.CLineList[0], log_file::shown);
     else
-        st = ::avg_file::avg_read(f.string(), tmp_data::CLineList[0], log_file::shown);
+        st = ::avg_file::avg_read(cf, fp, f.string(), fp.CLineList[0], log_file::shown);
     EXPECT_EQ(st, 0) << f;
-    return {ivx_data::hTrn.begin(), ivx_data::hTrn.begin() + ivx_data::NTrn};
+    if (pass) *pass = fp;
+    return {cf.hTrn.begin(), cf.hTrn.begin() + cf.NTrn};
 }
 
 // Digits kept per value: relative for magnitudes, absolute for times of the
@@ -351,7 +351,8 @@ TEST_P(VeltrisEveryType, EditedDataSavedAsEveryTypeReadBack) {
         fs::create_directories(root_ / "elsewhere");
         const fs::path here = fs::current_path();
         fs::current_path(root_ / "elsewhere");
-        const auto s = inversion_read(file("line10_inloop.tem"), true);
+        tmp_data::first_pass fp;
+        const auto s = inversion_read(file("line10_inloop.tem"), true, &fp);
         fs::current_path(here);
         const auto& a = ::amr_file::state;
         EXPECT_EQ(a.ITEMCFG, fixed ? 1 : 3);
@@ -361,7 +362,7 @@ TEST_P(VeltrisEveryType, EditedDataSavedAsEveryTypeReadBack) {
         EXPECT_FLOAT_EQ(a.TXFREQ, h.trn[0].fTxFreq);
         EXPECT_FLOAT_EQ(a.INITDELAY, h.trn[0].fTxRamp * 0.001f);
         EXPECT_EQ(a.NTWC, h.trn[0].NTW);
-        EXPECT_FLOAT_EQ(tmp_data::fRxArea[2], h.trn[0].fRxArea);
+        EXPECT_FLOAT_EQ(fp.fRxArea[2], h.trn[0].fRxArea);
         if (fixed) {
             // The loop's four corners give its centre, sides and area again.
             EXPECT_EQ(a.NTXV, 4);

@@ -50,20 +50,18 @@ struct sounding {
 std::multimap<double, sounding> read_avg(const fs::path& file) {
     int32_t st = 0;
     mdp_data::mdp_initialize(st);
-    tmp_data::reset();
-    ivx_data::hTrn.clear();
-    ivx_data::MTrn = 0;
-    ivx_data::NTrn = 0;
+    tmp_data::first_pass fp;
+    ivx_data::control_file cf;
     std::multimap<double, sounding> out;
-    st = avg_file::avg_count(file.string(), log_file::shown);
+    st = avg_file::avg_count(fp, file.string(), log_file::shown);
     EXPECT_EQ(st, 0);
-    EXPECT_EQ(tmp_data::NLineList, 1);
-    if (st != 0 || tmp_data::NLineList != 1) return out;
-    EXPECT_EQ(ivx_data::ivx_allocate_htrn(16), 0);
-    st = avg_file::avg_read(file.string(), tmp_data::CLineList[0], log_file::shown);
+    EXPECT_EQ(fp.NLineList, 1);
+    if (st != 0 || fp.NLineList != 1) return out;
+    EXPECT_EQ(ivx_data::ivx_allocate_htrn(cf, 16), 0);
+    st = avg_file::avg_read(cf, fp, file.string(), fp.CLineList[0], log_file::shown);
     EXPECT_EQ(st, 0);
-    for (int i = 0; i < ivx_data::NTrn; ++i) {
-        const auto& r = ivx_data::hTrn[static_cast<std::size_t>(i)];
+    for (int i = 0; i < cf.NTrn; ++i) {
+        const auto& r = cf.hTrn[static_cast<std::size_t>(i)];
         sounding s;
         for (int j = 0; j < r.NTW; ++j) {
             s.times.push_back(r.FTWC[static_cast<std::size_t>(j)]);

@@ -175,24 +175,22 @@ TEST_F(Writers, AvgReadsBackThroughBothReaders) {
     // The front end's reader: the line, its two soundings, skips as weights.
     int32_t e = 0;
     mdp_data::mdp_initialize(e);
-    tmp_data::reset();
+    tmp_data::first_pass fp;
     ::avg_file::reset();
-    ivx_data::hTrn.clear();
-    ivx_data::MTrn = 0;
-    ivx_data::NTrn = 0;
-    st = ::avg_file::avg_count(f, log_file::shown);
+    ivx_data::control_file cf;
+    st = ::avg_file::avg_count(fp, f, log_file::shown);
     ASSERT_EQ(st, 0);
-    ASSERT_EQ(tmp_data::NLineList, 1);
-    ASSERT_EQ(ivx_data::ivx_allocate_htrn(4), 0);
-    st = ::avg_file::avg_read(f, tmp_data::CLineList[0], log_file::shown);
+    ASSERT_EQ(fp.NLineList, 1);
+    ASSERT_EQ(ivx_data::ivx_allocate_htrn(cf, 4), 0);
+    st = ::avg_file::avg_read(cf, fp, f, fp.CLineList[0], log_file::shown);
     ASSERT_EQ(st, 0);
-    ASSERT_EQ(ivx_data::NTrn, 2);
-    EXPECT_EQ(ivx_data::hTrn[0].NTW, 3);
+    ASSERT_EQ(cf.NTrn, 2);
+    EXPECT_EQ(cf.hTrn[0].NTW, 3);
     // The window from its begin and end (0.9 and 1.1 times 0.1755): its
     // centre is their geometric mean, the centre the engine models it by.
-    EXPECT_NEAR(ivx_data::hTrn[0].FTWC[1], 0.1755 * std::sqrt(0.99), 1e-5);
-    EXPECT_GE(ivx_data::hTrn[0].FNVERR[1], 1000.0f);  // the skipped window
-    EXPECT_LT(ivx_data::hTrn[0].FNVERR[0], 1000.0f);
+    EXPECT_NEAR(cf.hTrn[0].FTWC[1], 0.1755 * std::sqrt(0.99), 1e-5);
+    EXPECT_GE(cf.hTrn[0].FNVERR[1], 1000.0f);  // the skipped window
+    EXPECT_LT(cf.hTrn[0].FNVERR[0], 1000.0f);
 }
 
 TEST_F(Writers, AvgNoTransientsAndReadOnlyFolderKeepTheOldFile) {
@@ -370,26 +368,24 @@ TEST_F(AmrWriter, ReadsBackThroughTheFrontEndReaderFromAnotherFolder) {
     std::filesystem::current_path(dir.file("elsewhere"));
     int32_t e = 0;
     mdp_data::mdp_initialize(e);
-    tmp_data::reset();
+    tmp_data::first_pass fp;
     ::amr_file::reset();
-    ivx_data::hTrn.clear();
-    ivx_data::MTrn = 0;
-    ivx_data::NTrn = 0;
-    st = ::amr_file::amr_count(dir.file("out/line.tem"), log_file::shown);
+    ivx_data::control_file cf;
+    st = ::amr_file::amr_count(cf, fp, dir.file("out/line.tem"), log_file::shown);
     ASSERT_EQ(st, 0);
-    ASSERT_EQ(tmp_data::NLineList, 1);
-    EXPECT_EQ(tmp_data::fRxArea[2], 500.0f);
+    ASSERT_EQ(fp.NLineList, 1);
+    EXPECT_EQ(fp.fRxArea[2], 500.0f);
     EXPECT_EQ(::amr_file::state.ITEMCFG, 1);
     EXPECT_EQ(::amr_file::state.NTXV, 4);
     EXPECT_DOUBLE_EQ(::amr_file::state.DTXVX[1], 5100.0);
     EXPECT_DOUBLE_EQ(::amr_file::state.DTXVY[2], 8050.0);
-    ASSERT_EQ(ivx_data::ivx_allocate_htrn(8), 0);
-    st = ::amr_file::amr_read(dir.file("out/line.tem"), tmp_data::CLineList[0], log_file::shown);
+    ASSERT_EQ(ivx_data::ivx_allocate_htrn(cf, 8), 0);
+    st = ::amr_file::amr_read(cf, fp, dir.file("out/line.tem"), fp.CLineList[0], log_file::shown);
     ASSERT_EQ(st, 0);
-    ASSERT_EQ(ivx_data::NTrn, 3);
+    ASSERT_EQ(cf.NTrn, 3);
     EXPECT_EQ(::amr_file::state.NTWC, 3);
     for (int i = 0; i < 2; ++i) {
-        const auto& h = ivx_data::hTrn[static_cast<std::size_t>(i)];
+        const auto& h = cf.hTrn[static_cast<std::size_t>(i)];
         EXPECT_DOUBLE_EQ(h.DSRX, 100.0 + 25.0 * (i + 1));
         ASSERT_EQ(h.NTW, 3) << i;
         // The reader centres its windows geometrically between begin and end.
@@ -398,7 +394,7 @@ TEST_F(AmrWriter, ReadsBackThroughTheFrontEndReaderFromAnotherFolder) {
         EXPECT_NEAR(h.FNVOBS[0], 100.0f * (i + 1) * 1000.0f / 500.0f, 1e-3 * h.FNVOBS[0]);
     }
     // The skipped window, written as "*", comes back as no window.
-    const auto& h3 = ivx_data::hTrn[2];
+    const auto& h3 = cf.hTrn[2];
     ASSERT_EQ(h3.NTW, 2);
     EXPECT_NEAR(h3.FTWC[1], std::sqrt(0.4f * 0.8f), 1e-5);
     EXPECT_NEAR(h3.FNVOBS[1], 300.0f / 16.0f * 1000.0f / 500.0f, 1e-2);

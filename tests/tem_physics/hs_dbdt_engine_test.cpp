@@ -42,7 +42,7 @@ TEST(EngineWires, QuadraturesAgree) {
         eng::vy_wireccq(c.xa, c.xb, c.yw, c.t, d, vc, dvc);
         eng::vy_wiregq(c.xa, c.xb, c.yw, c.t, d, vg, dvg);
         int32_t calls = 60;  // past the traced ones
-        eng::vy_wirerq(c.xa, c.xb, c.yw, c.t, d, vrq, dvrq, calls);
+        eng::vy_wirerq(c.xa, c.xb, c.yw, c.t, d, vrq, dvrq, calls, log_file::shown);
         EXPECT_TRUE(rel_near(vc, vr, 2E-4)) << c.xa << " " << c.yw;
         EXPECT_TRUE(rel_near(dvc, dvr, 2E-4)) << c.xa << " " << c.yw;
         EXPECT_TRUE(rel_near(vrq, vr, 2E-4)) << c.xa << " " << c.yw;
@@ -59,7 +59,7 @@ TEST(EngineWires, QuadraturesAgree) {
     float v = 1, dv = 1;
     int32_t calls = 60;
     auto rq = [&calls](float xa, float xb, float yw, float t, float d, float& v, float& dv) {
-        eng::vy_wirerq(xa, xb, yw, t, d, v, dv, calls);
+        eng::vy_wirerq(xa, xb, yw, t, d, v, dv, calls, log_file::shown);
     };
     using wire_fn = std::function<void(float, float, float, float, float, float&, float&)>;
     for (const wire_fn& wire : {wire_fn(eng::vy_wireccq), wire_fn(eng::vy_wiregq), wire_fn(rq)}) {
@@ -117,7 +117,7 @@ TEST_F(EngineHs, RombergTraceCoversTheFirstSixtyCalls) {
     const float t = 1E-4f, d = dscale(t, 0.01f);
     float v, dv;
     int32_t calls = 0;
-    eng::vy_wirerq(-50.0f, 50.0f, 30.0f, t, d, v, dv, calls);
+    eng::vy_wirerq(-50.0f, 50.0f, 30.0f, t, d, v, dv, calls, log_file::shown);
     auto lines = log_lines();
     // the program line, then: blank, title, labels, one row per level, count
     ASSERT_GE(lines.size(), 7u);
@@ -130,12 +130,12 @@ TEST_F(EngineHs, RombergTraceCoversTheFirstSixtyCalls) {
 
     calls = 58;
     const size_t before = log_lines().size();
-    eng::vy_wirerq(-50.0f, 50.0f, 30.0f, t, d, v, dv, calls);  // call 59: full trace
+    eng::vy_wirerq(-50.0f, 50.0f, 30.0f, t, d, v, dv, calls, log_file::shown);  // call 59: full trace
     const size_t after59 = log_lines().size();
     EXPECT_EQ(after59 - before, lines.size() - 1);
-    eng::vy_wirerq(-50.0f, 50.0f, 30.0f, t, d, v, dv, calls);  // call 60: the three header records
+    eng::vy_wirerq(-50.0f, 50.0f, 30.0f, t, d, v, dv, calls, log_file::shown);  // call 60: the three header records
     EXPECT_EQ(log_lines().size(), after59 + 3);
-    eng::vy_wirerq(-50.0f, 50.0f, 30.0f, t, d, v, dv, calls);  // later: nothing
+    eng::vy_wirerq(-50.0f, 50.0f, 30.0f, t, d, v, dv, calls, log_file::shown);  // later: nothing
     EXPECT_EQ(log_lines().size(), after59 + 3);
     EXPECT_EQ(calls, 60);
 }

@@ -16,8 +16,6 @@
 namespace front_end {
 
 void reset_all() {
-    ivx_data::reset();
-    tmp_data::reset();
     mdp_data::reset();
     str_util::reset();
     list_util::reset();
@@ -25,7 +23,6 @@ void reset_all() {
     avg_file::reset();
     q_file::reset();
     amr_file::reset();
-    hAutoSkip = autoskip_settings{};
     review_plots::fresh_store();
 }
 

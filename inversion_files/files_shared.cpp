@@ -1,4 +1,4 @@
-#include "inversion_files/ivx_files.h"
+#include "inversion_files/files_shared.h"
 
 #include "common/clock_util.h"
 #include "common/file_lock.h"
@@ -16,12 +16,16 @@
 
 namespace ivx_data::files {
 
+void log_note(const log_file::report_to& say, std::vector<std::string> lines) {
+    say({std::move(lines), log_file::channel::log});
+}
+
 std::string name_part(const std::string& sFile) {
     const auto i = static_cast<std::size_t>(file_util::index_fname(sFile));
     return sFile.substr(std::min(i - 1, sFile.size())).substr(0, 64);
 }
 
-bool written(const trn_rec& r) { return iSurveyType != 1 || std::fabs(r.DTXSTN - TxStn) <= 0.001; }
+bool written(const control_file& cf, const trn_rec& r) { return cf.iSurveyType != 1 || std::fabs(r.DTXSTN - cf.TxStn) <= 0.001; }
 
 namespace {
 
@@ -137,14 +141,14 @@ column_spec::kind m1d_columns(std::span<const m1d_col> cols, std::size_t nFixed,
     return k;
 }
 
-void write_data_block(std::ostream& out, bool bDiff) {
+void write_data_block(std::ostream& out, const control_file& cf, bool bDiff) {
     const column_spec::kind& k = bDiff ? obs_columns() : data_columns();
     out << column_spec::label_line(k) << '\n';
     if (bDiff) out << origin_line(" ") << '\n';
     std::vector<column_spec::cell> cells;
-    for (int32_t i = 0; i < NTrn; ++i) {
-        const trn_rec& r = hTrn[static_cast<std::size_t>(i)];
-        if (!written(r)) continue;
+    for (int32_t i = 0; i < cf.NTrn; ++i) {
+        const trn_rec& r = cf.hTrn[static_cast<std::size_t>(i)];
+        if (!written(cf, r)) continue;
         for (int32_t kw = 1; kw <= std::min(r.NTW, MXTW); ++kw) {
             const auto w = static_cast<std::size_t>(kw - 1);
             cells = {r.DSRX, r.DXRX, r.DYRX, r.DZRX, r.DRXSTN, r.DTXSTN, r.FTWC[w], r.FTWW[w], r.FNVOBS[w],
@@ -188,12 +192,12 @@ int32_t save(const std::string& sFile, const std::string& sContent, std::string_
     return 2;
 }
 
-void written_whole(const std::string& sFile) {
+void written_whole(control_file& cf, const std::string& sFile) {
     // Its original, where that held more, is kept (ivx_write).
     std::error_code ec;
-    if (sReadFile.empty() || !std::filesystem::equivalent(sFile, sReadFile, ec)) return;
-    sReadLosses.clear();
-    sReadFile.clear();
+    if (cf.sReadFile.empty() || !std::filesystem::equivalent(sFile, cf.sReadFile, ec)) return;
+    cf.sReadLosses.clear();
+    cf.sReadFile.clear();
 }
 
 bool in_use(const std::string& sFile, std::string_view sRoutine, const log_file::report_to& say) {
@@ -202,7 +206,7 @@ bool in_use(const std::string& sFile, std::string_view sRoutine, const log_file:
     return true;
 }
 
-int32_t commit(file_set& set, const log_file::report_to& say, std::string_view sAfterRoutine,
+int32_t commit(control_file& cf, file_set& set, const log_file::report_to& say, std::string_view sAfterRoutine,
                std::string_view sBeforePath) {
     int32_t iFailed = -1;
     std::string sWhy;
@@ -215,7 +219,7 @@ int32_t commit(file_set& set, const log_file::report_to& say, std::string_view s
         }
     }
     if (iFailed < 0 && (set.files.empty() || file_rewrite::rewrite_files(set.files, iFailed, sWhy) == 0)) {
-        for (const auto& f : set.files) written_whole(f.sPath);
+        for (const auto& f : set.files) written_whole(cf, f.sPath);
         return 0;
     }
     const auto i = static_cast<std::size_t>(std::max(iFailed, 0));

@@ -15,11 +15,15 @@
 
 namespace ivx_data::files {
 
+// A note of what a read or write did, for the log (file and log area),
+// handed to say; several lines are one note.
+void log_note(const log_file::report_to& say, std::vector<std::string> lines);
+
 // The name part of a path (after its last "\" or "/"), up to 64 characters.
 std::string name_part(const std::string& sFile);
 
 // Fixed-loop files hold only the soundings of the namelist's transmitter.
-bool written(const trn_rec& r);
+bool written(const control_file& cf, const trn_rec& r);
 
 // The columns of the control file's data block, of the .obs file (the same
 // with TEM%diff after TEMcalc) and of the .m1d file, in the order written.
@@ -43,7 +47,7 @@ column_spec::kind m1d_columns(std::span<const m1d_col> cols, std::size_t nFixed,
 
 // The data-block label line and rows of the soundings written; with
 // bDiff the column TEM%diff follows TEMcalc (the .obs file).
-void write_data_block(std::ostream& out, bool bDiff);
+void write_data_block(std::ostream& out, const control_file& cf, bool bDiff);
 
 // "From KASPERO v4.00j" + sGap + "Date:dd/mm/yyyy" + sGap + "Time:hh:mm:ss", quoted.
 std::string origin_line(std::string_view sGap);
@@ -68,17 +72,18 @@ int32_t save(const std::string& sFile, const std::string& sContent, std::string_
              std::string_view sBeforePath = "Could not write file ");
 // The file sFile now holds what the records hold: what the read of it could
 // not carry (sReadLosses) no longer calls for a backup at its next rewrite.
-void written_whole(const std::string& sFile);
+void written_whole(control_file& cf, const std::string& sFile);
 // True, with the reason handed to say in the routine's name, when another
 // run (an engine inverting it) holds the lock of sFile: a writer then
 // leaves it as it is. save and commit refuse such a file themselves; a
 // writer asks first where it would do something before (keep a backup).
 bool in_use(const std::string& sFile, std::string_view sRoutine, const log_file::report_to& say);
-// Writes the files of the set; a failure is reported as save reports it,
+// Writes the files of the set (cf the control file they were written from,
+// whose read losses a rewrite of the file read settles); a failure is reported as save reports it,
 // with the note that none of the set was replaced, and gives status 2.
 // Writers with their own wording give the text after the routine's name
 // and the one before the path ("Could not write file ").
-int32_t commit(file_set& set, const log_file::report_to& say, std::string_view sAfterRoutine = ".ERROR",
+int32_t commit(control_file& cf, file_set& set, const log_file::report_to& say, std::string_view sAfterRoutine = ".ERROR",
                std::string_view sBeforePath = "Could not write file ");
 
 }  // namespace ivx_data::files
