@@ -496,6 +496,43 @@ TEST_F(QuolaSession, TheModelFileKeepsTheDescriptionTheUserWrote) {
     }
 }
 
+// Texts longer than the model keeps are not cut at the next save without a
+// word: the reading's one box, a warning, names the file, each text and its
+// line; the model is loaded, and the save writes what the box said it keeps.
+TEST_F(QuolaSession, ALongTextInTheFileIsNamedWhenTheModelIsRead) {
+    const std::string header(140, 'h'), project(130, 'p');
+    std::string text = original;
+    const std::size_t at = text.find("Header(2)=");
+    ASSERT_NE(at, std::string::npos);
+    const std::size_t end = text.find('\n', at);
+    text.replace(at, end - at, "Header(2)=\"" + header + "\"\n Project='" + project + "'");
+    std::ofstream(dir.file("long.in"), std::ios::binary) << text;
+    const int header_line = static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(at), '\n')) + 1;
+
+    kit::script::menu(40005);
+    kit::script::file(dir.file("long.in"));
+    kit::script::box(kit::answer_ok);
+    kit::script::menu(40004);
+    kit::script::dialog(109, {{1039, "20", 1, 2, 107}}, 1041);
+    kit::script::menu(40001);
+    kit::script::menu(40007);
+    kit::script::box(kit::answer_no);  // no run before the save
+    kit::script::menu(40003);
+    EXPECT_EQ(run_program(), 0);
+    const auto boxes = kit::script::records_of("box");
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].title, "WARNING");
+    EXPECT_EQ(boxes[0].text, "2 problems reading " + dir.file("long.in") + ":\r\r WARNING: Header(2) on line " +
+                                 std::to_string(header_line) + " holds 140 characters;\r the model keeps its first 128, "
+                                 "and a save writes those.\r\r WARNING: Project on line " +
+                                 std::to_string(header_line + 1) + " holds 130 characters;\r the model keeps its first "
+                                 "128, and a save writes those.\r\rThe model is loaded.");
+    const std::string saved = read("long.in");
+    EXPECT_NE(saved.find("Header(2)=\"" + header.substr(0, 128) + "\"\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("Project=\"" + project.substr(0, 128) + "\""), std::string::npos) << saved;
+    EXPECT_NE(saved.find("LayerRES(2)=20.00"), std::string::npos) << saved;
+}
+
 // A model file that cannot be read gives one box that names it and shows its
 // first bad lines, counting the rest (all of them in the log), and the model
 // held before, its name and what it computes stay as they were.
