@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <filesystem>
 #include <vector>
 
 #include "common/file_util.h"
@@ -44,10 +45,41 @@ void plan(const session& s) {
     modelling::qcm_plot::plot_map_view(s.md, s.sModFile, st, s.sOutcome);
 }
 
-// Save As's question; false when the user cancelled it.
-bool ask_save_name(std::string& sModFile) {
-    kit::WSelectFile("QUOLA model files|*.in;*.mod|", 15, sModFile, "Save QUOLA model and data files");
-    return kit::WInfoDialog(4) == 1;
+// Save As's question; false when the user cancelled it. The file chosen
+// is the user's own (the selector asked before replacing it).
+bool ask_save_name(session& s) {
+    std::string sChosen = s.sModFile;
+    kit::WSelectFile("QUOLA model files|*.in;*.mod|", 15, sChosen, "Save QUOLA model and data files");
+    if (kit::WInfoDialog(4) != 1) return false;
+    s.sModFile = s.sOwnFile = sChosen;
+    return true;
+}
+
+// Whether the model's file may be written: it is the user's own file (as
+// the session holds it), it does not exist yet, or the user says to replace
+// it, as a Save As asks.
+bool may_replace(const session& s) {
+    const std::string target = quola_text::base_name(s.sModFile) + ".in";
+    if (!file_util::file_exists(target)) return true;
+    std::error_code ec;
+    if (!s.sOwnFile.empty() && std::filesystem::equivalent(target, s.sOwnFile, ec)) return true;
+    kit::WMessageBox(kit::box_yes_no, kit::icon_attention, 2,
+                     quola_text::file_name_part(target) + " already exists.\rDo you want to replace it?",
+                     "Save QUOLA model");
+    return kit::WInfoDialog(4) == kit::answer_ok;
+}
+
+// Writes the model to its file (after may_replace); status 0 when it was
+// written, and the file is the user's own from then on.
+void write_model(session& s, int32_t& status) {
+    if (!may_replace(s)) {
+        status = 1;
+        s.sOutcome = "Model not saved: " + quola_text::file_name_part(quola_text::base_name(s.sModFile) + ".in") +
+                     " already exists.";
+        return;
+    }
+    quola_model::putquolamodel(s.md, s.sModFile, status);
+    if (status == 0) s.sOwnFile = s.sModFile;
 }
 
 // Save and Save As: writes the model and, when asked, the data. Status 0
@@ -56,13 +88,14 @@ bool ask_save_name(std::string& sModFile) {
 // written.
 void save_sequence(session& s, int32_t& status) {
     status = 0;
-    if (str_util::is_blank(s.sModFile) && !ask_save_name(s.sModFile)) {
+    if (str_util::is_blank(s.sModFile) && !ask_save_name(s)) {
         status = 1;
         return;
     }
-    quola_model::putquolamodel(s.md, s.sModFile, status);
+    write_model(s, status);
     if (status != 0) {
-        s.sOutcome = "Model not saved: " + quola_text::file_name_part(s.sModFile) + " could not be written.";
+        if (s.sOutcome.empty())
+            s.sOutcome = "Model not saved: " + quola_text::file_name_part(s.sModFile) + " could not be written.";
         return;
     }
     std::string sDone = "Model saved in " + quola_text::file_name_part(s.sModFile) + ".";
@@ -103,8 +136,8 @@ bool may_drop(session& s, bool bClose) {
     if (answer != kit::answer_ok) return true;
     int32_t status = 0;
     if (s.bSaveModel) {
-        if (str_util::is_blank(s.sModFile) && !ask_save_name(s.sModFile)) return false;
-        quola_model::putquolamodel(s.md, s.sModFile, status);
+        if (str_util::is_blank(s.sModFile) && !ask_save_name(s)) return false;
+        write_model(s, status);
         if (status != 0) return false;
         s.bSaveModel = false;
         s.sOutcome = "Model saved in " + quola_text::file_name_part(s.sModFile) + ".";
@@ -138,6 +171,7 @@ bool new_model(session& s, int32_t& status) {
     if (status != 0) return false;
     s.md = md;
     s.sModFile = sModFile;
+    s.sOwnFile.clear();
     s.bSaveModel = true, s.bSaveData = false;
     s.sOutcome.clear();
     kit::WMenu(kOwner, 30002);
@@ -152,7 +186,7 @@ bool open_model(session& s, int32_t& status) {
     quola_model::getexistingmodel(md, sModFile, status, s.md.NRX > 0);
     if (status != 0) return false;
     s.md = md;
-    s.sModFile = sModFile;
+    s.sModFile = s.sOwnFile = sModFile;
     s.bSaveModel = s.bSaveData = false;
     s.sOutcome.clear();
     kit::WMenu(kOwner, 30002);
@@ -183,6 +217,7 @@ void initialmenu(session& s, int32_t& status) {
     status = 0;
     s.md.NRX = 0;
     s.sModFile.clear();
+    s.sOwnFile.clear();
     s.bSaveModel = s.bSaveData = false;
     kit::WMenu(kOwner, 30001);
     for (;;) {
@@ -229,7 +264,7 @@ void filemenu(session& s, int32_t& status) {
                 kit::WMenu(kOwner, 30002);
                 return;
             case 40008:
-                if (ask_save_name(s.sModFile))
+                if (ask_save_name(s))
                     save_sequence(s, status);
                 else
                     status = 1;

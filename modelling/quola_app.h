@@ -17,6 +17,11 @@ namespace quola_app {
 // that wrote files. quola() builds one and hands it to the menus.
 struct session {
     std::string sModFile;     // the model's file; blank while it has none
+    // The file the model was read from, last written to, or chosen in Save
+    // As (whose selector asks before replacing one): saved over without a
+    // question. Any other file a save would replace (a name typed in the
+    // editor) is replaced only after the user says so.
+    std::string sOwnFile;
     bool bSaveModel = false;  // the model has changes not in sModFile
     bool bSaveData = false;   // computed data not yet written
     m1d_data::model md;       // NRX 0: no model is held

@@ -135,10 +135,12 @@ namespace {
 // The model's items of the &QUOLA group.
 std::vector<namelist::item> quola_items(m1d_data::model& md, int32_t* pNResListed) {
     return {
-        {"HEADER", &md.HEADER[0], MXHDR, 128},
-        {"PROJECT", &md.PROJECT, 1, 128},
-        {"LINE", &md.LINE, 1, 16},
-        {"LENGTHUNITS", &md.LENGTHUNITS, 1, 2},
+        // The texts as the file spells them (names match case-blind): a
+        // text cut to its length is named so.
+        {"Header", &md.HEADER[0], MXHDR, 128},
+        {"Project", &md.PROJECT, 1, 128},
+        {"Line", &md.LINE, 1, 16},
+        {"LengthUnits", &md.LENGTHUNITS, 1, 2},
         {"TXID", &md.TXID},
         {"TXRAMP", &md.TXRAMP},
         {"TXFREQ", &md.TXFREQ},
@@ -177,6 +179,47 @@ void say(const log_file::report_to& report, std::vector<std::string> lines) {
 
 void read_error(const log_file::report_to& report, const std::string& sLine) {
     say(report, {"Read ERROR on line:", str_util::cut(sLine, 128)});
+}
+
+// The file's line (1-based) that holds a value, 0 when none shows it as
+// read (a value with doubled quotes, a list spread over lines).
+int32_t line_holding(const std::string& text, const std::string& value) {
+    const std::string part = value.substr(0, 40);
+    int32_t n = 1;
+    for (std::size_t at = 0; at <= text.size(); ++n) {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        if (std::string_view(text).substr(at, end - at).find(part) != std::string_view::npos) return n;
+        at = end + 1;
+    }
+    return 0;
+}
+
+// The texts the user wrote, whose cut would lose words (the length unit is
+// known by its first letter: "feet" is read as "fe" and saved as "ft").
+bool said_when_cut(const namelist::item& it) {
+    return std::holds_alternative<std::string*>(it.pValue) && it.NLength > 0 && it.sName != "LengthUnits";
+}
+
+// Each text longer than the model keeps (the lengths of the item table,
+// which the editor keeps too) is cut to that, and said: a save would
+// otherwise write the shorter one over the file's without a word.
+void cut_long_texts(m1d_data::model& md, const std::string& text, const log_file::report_to& report) {
+    for (const namelist::item& it : quola_items(md, nullptr)) {
+        if (!said_when_cut(it)) continue;
+        auto* const* first = std::get_if<std::string*>(&it.pValue);
+        for (int32_t k = 0; k < it.NSize; ++k) {
+            std::string& v = (*first)[k];
+            // Blanks at the end are no text (a save leaves them out).
+            v.resize(str_util::trim_right(v).size());
+            if (v.size() <= it.NLength) continue;
+            const std::string name = it.NSize > 1 ? it.sName + "(" + std::to_string(k + 1) + ")" : it.sName;
+            const int32_t iLine = line_holding(text, v);
+            say(report, {" WARNING: " + name + (iLine > 0 ? " on line " + std::to_string(iLine) : std::string()) +
+                             " holds " + std::to_string(v.size()) + " characters;",
+                         " the model keeps its first " + std::to_string(it.NLength) + ", and a save writes those."});
+            v.resize(it.NLength);
+        }
+    }
 }
 
 // The reader stops at the first line it cannot take; the user is shown every
@@ -244,7 +287,10 @@ void read_quola_model(const std::string& sModFile, m1d_data::model& md, int32_t&
     // leaves some of them out.
     int32_t NResListed = 0;
     std::istringstream in(text);
-    const namelist::outcome r = namelist::read_group(in, "QUOLA", quola_items(md, &NResListed));
+    std::vector<namelist::item> items = quola_items(md, &NResListed);
+    for (namelist::item& it : items)
+        if (said_when_cut(it)) it.NLength = 0;  // read whole: cut_long_texts says what is cut
+    const namelist::outcome r = namelist::read_group(in, "QUOLA", items);
     // A file without the group (empty, or no text at all) or one that ends
     // inside it is no model: taking the defaults for what it lacks would
     // compute and save a model the user never wrote.
@@ -265,6 +311,7 @@ void read_quola_model(const std::string& sModFile, m1d_data::model& md, int32_t&
         status = 1;
         return;
     }
+    cut_long_texts(md, text, report);
     checkmodel(md, status, report);
     if (status == 0 && NResListed > md.NLAYER) {
         say(report, {" WARNING: NLayer =" + fmt("(I4)", md.NLAYER) + ", but" + fmt("(I4)", NResListed) +

@@ -95,7 +95,9 @@ void tmd_avg_plot_setup(review_plots::review_store& rs, repeat_plot& plot, const
                                                     last.dRxStn, ", RxCmp="})
                  .value_or("") +
              cmp;
-    igr_util::asinh10_ticks(fYPgMin, fYPgMax, fYDscl, MYTick, NYTick, fYTick, sYTick);
+    // The labels' font and plot area of the update below.
+    igr_util::asinh10_ticks(fYPgMin, fYPgMax, fYDscl, MYTick, NYTick, fYTick, sYTick,
+                            igr_util::asinh10_label_gap(fCS8Y, 0.95f - 0.1f, fYPgMin, fYPgMax));
     tmd_avg_plot_update(rs, plot, hTrnRptK, istatus);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "common/fortran_format.h"
 #include "common/log_file.h"
@@ -296,9 +297,10 @@ float fsinh10(float fY, float fXBase) {
 }
 
 void asinh10_ticks(float fYPmin, float fYPmax, float fYPscl, int32_t MYTick, int32_t& NYTick,
-                   std::span<float> fYTick, std::span<std::string> sYTick) {
+                   std::span<float> fYTick, std::span<std::string> sYTick, float fYGap) {
     MYTick = std::min({MYTick, static_cast<int32_t>(fYTick.size()), static_cast<int32_t>(sYTick.size())});
     int32_t k = 0;
+    std::vector<int> power;  // of each tick: its J (0 the tick at 0)
     const int J1 = static_cast<int>(std::lround(std::log10(std::fabs(fYPscl))));
     for (int J = -21; J <= 21; ++J) {
         const double v = J < 0 ? -std::pow(10.0, std::abs(J) - 1 + J1) : J == 0 ? 0.0 : std::pow(10.0, J - 1 + J1);
@@ -326,9 +328,32 @@ void asinh10_ticks(float fYPmin, float fYPmax, float fYPscl, int32_t MYTick, int
         label.resize(8, ' ');
         fYTick[static_cast<std::size_t>(k)] = y;
         sYTick[static_cast<std::size_t>(k)] = label;
+        power.push_back(J);
         ++k;
     }
     NYTick = k;
+    if (!(fYGap > 0)) return;
+    // Labels are kept from the largest magnitudes inwards (0 first of all):
+    // one that would overlap a label kept already is left out.
+    std::vector<int32_t> order(static_cast<std::size_t>(k));
+    for (int32_t i = 0; i < k; ++i) order[static_cast<std::size_t>(i)] = i;
+    std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
+        const int pa = std::abs(power[static_cast<std::size_t>(a)]), pb = std::abs(power[static_cast<std::size_t>(b)]);
+        return (pa == 0) != (pb == 0) ? pa == 0 : pa > pb;
+    });
+    std::vector<float> kept;
+    for (const int32_t i : order) {
+        const float y = fYTick[static_cast<std::size_t>(i)];
+        if (std::any_of(kept.begin(), kept.end(), [&](float k2) { return std::fabs(y - k2) < fYGap; }))
+            sYTick[static_cast<std::size_t>(i)] = std::string(8, ' ');
+        else
+            kept.push_back(y);
+    }
+}
+
+float asinh10_label_gap(float fTextHeight, float fPlotHeight, float fYPmin, float fYPmax) {
+    // A label's height and a fifth of it between two.
+    return 1.2f * fTextHeight / fPlotHeight * std::fabs(fYPmax - fYPmin);
 }
 
 void plt_window_resize(float fYXWindow, float fYPltInc, float& fXPmin, float& fXPmax, float& fYPmin, float& fYPmax) {

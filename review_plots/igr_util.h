@@ -49,9 +49,17 @@ void plt_tidy_axisr8(double dXDmin, double dXDmax, double dAxisLen, double& dTic
 float fasinh10(float fX, float fXBase);
 float fsinh10(float fY, float fXBase);
 // Ticks at 0 and at plus and minus powers of ten within fYPmin..fYPmax
-// (asinh10 units), at most MYTick, labels 8 characters wide.
+// (asinh10 units), at most MYTick, labels 8 characters wide. Near 0 the
+// powers crowd together: with fYGap > 0 (the least distance, in asinh10
+// units, at which two labels do not overlap) a tick nearer than that to a
+// labelled one keeps its mark and loses its label, those nearest 0 first;
+// 0 keeps its label.
 void asinh10_ticks(float fYPmin, float fYPmax, float fYPscl, int32_t MYTick, int32_t& NYTick,
-                   std::span<float> fYTick, std::span<std::string> sYTick);
+                   std::span<float> fYTick, std::span<std::string> sYTick, float fYGap = 0);
+// The fYGap of asinh10_ticks for labels of fTextHeight (a fraction of the
+// graphics area's height) on a plot fPlotHeight of that area high, showing
+// fYPmin..fYPmax.
+float asinh10_label_gap(float fTextHeight, float fPlotHeight, float fYPmin, float fYPmax);
 
 // Widens the x or the y range so that their ratio is the window's.
 void plt_window_resize(float fYXWindow, float fYPltInc, float& fXPmin, float& fXPmax, float& fYPmin, float& fYPmax);

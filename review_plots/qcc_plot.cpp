@@ -150,7 +150,9 @@ void qcc_plot_initialize(review_store& rs, const tmd_data::Trn& t, int32_t& iPlo
     } else {
         S.sYLabel = cmp_name(iPltCmp);
     }
-    igr_util::asinh10_ticks(S.fYPgMin, S.fYPgMax, kScale, MYTick, S.NYTick, S.fYTick, S.sYTick);
+    // The labels' font and plot area of qcc_plot_trns.
+    igr_util::asinh10_ticks(S.fYPgMin, S.fYPgMax, kScale, MYTick, S.NYTick, S.fYTick, S.sYTick,
+                            igr_util::asinh10_label_gap(0.018816f, 0.85f, S.fYPgMin, S.fYPgMax));
 }
 
 void qcc_plot_trns(const data& S, int32_t iPltCmp, int32_t& iError) {

@@ -122,7 +122,8 @@ void qcs_section_axes(review_plots::review_store& rs, int32_t iSection, const st
     std::array<float, MYTick> fYTick{};
     std::array<std::string, MYTick> sYTick;
     int32_t NYTick = 0;
-    igr_util::asinh10_ticks(y0, y1, S.fYPScale, MYTick, NYTick, fYTick, sYTick);
+    igr_util::asinh10_ticks(y0, y1, S.fYPScale, MYTick, NYTick, fYTick, sYTick,
+                            igr_util::asinh10_label_gap(k8pt.h, 0.87f - 0.04f, y0, y1));
     font(k8pt);
     kit::IPgYTickPos1(x0, x1);
     kit::IPgYScalePos(0.5f);

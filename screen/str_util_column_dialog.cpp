@@ -162,6 +162,11 @@ void str_column_labels_dialog(std::string_view sFile, std::string_view sRecord, 
         reported = choice;
         report({{"ERROR: Missing required data-column labels", cut(std::string(trim_right(names)) + " in", 128),
                  cut(sRecord, 128)}});
+        // The dialog shown again says why it came back.
+        kit::WDialogSelect(ids.dialog);
+        kit::WDialogPutString(ids.text, cut(std::string(trim_right(names)) +
+                                                " still without a column: choose one for each, or Cancel.",
+                                            128));
     }
     kit::WDialogUnload();
     log_file::inqwinterror("Str_Column_Labels_Dialog 521");

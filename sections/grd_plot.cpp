@@ -215,10 +215,13 @@ void grd_plot_initialize(sections::store& S, int32_t& status) {
     if (status != 0) return;
     S.grd_plot.SCBARLABEL = "|Gradient|";
     const int32_t u = std::clamp(plt_limits.ILENGTHUNIT, 1, 2);
-    // Per unit length: the quantity's unit run into the length's ("ohm-mm")
-    // reads as another unit.
-    S.grd_plot.SCBARUNIT = std::string(str_util::trim_right(S.cnt_data.SCNTUNIT)) + "/" +
-                std::string(common_tables::SLENGTHUNIT[static_cast<std::size_t>(u - 1)]);
+    // Per unit length of what the grid holds: a resistivity's gradient is
+    // that of its log10 (decades per length unit, as the plot's title says),
+    // not ohm-m per length; the quantity's unit run into the length's
+    // ("ohm-mm") would read as another unit.
+    const std::string sUnit(str_util::trim_right(S.cnt_data.SCNTUNIT));
+    S.grd_plot.SCBARUNIT = (S.cnt_data.BCNTRES ? "log10(" + sUnit + ")" : sUnit) + "/" +
+                           std::string(common_tables::SLENGTHUNIT[static_cast<std::size_t>(u - 1)]);
     S.grd_plot.BCBARLOG = true;
     S.grd_plot.BCBARREV = false;
     S.grd_plot.FCFGCLRMIN = std::max(S.grd_plot.FCFGMIN, S.grd_plot.FCFGMEAN - 3.0f * S.grd_plot.FCFGRMS);

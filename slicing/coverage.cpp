@@ -23,33 +23,28 @@ using zmap_data::kMissing;
 std::string f01(float v) { return fortran_format::write("(F0.1)", {v}).value_or("*"); }
 
 // A missing data file: an error box the first time, the error file after.
-void report_missing(std::string_view sPath, bool& bFirst) {
-    log_file::sError[0] = "ERROR: could not find file";
-    log_file::sError[1] = str_util::cut(sPath, 128);
-    log_file::sError[2] = "will not trim model section to fit data coverage.";
-    if (bFirst) {
-        log_file::logerr(3);
-        bFirst = false;
-    } else {
-        log_file::logerr_file(3);
-    }
+void report_missing(std::string_view sPath, bool& bFirst, const log_file::report_to& report) {
+    log_file::message m{{"ERROR: could not find file", str_util::cut(sPath, 128),
+                         "will not trim model section to fit data coverage."}};
+    if (!bFirst) m.to = log_file::channel::error_file;
+    bFirst = false;
+    report(m);
 }
 
 // Finds the file (as named, else case-blind in its folder) and opens it.
 // 1 missing (reported), 2 present but unreadable (reported), 0 open.
-int32_t open_data_file(std::string_view sPath, bool& bFirst, std::ifstream& in, float& fBeg, float& fEnd) {
+int32_t open_data_file(std::string_view sPath, bool& bFirst, std::ifstream& in, float& fBeg, float& fEnd,
+                       const log_file::report_to& report) {
     std::string path(str_util::trim_right(sPath));
     if (!file_util::resolve_case(path)) {
-        report_missing(path, bFirst);
+        report_missing(path, bFirst, report);
         fBeg = kMissing;
         fEnd = 1.0E32f;
         return 1;
     }
     in.open(path, std::ios::binary);
     if (!in) {
-        log_file::sError[0] = "ERROR: could not open";
-        log_file::sError[1] = str_util::cut(path, 128);
-        log_file::logerr(2);
+        reader_util::say(report, {"ERROR: could not open", str_util::cut(path, 128)});
         fBeg = kMissing;
         fEnd = 1.0E32f;
         return 2;
@@ -66,10 +61,11 @@ void log_range(std::string_view sPath, float fBeg, float fEnd) {
 
 }  // namespace
 
-void mtd_read_stnrange(zmap_data::store& Z, std::string_view sMtdFile, float& fStnDataBeg, float& fStnDataEnd, int32_t& iError) {
+void mtd_read_stnrange(zmap_data::store& Z, std::string_view sMtdFile, float& fStnDataBeg, float& fStnDataEnd, int32_t& iError,
+                       const log_file::report_to& report) {
     iError = 0;
     std::ifstream in;
-    if (open_data_file(sMtdFile, Z.memory.bFirstMtd, in, fStnDataBeg, fStnDataEnd) != 0) {
+    if (open_data_file(sMtdFile, Z.memory.bFirstMtd, in, fStnDataBeg, fStnDataEnd, report) != 0) {
         iError = 1;
         return;
     }
@@ -82,7 +78,7 @@ void mtd_read_stnrange(zmap_data::store& Z, std::string_view sMtdFile, float& fS
         int32_t NFC = 0, ierr = 0;
         str_util::str_parse_fld(sRecord, 17, NFC, sFld, 32);
         float fStnK = kMissing;
-        str_util::fld_to_r4(iRecord, sRecord, sFld[0], "Station", kMissing, fStnK, ierr, log_file::shown);
+        str_util::fld_to_r4(iRecord, sRecord, sFld[0], "Station", kMissing, fStnK, ierr, report);
         if (ierr != 0) continue;
         if (fStnK < fStnDataBeg) fStnDataBeg = fStnK;
         if (fStnK > fStnDataEnd) fStnDataEnd = fStnK;
@@ -90,11 +86,12 @@ void mtd_read_stnrange(zmap_data::store& Z, std::string_view sMtdFile, float& fS
     log_range(sMtdFile, fStnDataBeg, fStnDataEnd);
 }
 
-void ipd_read_stnrange(zmap_data::store& Z, std::string_view sIPDFile, float& fStnDataBeg, float& fStnDataEnd, int32_t& iError) {
+void ipd_read_stnrange(zmap_data::store& Z, std::string_view sIPDFile, float& fStnDataBeg, float& fStnDataEnd, int32_t& iError,
+                       const log_file::report_to& report) {
     iError = 0;
     float StnPerDipole = 1.0f;
     std::ifstream in;
-    if (open_data_file(sIPDFile, Z.memory.bFirstIpd, in, fStnDataBeg, fStnDataEnd) != 0) {
+    if (open_data_file(sIPDFile, Z.memory.bFirstIpd, in, fStnDataBeg, fStnDataEnd, report) != 0) {
         iError = 1;
         return;
     }
@@ -124,7 +121,7 @@ void ipd_read_stnrange(zmap_data::store& Z, std::string_view sIPDFile, float& fS
         int32_t NFC = 0, ierr = 0;
         str_util::str_parse_fld(sRecord, 16, NFC, sFld, 32);
         float fSPltK = kMissing;
-        str_util::fld_to_r4(iRecord, sRecord, sFld[0], "SPlt", kMissing, fSPltK, ierr, log_file::shown);
+        str_util::fld_to_r4(iRecord, sRecord, sFld[0], "SPlt", kMissing, fSPltK, ierr, report);
         if (ierr != 0) continue;
         if (fSPltK < fStnDataBeg) fStnDataBeg = fSPltK;
         if (fSPltK > fStnDataEnd) fStnDataEnd = fSPltK;
@@ -189,7 +186,9 @@ void shift_pixel_xyz(zmap_data::store& Z, int32_t iLineBeg, int32_t iLineEnd, in
 namespace mvx_namelist {
 
 void vindo_namelist_initialize() { vindo_namelist::vindo_namelist_initialize(); }
-void vindo_namelist_get(std::string_view sMtmFile, int32_t& IERR) { IERR = vindo_namelist::vindo_namelist_get(sMtmFile, log_file::shown); }
+void vindo_namelist_get(std::string_view sMtmFile, int32_t& IERR, const log_file::report_to& report) {
+    IERR = vindo_namelist::vindo_namelist_get(sMtmFile, report);
+}
 std::string_view LineName() { return vindo_namelist::VINDO.LINENAME; }
 float StnPerDipole() { return vindo_namelist::VINDO.STNPERDIPOLE; }
 

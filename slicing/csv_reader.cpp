@@ -36,7 +36,8 @@ constexpr std::array<str_util::alias_row, 9> kAlias{{{"EAST", "X"},
                                                      {"STN", "STATION"}}};
 constexpr std::array<int32_t, 3> kCheck{3, 4, 5};
 
-void csv_pass(zmap_data::store& Z, std::string_view sCsvFile, bool bRead, int32_t& iError) {
+void csv_pass(zmap_data::store& Z, std::string_view sCsvFile, bool bRead, int32_t& iError,
+              const log_file::report_to& report) {
     iError = 0;
     // The variable labels of each pass: a matched variable is remembered
     // under the first 8 characters of its column's label for the rest of
@@ -45,7 +46,7 @@ void csv_pass(zmap_data::store& Z, std::string_view sCsvFile, bool bRead, int32_
     const std::string sFileName = file_name_of(sCsvFile);
     std::ifstream in;
     if (!open_input(sCsvFile, in)) {
-        iError = report_open_error(sCsvFile);
+        iError = report_open_error(sCsvFile, report);
         return;
     }
     std::vector<int32_t> KCol(NVar, 0), JCol(MCsvFld, 0);
@@ -71,7 +72,7 @@ void csv_pass(zmap_data::store& Z, std::string_view sCsvFile, bool bRead, int32_
             str_util::str_column_labels_dialog(sFileName, sRecord, false, static_cast<int32_t>(kAlias.size()),
                                                kAlias, NVar, cid, kDescription, KCol,
                                                static_cast<int32_t>(kCheck.size()), kCheck, MCsvFld, NFld, JCol,
-                                               sLabel, istat, log_file::shown, LField);
+                                               sLabel, istat, report, LField);
             iError = istat;
             if (istat == 2) stop_program(1);
             bValidData = istat == 0;
@@ -101,7 +102,7 @@ void csv_pass(zmap_data::store& Z, std::string_view sCsvFile, bool bRead, int32_
             const auto kk = static_cast<std::size_t>(k - 1);
             int32_t ierr = 0;
             str_util::fld_to_r4(iRecord, sRecord, kk < sField.size() ? sField[kk] : std::string(),
-                                kk < sLabel.size() ? sLabel[kk] : std::string(), zmap_data::kMissing, f, ierr, log_file::shown);
+                                kk < sLabel.size() ? sLabel[kk] : std::string(), zmap_data::kMissing, f, ierr, report);
             return ierr == 0;
         };
         float fSS = 0, fXX = 0, fYY = 0, fZZ = 0, fRR = 0, fPP = 0, fSkip = 2.0f;
@@ -146,7 +147,11 @@ void csv_pass(zmap_data::store& Z, std::string_view sCsvFile, bool bRead, int32_
 }  // namespace
 
 
-void csv_count(zmap_data::store& Z, std::string_view sCsvFile, int32_t& iError) { csv_pass(Z, sCsvFile, false, iError); }
-void csv_read(zmap_data::store& Z, std::string_view sCsvFile, int32_t& iError) { csv_pass(Z, sCsvFile, true, iError); }
+void csv_count(zmap_data::store& Z, std::string_view sCsvFile, int32_t& iError, const log_file::report_to& report) {
+    csv_pass(Z, sCsvFile, false, iError, report);
+}
+void csv_read(zmap_data::store& Z, std::string_view sCsvFile, int32_t& iError, const log_file::report_to& report) {
+    csv_pass(Z, sCsvFile, true, iError, report);
+}
 
 }  // namespace slicing

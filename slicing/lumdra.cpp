@@ -229,11 +229,21 @@ void lumdra() {
                 // The command line names the files of the first Open only;
                 // every later one offers the selector, so that a user who
                 // started on a file that would not read can choose another.
-                if (filelist_get(".m1d", MFileList, bFirstOpen, NFileList, sFileList))
-                    zmap_data_read(Z, NFileList, sFileList, iError);
+            {
+                // The files of a reading that gives no model are not the
+                // model's: the slices keep naming their outputs after the
+                // files of the one still held.
+                int32_t NChosen = 0;
+                std::vector<std::string> sChosen;
+                if (filelist_get(".m1d", MFileList, bFirstOpen, NChosen, sChosen) &&
+                    zmap_data_read(Z, NChosen, sChosen, iError)) {
+                    NFileList = NChosen;
+                    sFileList = std::move(sChosen);
+                }
                 bFirstOpen = false;
                 offer_slices(Z);
                 break;
+            }
             case 40002: slice_2d_command(Z, NFileList, sFileList, iError); break;
             case 40003: volume_3d_command(Z, NFileList, sFileList, iError); break;
             case 40011: stop_program(0);

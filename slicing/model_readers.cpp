@@ -76,18 +76,20 @@ struct row_values {
 // one, and the row is handed to refuse; or its station lies outside
 // fStnBeg..fStnEnd, and it is passed over.
 bool row_of(const columns& c, const std::vector<std::string>& sField, int32_t iRecord, const std::string& sRecord,
-            std::string_view sLineName, float fStnBeg, float fStnEnd, grouping& g, row_values& v) {
-    if (!value_of(c, sField, iRecord, sRecord, 1, v.fSS)) {
+            std::string_view sLineName, float fStnBeg, float fStnEnd, grouping& g, row_values& v,
+            const log_file::report_to& report) {
+    if (!value_of(c, sField, iRecord, sRecord, 1, v.fSS, report)) {
         g.refuse(sLineName, false, v.fSS, iRecord, "gives no station");
         return false;
     }
     if (v.fSS < fStnBeg || v.fSS > fStnEnd) return false;
-    if (!value_of(c, sField, iRecord, sRecord, 2, v.fXX) || !value_of(c, sField, iRecord, sRecord, 3, v.fYY) ||
-        !value_of(c, sField, iRecord, sRecord, 4, v.fZZ)) {
+    if (!value_of(c, sField, iRecord, sRecord, 2, v.fXX, report) ||
+        !value_of(c, sField, iRecord, sRecord, 3, v.fYY, report) ||
+        !value_of(c, sField, iRecord, sRecord, 4, v.fZZ, report)) {
         g.refuse(sLineName, true, v.fSS, iRecord, "has no readable position (east, north or elevation)");
         return false;
     }
-    if (!value_of(c, sField, iRecord, sRecord, 5, v.fRR) || bad_resistivity(v.fRR, iRecord, sRecord)) {
+    if (!value_of(c, sField, iRecord, sRecord, 5, v.fRR, report) || bad_resistivity(v.fRR, iRecord, sRecord, report)) {
         g.refuse(sLineName, true, v.fSS, iRecord, "has no valid resistivity");
         return false;
     }
@@ -119,27 +121,26 @@ std::string sibling(std::string_view sPath, std::string_view sExt) {
     return path.substr(0, static_cast<std::size_t>(std::max(file_util::index_fext(path), 0))) + std::string(sExt);
 }
 
-void ip_warning(float fPP, int32_t iRecord, std::string_view sRecord) {
+void ip_warning(float fPP, int32_t iRecord, std::string_view sRecord, const log_file::report_to& report) {
     const auto v = fortran_format::write("(F0.1)", {fPP});
-    log_file::sError[0] = " WARNING: Invalid IP = " + v.value_or("*") + " on record " + std::to_string(iRecord);
-    log_file::sError[1] = str_util::cut(sRecord, 128);
-    log_file::sError[2] = "Data record " + std::to_string(iRecord) + " will be dropped.";
-    log_file::logerr(3);
+    say(report, {" WARNING: Invalid IP = " + v.value_or("*") + " on record " + std::to_string(iRecord),
+                 str_util::cut(sRecord, 128), "Data record " + std::to_string(iRecord) + " will be dropped."});
 }
 
-void m1d_pass(zmap_data::store& Z, std::string_view sPath, bool bRead, int32_t& iError) {
+void m1d_pass(zmap_data::store& Z, std::string_view sPath, bool bRead, int32_t& iError,
+              const log_file::report_to& report) {
     iError = 0;
     const label_table& t = m1d_table();
     const std::string sFileName = file_name_of(sPath);
     log_file::logtext(bRead ? "Reading model values from " + sFileName : "Counting model values in " + sFileName);
     std::ifstream in;
     if (!open_input(sPath, in)) {
-        iError = report_open_error(sPath);
+        iError = report_open_error(sPath, report);
         return;
     }
     columns c;
     c.set_defaults(t, kM1DCol, 5);
-    grouping g(Z, bRead, sFileName);
+    grouping g(Z, bRead, sFileName, report);
     bool bValidData = false;
     // The fields of the label line taken; 0 in the fixed layout.
     int32_t nLabels = 0;
@@ -157,7 +158,7 @@ void m1d_pass(zmap_data::store& Z, std::string_view sPath, bool bRead, int32_t& 
         if (is_comment(first)) continue;
         if (is_label(first) && !number_word(sRecord)) {
             if (bValidData) continue;
-            bValidData = take_label_line(t, c, sFileName, sRecord, iRecord, iError);
+            bValidData = take_label_line(t, c, sFileName, sRecord, iRecord, iError, report);
             if (bValidData) nLabels = column_spec::field_count(sRecord, MFld + 1);
             if (bValidData && !bRead && c.KCol[4] > 0) Z.sRMLabel = c.sLabel[static_cast<std::size_t>(c.KCol[4] - 1)];
             continue;
@@ -171,21 +172,22 @@ void m1d_pass(zmap_data::store& Z, std::string_view sPath, bool bRead, int32_t& 
             const int32_t nFields = column_spec::field_count(c.NFC, sRecord, MFld + 1);
             if (const std::string why = column_spec::row_misfit(nFields, nLabels, MFld + 1); !why.empty()) {
                 float fSS = 0;
-                const bool bStation = value_of(c, sField, iRecord, sRecord, 1, fSS);
+                const bool bStation = value_of(c, sField, iRecord, sRecord, 1, fSS, report);
                 g.refuse(sLineName, bStation, fSS, iRecord, why);
                 continue;
             }
         }
         // Layers the data do not see are no model to slice.
-        if (float fSeen = 1.0f; value_of(c, sField, iRecord, sRecord, 7, fSeen) && fSeen == 0.0f) continue;
+        if (float fSeen = 1.0f; value_of(c, sField, iRecord, sRecord, 7, fSeen, report) && fSeen == 0.0f) continue;
         row_values v;
-        if (!row_of(c, sField, iRecord, sRecord, sLineName, -1.0E32f, 1.0E32f, g, v)) continue;
+        if (!row_of(c, sField, iRecord, sRecord, sLineName, -1.0E32f, 1.0E32f, g, v, report)) continue;
         if (!g.add(sLineName, v.fSS, v.fXX, v.fYY, v.fZZ, v.fRR, 0.0f)) break;
     }
     g.finish(bRead ? " points read from " : " points counted in ");
 }
 
-void ipm_pass(zmap_data::store& Z, std::string_view sPath, bool bRead, int32_t& iError) {
+void ipm_pass(zmap_data::store& Z, std::string_view sPath, bool bRead, int32_t& iError,
+              const log_file::report_to& report) {
     iError = 0;
     const label_table& t = ipm_table();
     const std::string sFileName = file_name_of(sPath);
@@ -193,18 +195,18 @@ void ipm_pass(zmap_data::store& Z, std::string_view sPath, bool bRead, int32_t& 
     float fStnDataBeg = -1.0E32f, fStnDataEnd = 1.0E32f;
     if (bRead) {
         iLineBeg = Z.NLine + 1;
-        ipd_read_stnrange(Z, sibling(sPath, ".ipd"), fStnDataBeg, fStnDataEnd, iError);
+        ipd_read_stnrange(Z, sibling(sPath, ".ipd"), fStnDataBeg, fStnDataEnd, iError, report);
         log_file::logtext("Reading model values from " + sFileName);
     }
     std::ifstream in;
     if (!open_input(sPath, in)) {
-        iError = report_open_error(sPath);
+        iError = report_open_error(sPath, report);
         return;
     }
     iError = 0;
     columns c;
     c.set_defaults(t, kIPMCol, 6);
-    grouping g(Z, bRead, sFileName);
+    grouping g(Z, bRead, sFileName, report);
     bool bValidData = true;
     std::vector<std::string> sField;
     std::string raw;
@@ -215,7 +217,7 @@ void ipm_pass(zmap_data::store& Z, std::string_view sPath, bool bRead, int32_t& 
         const char first = sRecord[0];
         if (is_comment(first)) continue;
         if (is_label(first) && !number_word(sRecord)) {
-            bValidData = take_label_line(t, c, sFileName, sRecord, iRecord, iError);
+            bValidData = take_label_line(t, c, sFileName, sRecord, iRecord, iError, report);
             if (bValidData && !bRead) {
                 if (c.KCol[4] > 0) Z.sRMLabel = c.sLabel[static_cast<std::size_t>(c.KCol[4] - 1)];
                 if (c.KCol[5] > 0) Z.sPMLabel = c.sLabel[static_cast<std::size_t>(c.KCol[5] - 1)];
@@ -226,10 +228,10 @@ void ipm_pass(zmap_data::store& Z, std::string_view sPath, bool bRead, int32_t& 
         str_util::str_parse_fld(sRecord, MFld, c.NFC, sField, LField);
         const std::string sLineName = line_name_of(c, sField, 6, "");
         row_values v;
-        if (!row_of(c, sField, iRecord, sRecord, sLineName, fStnDataBeg, fStnDataEnd, g, v)) continue;
+        if (!row_of(c, sField, iRecord, sRecord, sLineName, fStnDataBeg, fStnDataEnd, g, v, report)) continue;
         float fPP = 0;
-        if (!value_of(c, sField, iRecord, sRecord, 6, fPP) || fPP < 0 || fPP > 3141) {
-            if (fPP < 0 || fPP > 3141) ip_warning(fPP, iRecord, sRecord);
+        if (!value_of(c, sField, iRecord, sRecord, 6, fPP, report) || fPP < 0 || fPP > 3141) {
+            if (fPP < 0 || fPP > 3141) ip_warning(fPP, iRecord, sRecord, report);
             g.refuse(sLineName, true, v.fSS, iRecord, "has no valid IP");
             continue;
         }
@@ -241,30 +243,31 @@ void ipm_pass(zmap_data::store& Z, std::string_view sPath, bool bRead, int32_t& 
     g.finish(bRead ? " points read from " : " points counted in ");
 }
 
-void mtm_pass(zmap_data::store& Z, std::string_view sPath, bool bRead, int32_t& iError) {
+void mtm_pass(zmap_data::store& Z, std::string_view sPath, bool bRead, int32_t& iError,
+              const log_file::report_to& report) {
     iError = 0;
     const label_table& t = mtm_table();
     const std::string sFileName = file_name_of(sPath);
     const int32_t iLineBeg = Z.NLine + 1;
     mvx_namelist::vindo_namelist_initialize();
-    mvx_namelist::vindo_namelist_get(sPath, iError);
+    mvx_namelist::vindo_namelist_get(sPath, iError, report);
     if (iError != 0) return;
     const std::string sNamelistLine(mvx_namelist::LineName());
     float fStnDataBeg = -1.0E32f, fStnDataEnd = 1.0E32f;
     if (bRead) {
         int32_t ist = 0;
-        mtd_read_stnrange(Z, sibling(sPath, ".mtd"), fStnDataBeg, fStnDataEnd, ist);
+        mtd_read_stnrange(Z, sibling(sPath, ".mtd"), fStnDataBeg, fStnDataEnd, ist, report);
         fStnDataBeg -= mvx_namelist::StnPerDipole();
         fStnDataEnd += mvx_namelist::StnPerDipole();
     }
     std::ifstream in;
     if (!open_input(sPath, in)) {
-        iError = report_open_error(sPath);
+        iError = report_open_error(sPath, report);
         return;
     }
     columns c;
     c.set_defaults(t, kMTMCol, 6);
-    grouping g(Z, bRead, sFileName);
+    grouping g(Z, bRead, sFileName, report);
     bool bNamelist = false, bValidData = false;
     std::vector<std::string> sField;
     std::string raw;
@@ -291,7 +294,7 @@ void mtm_pass(zmap_data::store& Z, std::string_view sPath, bool bRead, int32_t& 
         if (is_label(first) && !number_word(sRecord)) {
             if (bNamelist) continue;
             int32_t ist = 0;
-            bValidData = take_label_line(t, c, sFileName, sRecord, iRecord, ist);
+            bValidData = take_label_line(t, c, sFileName, sRecord, iRecord, ist, report);
             iError = ist;
             // A label line the label routine could not settle ends the file here.
             if (ist != 0) break;
@@ -302,7 +305,7 @@ void mtm_pass(zmap_data::store& Z, std::string_view sPath, bool bRead, int32_t& 
         str_util::str_parse_fld(sRecord, MFld, c.NFC, sField, LField);
         const std::string sLineName = line_name_of(c, sField, 5, sNamelistLine);
         row_values v;
-        if (!row_of(c, sField, iRecord, sRecord, sLineName, fStnDataBeg, fStnDataEnd, g, v)) continue;
+        if (!row_of(c, sField, iRecord, sRecord, sLineName, fStnDataBeg, fStnDataEnd, g, v, report)) continue;
         if (!g.add(sLineName, v.fSS, v.fXX, v.fYY, v.fZZ, v.fRR, 0.0f)) break;
     }
     in.close();
@@ -313,11 +316,23 @@ void mtm_pass(zmap_data::store& Z, std::string_view sPath, bool bRead, int32_t& 
 
 }  // namespace
 
-void m1d_count(zmap_data::store& Z, std::string_view sM1DFile, int32_t& iError) { m1d_pass(Z, sM1DFile, false, iError); }
-void m1d_read(zmap_data::store& Z, std::string_view sM1DFile, int32_t& iError) { m1d_pass(Z, sM1DFile, true, iError); }
-void ipm_count(zmap_data::store& Z, std::string_view sIPMFile, int32_t& iError) { ipm_pass(Z, sIPMFile, false, iError); }
-void ipm_read(zmap_data::store& Z, std::string_view sIPMFile, int32_t& iError) { ipm_pass(Z, sIPMFile, true, iError); }
-void mtm_count(zmap_data::store& Z, std::string_view sMtmFile, int32_t& iError) { mtm_pass(Z, sMtmFile, false, iError); }
-void mtm_read(zmap_data::store& Z, std::string_view sMtmFile, int32_t& iError) { mtm_pass(Z, sMtmFile, true, iError); }
+void m1d_count(zmap_data::store& Z, std::string_view sM1DFile, int32_t& iError, const log_file::report_to& report) {
+    m1d_pass(Z, sM1DFile, false, iError, report);
+}
+void m1d_read(zmap_data::store& Z, std::string_view sM1DFile, int32_t& iError, const log_file::report_to& report) {
+    m1d_pass(Z, sM1DFile, true, iError, report);
+}
+void ipm_count(zmap_data::store& Z, std::string_view sIPMFile, int32_t& iError, const log_file::report_to& report) {
+    ipm_pass(Z, sIPMFile, false, iError, report);
+}
+void ipm_read(zmap_data::store& Z, std::string_view sIPMFile, int32_t& iError, const log_file::report_to& report) {
+    ipm_pass(Z, sIPMFile, true, iError, report);
+}
+void mtm_count(zmap_data::store& Z, std::string_view sMtmFile, int32_t& iError, const log_file::report_to& report) {
+    mtm_pass(Z, sMtmFile, false, iError, report);
+}
+void mtm_read(zmap_data::store& Z, std::string_view sMtmFile, int32_t& iError, const log_file::report_to& report) {
+    mtm_pass(Z, sMtmFile, true, iError, report);
+}
 
 }  // namespace slicing

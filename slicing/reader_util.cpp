@@ -25,6 +25,10 @@ void columns::set_defaults(const label_table& t, std::span<const int32_t> kdefau
     NFC = nfc;
 }
 
+void say(const log_file::report_to& report, std::vector<std::string> lines) {
+    report(log_file::message{std::move(lines)});
+}
+
 std::string file_name_of(std::string_view sPath) {
     const std::string path(str_util::trim_right(sPath));
     const auto i = static_cast<std::size_t>(std::max(file_util::index_fname(path), 1));
@@ -37,27 +41,26 @@ std::string shift_left(std::string_view s) {
 }
 
 bool value_of(const columns& c, const std::vector<std::string>& sField, int32_t iRecord,
-              std::string_view sRecord, int32_t v, float& f) {
+              std::string_view sRecord, int32_t v, float& f, const log_file::report_to& report) {
     const int32_t k = c.KCol[static_cast<std::size_t>(v - 1)];
     if (k < 1) return false;
     const auto kk = static_cast<std::size_t>(k - 1);
     const std::string_view fld = kk < sField.size() ? std::string_view(sField[kk]) : std::string_view();
     const std::string_view name = kk < c.sLabel.size() ? std::string_view(c.sLabel[kk]) : std::string_view();
     int32_t ierr = 0;
-    str_util::fld_to_r4(iRecord, sRecord, fld, name, zmap_data::kMissing, f, ierr, log_file::shown);
+    str_util::fld_to_r4(iRecord, sRecord, fld, name, zmap_data::kMissing, f, ierr, report);
     return ierr == 0;
 }
 
 bool take_label_line(const label_table& t, columns& c, std::string_view sFileName, std::string_view sRecord,
-                     int32_t iRecord, int32_t& iError) {
+                     int32_t iRecord, int32_t& iError, const log_file::report_to& report) {
     const auto nvar = static_cast<int32_t>(t.CID.size());
     str_util::str_column_labels_dialog(sFileName, sRecord, false, static_cast<int32_t>(t.CAlias.size()), t.CAlias,
                                        nvar, t.CID, t.sVariable, c.KCol, static_cast<int32_t>(t.iCheck.size()),
-                                       t.iCheck, MFld, c.NFC, c.JCol, c.sLabel, iError, log_file::shown, LField);
+                                       t.iCheck, MFld, c.NFC, c.JCol, c.sLabel, iError, report, LField);
     if (iError != 0) {
-        log_file::sError[0] = "ERROR while reading data-column labels on line " + std::to_string(iRecord);
-        log_file::sError[1] = str_util::cut(sRecord, 128);
-        log_file::logerr(2);
+        say(report, {"ERROR while reading data-column labels on line " + std::to_string(iRecord),
+                     str_util::cut(sRecord, 128)});
         return false;
     }
     std::string missing;
@@ -67,29 +70,23 @@ bool take_label_line(const label_table& t, columns& c, std::string_view sFileNam
         missing += str_util::trim(t.CID[static_cast<std::size_t>(v - 1)]);
     }
     if (missing.empty()) return true;
-    log_file::sError[0] = "ERROR: Missing required data-column labels";
-    log_file::sError[1] = missing + " in line " + std::to_string(iRecord);
-    log_file::sError[2] = str_util::cut(sRecord, 128);
-    log_file::logerr(3);
+    say(report, {"ERROR: Missing required data-column labels", missing + " in line " + std::to_string(iRecord),
+                 str_util::cut(sRecord, 128)});
     return false;
 }
 
-bool bad_resistivity(float fRR, int32_t iRecord, std::string_view sRecord) {
+bool bad_resistivity(float fRR, int32_t iRecord, std::string_view sRecord, const log_file::report_to& report) {
     if (!(fRR < 1.0E-9f || fRR > 1.0E+9f)) return false;
     const auto v = fortran_format::write("(ES11.3)", {fRR});
-    log_file::sError[0] =
-        "WARNING: Invalid model resistivity =" + v.value_or("***********") + " on record " + std::to_string(iRecord);
-    log_file::sError[1] = str_util::cut(sRecord, 128);
-    log_file::sError[2] = "Data record " + std::to_string(iRecord) + " will be dropped.";
-    log_file::logerr(3);
+    say(report, {"WARNING: Invalid model resistivity =" + v.value_or("***********") + " on record " +
+                     std::to_string(iRecord),
+                 str_util::cut(sRecord, 128), "Data record " + std::to_string(iRecord) + " will be dropped."});
     return true;
 }
 
-int32_t report_open_error(std::string_view sPath) {
+int32_t report_open_error(std::string_view sPath, const log_file::report_to& report) {
     const int32_t status = errno != 0 ? errno : 1;
-    log_file::sError[0] = "ERROR in opening";
-    log_file::sError[1] = str_util::cut(sPath, 128);
-    log_file::logerr(2);
+    say(report, {"ERROR in opening", str_util::cut(sPath, 128)});
     return status;
 }
 
@@ -109,10 +106,9 @@ void grouping::leave_out(std::string_view sLineName, float fSS, int32_t iRecord,
     fLeftStn_ = fSS;
     if (!read_) return;
     const auto stn = fortran_format::write("(F0.2)", {fSS});
-    log_file::sError[0] = "WARNING: station " + stn.value_or("*") + " of " + std::string(str_util::trim(name_)) +
-                          " is left out of the slices:";
-    log_file::sError[1] = "the row on line " + std::to_string(iRecord) + ", its surface, " + std::string(sWhy) + ".";
-    log_file::logerr(2);
+    say(report_, {"WARNING: station " + stn.value_or("*") + " of " + std::string(str_util::trim(name_)) +
+                      " is left out of the slices:",
+                  "the row on line " + std::to_string(iRecord) + ", its surface, " + std::string(sWhy) + "."});
 }
 
 void grouping::refuse(std::string_view sLineName, bool bStation, float fSS, int32_t iRecord, std::string_view sWhy) {
@@ -165,10 +161,9 @@ bool grouping::add(std::string_view sLineName, float fSS, float fXX, float fYY, 
 
 void grouping::finish(std::string_view sVerb) {
     if (nDropped_ > 0) {
-        log_file::sError[0] = "WARNING: " + std::to_string(nDropped_) + (nDropped_ == 1 ? " row" : " rows") + " of " +
-                              std::string(str_util::trim(name_)) + " left out, the slices drawn without them;";
-        log_file::sError[1] = "the first: " + sFirstDropped_ + ".";
-        log_file::logerr(2);
+        say(report_, {"WARNING: " + std::to_string(nDropped_) + (nDropped_ == 1 ? " row" : " rows") + " of " +
+                          std::string(str_util::trim(name_)) + " left out, the slices drawn without them;",
+                      "the first: " + sFirstDropped_ + "."});
     }
     if (!read_) {
         Z.NLine += NLF;

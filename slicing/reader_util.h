@@ -4,6 +4,7 @@
 #pragma once
 
 #include "common/limits.h"
+#include "common/log_file.h"
 #include "common/missing_value.h"
 #include <cstdint>
 #include <fstream>
@@ -38,6 +39,9 @@ struct columns {
     void set_defaults(const label_table& t, std::span<const int32_t> kdefault, int32_t nfc);
 };
 
+// Hands a problem of the file being read to the reading's report.
+void say(const log_file::report_to& report, std::vector<std::string> lines);
+
 // File name without its folder, cut to 32 characters.
 std::string file_name_of(std::string_view sPath);
 // The record without leading blanks.
@@ -45,20 +49,20 @@ std::string shift_left(std::string_view s);
 // A row value: field KCol(v) read as a 4-byte real (default -1.0E32);
 // false when the variable has no column or the field gives no value.
 bool value_of(const columns& c, const std::vector<std::string>& sField, int32_t iRecord,
-              std::string_view sRecord, int32_t v, float& f);
+              std::string_view sRecord, int32_t v, float& f, const log_file::report_to& report);
 
 // Hands a label line to the label routine and checks the required labels.
 // True when the line gives every required label (reports otherwise).
 // iError receives the label routine's status.
 bool take_label_line(const label_table& t, columns& c, std::string_view sFileName, std::string_view sRecord,
-                     int32_t iRecord, int32_t& iError);
+                     int32_t iRecord, int32_t& iError, const log_file::report_to& report);
 
 // "WARNING: Invalid model resistivity =..." (three lines); true when the
 // value lies outside 1.0E-9 .. 1.0E+9 (a value that is not a number passes).
-bool bad_resistivity(float fRR, int32_t iRecord, std::string_view sRecord);
+bool bad_resistivity(float fRR, int32_t iRecord, std::string_view sRecord, const log_file::report_to& report);
 
 // Reports that a file cannot be opened; returns the status to give back.
-int32_t report_open_error(std::string_view sPath);
+int32_t report_open_error(std::string_view sPath, const log_file::report_to& report);
 
 // Grouping of accepted rows: a new line when the line name changes, a new
 // column when the station moves by more than 0.001; the read pass appends.
@@ -70,8 +74,8 @@ int32_t report_open_error(std::string_view sPath);
 // begins, when the row does not say its station). The read pass says which.
 class grouping {
 public:
-    grouping(zmap_data::store& Z, bool bRead, std::string sFileName)
-        : Z(Z), read_(bRead), name_(std::move(sFileName)) {}
+    grouping(zmap_data::store& Z, bool bRead, std::string sFileName, log_file::report_to report)
+        : Z(Z), read_(bRead), name_(std::move(sFileName)), report_(std::move(report)) {}
     // False when the store refused the row (the file changed between passes).
     bool add(std::string_view sLineName, float fSS, float fXX, float fYY, float fZZ, float fRR, float fPP);
     // The row on line iRecord cannot be used (sWhy); bStation tells whether
@@ -85,6 +89,7 @@ private:
     zmap_data::store& Z;
     bool read_;
     std::string name_;
+    log_file::report_to report_;
     std::string sLineName0 = "!\"#$%&'()*+,-./:";
     float fSS0 = missing_value::FMISSING;
     bool first_ = true;

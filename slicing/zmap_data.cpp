@@ -3,13 +3,16 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <optional>
 
+#include "common/file_report.h"
 #include "common/file_util.h"
 #include "common/log_file.h"
 #include "common/real_util.h"
 #include "common/sort_util.h"
 #include "common/str_util.h"
 #include "data_files/ivx_header.h"
+#include "slicing/reader_util.h"
 #include "slicing/readers.h"
 
 namespace slicing::zmap_data {
@@ -26,12 +29,8 @@ void store::reset_ranges() {
 }
 
 bool store::overflow(std::string_view sFileName) {
-    if (!bOverflow) {
-        log_file::sError[0] = "ZMAP_Data_Read.ERROR:";
-        log_file::sError[1] = "File changed between passes: " + std::string(str_util::trim(sFileName));
-        log_file::logerr(2);
-        bOverflow = true;
-    }
+    if (!bOverflow) sOverflow = std::string(str_util::trim(sFileName));
+    bOverflow = true;
     return false;
 }
 
@@ -157,7 +156,7 @@ namespace {
 
 using namespace zmap_data;
 
-using reader_fn = void (*)(store&, std::string_view, int32_t&);
+using reader_fn = void (*)(store&, std::string_view, int32_t&, const log_file::report_to&);
 constexpr std::array<reader_fn, 5> kCount{m1d_count, m1d_count, mtm_count, ipm_count, csv_count};
 constexpr std::array<reader_fn, 5> kRead{m1d_read, m1d_read, mtm_read, ipm_read, csv_read};
 
@@ -173,24 +172,50 @@ void name_lines(zmap_data::store& Z, const std::string& path, int32_t iFirst) {
     }
 }
 
-// Classifies every file; false (reported) at the first unknown extension.
+// What one pass over the files met: one collector per file, so that each
+// file's problems come in one box; a problem the user was shown before in
+// the run (a data file missed again) goes to the error file alone.
+struct pass_report {
+    std::vector<file_report::collector> files;
+    std::vector<bool> gave_data;  // the file added stations to the store
+    std::size_t NRead = 0;        // files read (the first ones)
+    pass_report(const std::vector<std::string>& sFileList, int32_t NFileList) {
+        for (int32_t k = 0; k < NFileList; ++k) files.emplace_back(sFileList[static_cast<std::size_t>(k)]);
+        gave_data.assign(files.size(), false);
+    }
+    log_file::report_to to(std::size_t k) {
+        return [this, k](const log_file::message& m) {
+            if (m.to == log_file::channel::error_file)
+                log_file::shown(m);
+            else
+                files[k].add(m);
+        };
+    }
+};
+
+// Classifies every file and runs its reader; false (reported) at the first
+// unknown extension.
 bool dispatch(zmap_data::store& Z, const std::vector<std::string>& sFileList, int32_t NFileList,
-              const std::array<reader_fn, 5>& fn, int32_t& iError) {
+              const std::array<reader_fn, 5>& fn, pass_report& r, int32_t& iError) {
     for (int32_t k = 0; k < NFileList; ++k) {
-        const std::string& path = sFileList[static_cast<std::size_t>(k)];
+        const auto kk = static_cast<std::size_t>(k);
+        const std::string& path = sFileList[kk];
         const int32_t iDataType = data_type_of(path);
         if (iDataType == 0) {
-            log_file::sError[0] = "ERROR: Did not recognize file-name extension of";
-            log_file::sError[1] = str_util::cut(path, 128);
-            log_file::sError[2] = "Input files must have file-name extension *.M1D, *.MOD, *.MTM or *.IPM";
-            log_file::logerr(3);
+            reader_util::say(r.to(kk), {"ERROR: Did not recognize file-name extension of", str_util::cut(path, 128),
+                                        "Input files must have file-name extension *.M1D, *.MOD, *.MTM or *.IPM"});
             iError = 1;
             return false;
         }
         int32_t ist = 0;
-        const int32_t NLineBefore = Z.NLine;
-        fn[static_cast<std::size_t>(iDataType - 1)](Z, path, ist);
+        const int32_t NLineBefore = Z.NLine, NStnBefore = Z.NStn;
+        Z.bOverflow = false;
+        fn[static_cast<std::size_t>(iDataType - 1)](Z, path, ist, r.to(kk));
+        if (Z.bOverflow)
+            reader_util::say(r.to(kk), {"ZMAP_Data_Read.ERROR:", "File changed between passes: " + Z.sOverflow});
         if (&fn == &kRead && iDataType <= 2) name_lines(Z, path, NLineBefore + 1);
+        r.gave_data[kk] = Z.NStn > NStnBefore;
+        r.NRead = kk + 1;
     }
     return true;
 }
@@ -200,47 +225,71 @@ std::string summary(zmap_data::store& Z, std::string_view sVerb, int32_t NFileLi
            std::string(sVerb) + std::to_string(NFileList) + " input files.";
 }
 
-}  // namespace
-
-void zmap_data_read(zmap_data::store& Z, int32_t NFileList, const std::vector<std::string>& sFileList, int32_t& iError) {
-    iError = 0;
+// The reading proper, into a store of its own: false when it gave no model.
+bool read_files(zmap_data::store& Z, int32_t NFileList, const std::vector<std::string>& sFileList, pass_report& count,
+                std::optional<pass_report>& read, int32_t& iError) {
     Z.zmap_initialize_count();
-    NFileList = std::min<int32_t>(NFileList, static_cast<int32_t>(sFileList.size()));
-    if (NFileList < 1) {
-        iError = 1;
-        return;
-    }
     log_file::logtext_reset();
     log_file::logtext(" ");
     log_file::logtext("Counting data");
-    if (!dispatch(Z, sFileList, NFileList, kCount, iError)) {
-        Z.zmap_initialize_count();
-        return;
-    }
+    if (!dispatch(Z, sFileList, NFileList, kCount, count, iError)) return false;
     if (Z.NLine < 1 || Z.NStn < 1 || Z.NPM < 1) {
-        Z.zmap_initialize_count();
-        log_file::sError[0] = "ERROR: No valid data found.";
-        log_file::logerr(1);
         iError = 1;
-        return;
+        return false;
     }
     if (Z.NLine > 1) log_file::logtext(summary(Z, " points counted in ", NFileList));
     int32_t ist = 0;
     Z.zmap_allocate(ist);
     if (ist != 0) {
         iError = 1;
-        return;
+        return false;
     }
     if (Z.MLine() > 5) log_file::logtext_reset();
     log_file::logtext(" ");
     log_file::logtext("Reading data");
-    if (!dispatch(Z, sFileList, NFileList, kRead, iError)) return;
+    // The second pass meets every problem of the first again: its own report
+    // replaces the first's.
+    read.emplace(sFileList, NFileList);
+    if (!dispatch(Z, sFileList, NFileList, kRead, *read, iError)) return false;
     if (Z.NLine < 1 || Z.NStn < 1 || Z.NPM < 1) {
-        log_file::sError[0] = "ERROR: No valid data found.";
-        log_file::logerr(1);
         iError = 1;
-        return;
+        return false;
     }
+    return true;
+}
+
+}  // namespace
+
+bool zmap_data_read(zmap_data::store& Z, int32_t NFileList, const std::vector<std::string>& sFileList, int32_t& iError) {
+    iError = 0;
+    NFileList = std::min<int32_t>(NFileList, static_cast<int32_t>(sFileList.size()));
+    if (NFileList < 1) {
+        iError = 1;
+        return false;
+    }
+    // A reading that gives no model leaves the one read before (and its
+    // settings) as they were.
+    const bool bHeld = Z.NStn > 0;
+    zmap_data::store R = Z;
+    pass_report count(sFileList, NFileList);
+    std::optional<pass_report> read;
+    const bool bRead = read_files(R, NFileList, sFileList, count, read, iError);
+    pass_report& r = read ? *read : count;
+    const std::string sAfter = !bRead ? (bHeld ? "the model read before is kept." : "no model is loaded.")
+                                      : "the other files are loaded.";
+    const std::string sAfterAlone = str_util::str_upcase(sAfter.substr(0, 1)) + sAfter.substr(1);
+    for (std::size_t k = 0; k < r.files.size(); ++k) {
+        file_report::collector& c = r.files[k];
+        std::string sOutcome = bRead ? "The rest of the file is loaded." : sAfterAlone;
+        // A file read that gave nothing says so, and its box is an error's.
+        if (k < r.NRead && !r.gave_data[k]) {
+            sOutcome = c.empty() ? sAfterAlone : "No valid data found in the file: " + sAfter;
+            if (!c.has_errors()) reader_util::say(r.to(k), {"ERROR: No valid data found."});
+        }
+        c.report(sOutcome);
+    }
+    if (!bRead) return false;
+    Z = std::move(R);
     if (Z.NLine > 1) log_file::logtext(summary(Z, " points read from ", NFileList));
 
     // Renumber the columns line by line (dropping records no line covers),
@@ -272,7 +321,7 @@ void zmap_data_read(zmap_data::store& Z, int32_t NFileList, const std::vector<st
     Z.NStn = j;
 
     Z.zmap_data_range(iError);
-    if (iError != 0) return;
+    if (iError != 0) return true;
 
     for (int32_t i = 1; i <= Z.NStn - 1; ++i) {
         const float dx = Z.stn(i + 1).fXM - Z.stn(i).fXM;
@@ -297,6 +346,7 @@ void zmap_data_read(zmap_data::store& Z, int32_t NFileList, const std::vector<st
     Z.fZDVmax = Z.fZDmax;
     Z.fZMVmin = Z.fZMmin;
     Z.fZMVmax = Z.fZMmax;
+    return true;
 }
 
 }  // namespace slicing

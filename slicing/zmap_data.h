@@ -83,8 +83,10 @@ struct store {
     float fSkipMin = 1.5f, fSkipMax = 2.5f;
 
     reader_memory memory;
-    // Whether the current file has already been refused an append.
+    // Whether the current file has already been refused an append, and
+    // which file that was.
     bool bOverflow = false;
+    std::string sOverflow;
 
     store();
 
@@ -108,7 +110,8 @@ struct store {
 
     // Appending in a read pass. Each refuses to write past the capacity the
     // count pass reserved: the first refusal of a file is reported ("File
-    // changed between passes"), and the reader stops reading that file.
+    // changed between passes", by the reading), and the reader stops
+    // reading that file.
     bool append_line(std::string_view sName, std::string_view sFileName);
     bool append_station(float fSS, float fXX, float fYY, float fZZ, std::string_view sFileName);
     bool append_pixel(float fZZ, float fRR, float fPP, std::string_view sFileName);
@@ -133,7 +136,10 @@ namespace slicing {
 
 // Reads the listed model files into the store (count pass, allocation, read
 // pass, depths and logarithms, ranges, default volume). iError 0, or 1 for an
-// empty list, an unknown extension, no data or fewer than two columns.
-void zmap_data_read(zmap_data::store& Z, int32_t NFileList, const std::vector<std::string>& sFileList, int32_t& iError);
+// empty list, an unknown extension, no data or fewer than two columns. Each
+// file's problems come in one box (file_report) that says what became of it;
+// a reading that gives no model leaves the store as it was. True when the
+// store holds the model of these files.
+bool zmap_data_read(zmap_data::store& Z, int32_t NFileList, const std::vector<std::string>& sFileList, int32_t& iError);
 
 }  // namespace slicing

@@ -130,7 +130,39 @@ bool waits_for_its_dialog(const item& it) {
            message_enabled(it.type) && it.msg.WIN != 0 && loaded_dialog(it.msg.WIN) == nullptr;
 }
 
+// Questions a run without answers may be asked again and again with no
+// input between before it is ended: a program that shows the same refusal
+// for ever would otherwise never end (as many close requests in a row end
+// one that goes on waiting).
+constexpr int max_repeats = 1000;
+
+// What tells one question from another: its kind and everything it shows.
+std::string question_of(const char* kind, const std::string& title, const std::string& text,
+                        const std::vector<std::pair<int, std::string>>& values = {}) {
+    std::string key = std::string(kind) + '\x1f' + title + '\x1f' + text;
+    for (const auto& [id, v] : values) key += '\x1f' + std::to_string(id) + '=' + v;
+    return key;
+}
+
 class headless final : public front_end {
+    // How often `question` has taken its default since the script last gave
+    // input (every answer, message or line the program takes counts). Past
+    // max_repeats the run is ended with status 3.
+    int asked_again(const std::string& question) {
+        auto& qq = q();
+        if (qq.taken() != qq.asked_at) {
+            qq.asked.clear();
+            qq.asked_at = qq.taken();
+        }
+        const int n = ++qq.asked[question];
+        if (n > max_repeats) {
+            say("the same question took its default " + std::to_string(max_repeats) +
+                " times with no input between; run ended");
+            std::exit(3);
+        }
+        return n;
+    }
+
     // A script line that matched nothing: an error naming the line; the run
     // then ends with a status that says so.
     void script_error(const item& it, const std::string& kind, const std::string& why, int id = 0) {
@@ -297,9 +329,11 @@ public:
                 script_error(it, "refused", "box answer " + std::to_string(a) + " is not one of its buttons");
             }
         }
-        if (!rec.scripted)
+        if (!rec.scripted) {
+            asked_again(question_of("box", r.title, r.text + '\x1f' + std::to_string(r.buttons)));
             say("no answer to the box \"" + r.title + "\"; it took " + answer_word(rec.answer, r.buttons) + ":" +
                 indented(r.text));
+        }
         int answer = rec.answer;
         add_record(std::move(rec));
         return answer;
@@ -323,7 +357,10 @@ public:
             }
             items.pop_front();
         }
-        if (!rec.scripted) say("no answer to the file selector \"" + r.title + "\"; it was cancelled:" + looking_for(r));
+        if (!rec.scripted) {
+            asked_again(question_of("file", r.title, r.filter + '\x1f' + r.name));
+            say("no answer to the file selector \"" + r.title + "\"; it was cancelled:" + looking_for(r));
+        }
         add_record(std::move(rec));
         return out;
     }
@@ -341,8 +378,20 @@ public:
             else if (it.exit != script::exit_default) exit = it.exit;
             rec.scripted = true;
         }
-        if (!rec.scripted)
-            say("no answer to " + dialog_words(d) + "\n    it took its button " + std::to_string(exit));
+        if (!rec.scripted) {
+            // Back with the fields it was answered with by default (a refused
+            // entry shown again): the same answer would bring it back for
+            // ever, so it is closed, and the run has ended early.
+            if (asked_again(question_of("dialog", d.owner + ' ' + std::to_string(d.id), d.caption, rec.values)) > 1) {
+                exit = dialog_close_exit(d);
+                rec.text = "closed";
+                q().ended_early = true;
+                say("no answer to " + dialog_words(d) + "\n    it came back as it was answered; it was closed (button " +
+                    std::to_string(exit) + ")");
+            } else {
+                say("no answer to " + dialog_words(d) + "\n    it took its button " + std::to_string(exit));
+            }
+        }
         rec.answer = exit;
         add_record(std::move(rec));
         return exit;

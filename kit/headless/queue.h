@@ -4,6 +4,7 @@
 
 #include <deque>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,6 +35,13 @@ struct queue {
     std::unique_ptr<std::ofstream> record_file;  // TEM_KIT_RECORD
     // The run ended early for want of input, or script lines matched nothing.
     bool ended_early = false;
+    // Items ever queued, and the questions that took their default since
+    // the script last gave input (when taken() was asked_at), each with how
+    // often it came.
+    std::size_t pushed = 0;
+    std::map<std::string, int> asked;
+    std::size_t asked_at = 0;
+    std::size_t taken() const { return pushed - items.size(); }
 };
 
 queue& q();

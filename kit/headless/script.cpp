@@ -57,7 +57,10 @@ namespace {
 using headless::item;
 using headless::q;
 
-void push(item it) { q().items.push_back(std::move(it)); }
+void push(item it) {
+    q().items.push_back(std::move(it));
+    ++q().pushed;
+}
 
 void push_message(int32_t type, const kit::message& m) {
     item it;
@@ -534,6 +537,9 @@ void reset() {
     q().items.clear();
     q().records.clear();
     q().ended_early = false;
+    q().asked.clear();
+    q().asked_at = 0;
+    q().pushed = 0;
     detail::reset_state();
     set_resource_owner("");
 }

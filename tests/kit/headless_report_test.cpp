@@ -191,4 +191,60 @@ TEST_F(HeadlessReport, CloseRequestMadeUpForAnEmptyScriptEndsTheRunEarly) {
     EXPECT_EQ(kit::exit_status(0), 0);
 }
 
+// A modal dialog that refuses what it was answered with and comes back
+// with the same fields (a refusal shown in between) would take its default
+// for ever once the script has run dry: the second time it is closed, said
+// as other unanswered questions are, and the run has ended early. A
+// question the program keeps asking unchanged, with no input between, ends
+// the run after max_repeats (status 3).
+TEST_F(HeadlessReport, AQuestionThatComesBackUnchangedDoesNotHoldTheRunForEver) {
+    kit::WDialogLoad("headless_report_test", 101);
+    std::vector<int> exits;
+    for (int k = 0; k < 5; ++k) {
+        kit::WDialogShow(-1, -1, 0, kit::show_modal);
+        exits.push_back(kit::WInfoDialog(1));
+        if (exits.back() != 1002) break;  // the program gives up on anything but its default
+        kit::WMessageBox(kit::box_ok, kit::icon_attention, 1, "Refused: try again.", "Refused");
+    }
+    EXPECT_EQ(exits, (std::vector<int>{1002, 1004}));
+    const std::string e = err();
+    EXPECT_NE(e.find("no answer to dialog 101 \"line10.m1d already exists.\"\n    Use line10.m1d for starting "
+                     "model?\n    it came back as it was answered; it was closed (button 1004)"),
+              std::string::npos)
+        << e;
+    const auto dialogs = kit::script::records_of("dialog");
+    ASSERT_EQ(dialogs.size(), 2u);
+    EXPECT_FALSE(dialogs[1].scripted);
+    EXPECT_EQ(dialogs[1].answer, 1004);
+    EXPECT_EQ(kit::exit_status(0), 2);
+
+    // Shown anew with other fields, or after input was taken, it is a new question.
+    kit::script::reset();
+    kit::set_resource_owner("headless_report_test");
+    kit::WDialogLoad("headless_report_test", 101);
+    kit::WDialogShow(-1, -1, 0, kit::show_modal);
+    kit::WDialogPutString(1005, "other");
+    kit::WDialogShow(-1, -1, 0, kit::show_modal);
+    EXPECT_EQ(kit::WInfoDialog(1), 1002);
+    kit::script::menu(40001);
+    int32_t type = 0;
+    kit::message msg;
+    wait(type, msg);
+    kit::WDialogShow(-1, -1, 0, kit::show_modal);
+    EXPECT_EQ(kit::WInfoDialog(1), 1002);
+    EXPECT_EQ(kit::exit_status(0), 0);
+}
+
+TEST_F(HeadlessReport, ABoxAskedOverAndOverWithNoInputEndsTheRun) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    (void)err();  // the dying run's standard error is the death test's to read
+    EXPECT_EXIT(
+        {
+            for (int k = 0; k < 5000; ++k)
+                kit::WMessageBox(kit::box_retry_cancel, kit::icon_attention, 1, "The disk is full.", "Retry?");
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(3), "the same question took its default 1000 times with no input between");
+}
+
 }  // namespace

@@ -174,7 +174,8 @@ TEST_F(QtPanteroLegible, SectionAndGradientAt1280) {
                       EXPECT_TRUE(has(grad, "Station")) << "the horizontal axis's title";
                       EXPECT_TRUE(has(grad, "Elevation (m)")) << "the vertical axis's title";
                       EXPECT_TRUE(has(grad, "|Gradient|")) << "the colour scale's title";
-                      EXPECT_TRUE(has(grad, "ohm-m/m")) << "the colour scale's unit, per metre";
+                      // The grid is log10 of the resistivity: its gradient is in decades per metre.
+                      EXPECT_TRUE(has(grad, "log10(ohm-m)/m")) << "the colour scale's unit, per metre";
                       choose_from_menu_bar(child(), "Exit Plot", "");
                   }}},
                 20000);

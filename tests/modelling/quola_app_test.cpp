@@ -481,6 +481,7 @@ TEST_F(QuolaSession, TheModelFileKeepsTheDescriptionTheUserWrote) {
         SCOPED_TRACE(n.first);
         kit::script::reset();
         kit::set_resource_owner("quola");
+        fs::remove(dir.file("new.in"));  // a new model's save asks before replacing one
         kit::script::menu(40006);
         kit::script::dialog(109, n.typed, 1041);
         kit::script::menu(40001);
@@ -494,6 +495,43 @@ TEST_F(QuolaSession, TheModelFileKeepsTheDescriptionTheUserWrote) {
             EXPECT_NE(made.find("Header(2)=\"" + std::string(n.second) + "\"\n"), std::string::npos) << made;
         }
     }
+}
+
+// Texts longer than the model keeps are not cut at the next save without a
+// word: the reading's one box, a warning, names the file, each text and its
+// line; the model is loaded, and the save writes what the box said it keeps.
+TEST_F(QuolaSession, ALongTextInTheFileIsNamedWhenTheModelIsRead) {
+    const std::string header(140, 'h'), project(130, 'p');
+    std::string text = original;
+    const std::size_t at = text.find("Header(2)=");
+    ASSERT_NE(at, std::string::npos);
+    const std::size_t end = text.find('\n', at);
+    text.replace(at, end - at, "Header(2)=\"" + header + "\"\n Project='" + project + "'");
+    std::ofstream(dir.file("long.in"), std::ios::binary) << text;
+    const int header_line = static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(at), '\n')) + 1;
+
+    kit::script::menu(40005);
+    kit::script::file(dir.file("long.in"));
+    kit::script::box(kit::answer_ok);
+    kit::script::menu(40004);
+    kit::script::dialog(109, {{1039, "20", 1, 2, 107}}, 1041);
+    kit::script::menu(40001);
+    kit::script::menu(40007);
+    kit::script::box(kit::answer_no);  // no run before the save
+    kit::script::menu(40003);
+    EXPECT_EQ(run_program(), 0);
+    const auto boxes = kit::script::records_of("box");
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].title, "WARNING");
+    EXPECT_EQ(boxes[0].text, "2 problems reading " + dir.file("long.in") + ":\r\r WARNING: Header(2) on line " +
+                                 std::to_string(header_line) + " holds 140 characters;\r the model keeps its first 128, "
+                                 "and a save writes those.\r\r WARNING: Project on line " +
+                                 std::to_string(header_line + 1) + " holds 130 characters;\r the model keeps its first "
+                                 "128, and a save writes those.\r\rThe model is loaded.");
+    const std::string saved = read("long.in");
+    EXPECT_NE(saved.find("Header(2)=\"" + header.substr(0, 128) + "\"\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("Project=\"" + project.substr(0, 128) + "\""), std::string::npos) << saved;
+    EXPECT_NE(saved.find("LayerRES(2)=20.00"), std::string::npos) << saved;
 }
 
 // A model file that cannot be read gives one box that names it and shows its
@@ -575,6 +613,70 @@ TEST_F(QuolaSession, RunModelSaysWhatItWrote) {
         run_program();
         EXPECT_TRUE(window_shows(c.line)) << ::testing::PrintToString(window_texts());
         EXPECT_EQ(fs::is_regular_file(dir.file("model.ivx")), std::string(c.name) == "written");
+    }
+}
+
+// A save writes over a file the user did not open or choose in Save As
+// (a name typed in the editor) only after "already exists" is answered Yes;
+// No leaves that file as it was and the model unsaved (Exit asks about it).
+// The file the model came from, or one not there yet, is written without it.
+TEST_F(QuolaSession, ASaveAsksBeforeReplacingAFileTheUserDidNotOpen) {
+    const std::string kExists = "model.in already exists.\rDo you want to replace it?";
+    const std::string kOtherExists = "other.in already exists.\rDo you want to replace it?";
+    const std::string kRun = "Model has changed since last data calculation\rRun model to update calculated data?";
+    const std::string other = read("other.in");
+    const struct {
+        const char* name;
+        bool open_first;           // model.in is opened before the edit
+        const char* typed;         // the editor's "Model File Name"
+        int answer;                // to "already exists" (0: not asked)
+        std::vector<std::string> boxes;
+        const char* replaced;      // the file the save wrote ("" none)
+        const char* line;          // the window's line after the save
+    } cases[] = {
+        {"New over model.in, Yes", false, "model.in", kit::answer_ok, {kExists, kRun}, "model.in",
+         "Model saved in model.in."},
+        {"New over model.in, No", false, "model.in", kit::answer_no, {kExists, kSave}, "",
+         "Model not saved: model.in already exists."},
+        {"New as model (the .in added), No", false, "model", kit::answer_no, {kExists, kSave}, "",
+         "Model not saved: model.in already exists."},
+        {"New, a file not there yet", false, "fresh.in", 0, {kRun}, "fresh.in", "Model saved in fresh.in."},
+        {"Opened model.in renamed to other.in, No", true, "other.in", kit::answer_no, {kOtherExists, kSave}, "",
+         "Model not saved: other.in already exists."},
+        {"Opened model.in saved under its own name", true, "model.in", 0, {kRun}, "model.in",
+         "Model saved in model.in."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        kit::script::reset();
+        kit::set_resource_owner("quola");
+        std::ofstream(dir.file("model.in"), std::ios::binary) << original;
+        std::ofstream(dir.file("other.in"), std::ios::binary) << other;
+        fs::remove(dir.file("fresh.in"));
+        if (c.open_first) {
+            kit::script::menu(40005);
+            kit::script::file(dir.file("model.in"));
+            kit::script::menu(40004);
+        } else {
+            kit::script::menu(40006);
+        }
+        std::vector<field> typed = {{1018, c.typed, 0, 0, 102}};
+        if (c.open_first) typed.push_back({1039, "20", 1, 2, 107});
+        kit::script::dialog(109, typed, 1041);
+        kit::script::menu(40001);
+        kit::script::menu(40007);
+        if (c.answer != 0) kit::script::box(c.answer);
+        if (*c.replaced) kit::script::box(kit::answer_no);  // no run before the save
+        kit::script::idle();
+        kit::script::menu(40003);
+        if (!*c.replaced) kit::script::box(kit::answer_no);  // still unsaved: Exit asks
+        EXPECT_EQ(run_program(), 0);
+        EXPECT_EQ(box_texts(), c.boxes);
+        EXPECT_TRUE(window_shows(c.line)) << ::testing::PrintToString(window_texts());
+        for (const std::string f : {"model.in", "other.in"})
+            EXPECT_EQ(read(f) == (f == "other.in" ? other : original), f != c.replaced) << f;
+        EXPECT_EQ(fs::exists(dir.file("fresh.in")), c.replaced == std::string("fresh.in"));
+        EXPECT_EQ(kit::script::pending(), 0u);
     }
 }
 

@@ -368,7 +368,7 @@ const std::vector<outcome> kOutcomes{
     {"pantero",  "file_size_limit",     1, "not written:",                                                   false},
 
     {"lumdra",   "empty",               2, "ERROR: No valid data found.",                                    false},
-    {"lumdra",   "binary",              2, "ERROR: No valid data found.",                                    false},
+    {"lumdra",   "binary",              2, "problems reading",                                               false},
     {"lumdra",   "truncated",           0, "(station 200.00) has 3 fields where its labels give 12",         true},
     {"lumdra",   "huge_line",           0, "has more than 16 fields where its labels give 12",               true},
     {"lumdra",   "nan_inf",             0, "left out",                                                       true},

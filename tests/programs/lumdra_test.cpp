@@ -316,6 +316,75 @@ TEST_F(LumdraRun, CancelledFirstSelectionGoesBackToTheMenu) {
     EXPECT_GT(split(read(dir_ / "top.csv"), '\n').size(), 1u);
 }
 
+// The boxes of a run's record file: title and text (lines apart by blanks).
+std::vector<std::pair<std::string, std::string>> boxes_of(const fs::path& record) {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const auto& line : split(read(record), '\n')) {
+        const auto f = split(line, '\t');
+        if (f.size() >= 4 && f[0] == "box") out.emplace_back(f[2], f[3]);
+    }
+    return out;
+}
+
+// A file Lumdra cannot take, or takes in part, is one box: titled by what it
+// holds, naming the file and its problems, and saying what became of the
+// reading; its only button is OK, so no answer ends the run. A reading that
+// gives no model leaves the one read before, which the slices go on using
+// and naming their outputs after. It used to be the column dialog, an ERROR
+// box whose Cancel ended Lumdra, the dialog and such a box again, and "No
+// valid data found." naming no file; and a row left out was an ERROR.
+TEST_F(LumdraRun, EachFileReadIsOneBoxAndAFailedReadKeepsTheModel) {
+    const std::string layered = read(fs::path(TEM_TEST_DATA_DIR) / "slicing" / "layered.m1d");
+    std::ofstream(dir_ / "layered.m1d") << layered;
+    std::ofstream(dir_ / "bad.m1d") << "garbage file\n";
+    std::string holed = layered;
+    holed.replace(holed.find("300,1200,5000,295,20,L7"), 23, "300,1200,5000,295,1E12,L7");
+    std::ofstream(dir_ / "holed.m1d") << holed;
+    const std::string d = dir_.string();
+    const std::string slice = "menu 40002\ndialog 102 exit 1079 1003=10\nfile " + d + "/";
+    const struct {
+        const char* name;
+        std::string script;       // after lumdra started on bad.m1d
+        std::vector<std::pair<std::string, std::string>> boxes;  // title, how the text ends
+        const char* slices;       // the slice written ("" none)
+    } cases[] = {
+        {"nothing held", kIdle + "menu 40011\n",
+         {{"ERROR", "No valid data found in the file: no model is loaded."}}, ""},
+        {"a model held", kIdle + "menu 40001\nfile " + d + "/layered.m1d\n" + kIdle + slice + "first.csv\n" + kIdle +
+                             "menu 40001\nfile " + d + "/bad.m1d\n" + kIdle + slice + "second.csv\n" + kIdle +
+                             "menu 40011\n",
+         {{"ERROR", "no model is loaded."}, {"ERROR", "No valid data found in the file: the model read before is kept."}},
+         "second.csv"},
+        {"a row left out", kIdle + "menu 40001\nfile " + d + "/holed.m1d\n" + kIdle + "menu 40011\n",
+         {{"ERROR", "no model is loaded."}, {"WARNING", "The rest of the file is loaded."}}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* f : {"rec.txt", "first.csv", "second.csv"}) std::remove((dir_ / f).c_str());
+        setenv("TEM_KIT_RECORD", (dir_ / "rec.txt").c_str(), 1);
+        EXPECT_EQ(run("lumdra", {"bad.m1d"}, dir_, c.script), 0);
+        unsetenv("TEM_KIT_RECORD");
+        const auto boxes = boxes_of(dir_ / "rec.txt");
+        ASSERT_EQ(boxes.size(), c.boxes.size());
+        for (std::size_t i = 0; i < boxes.size(); ++i) {
+            EXPECT_EQ(boxes[i].first, c.boxes[i].first) << boxes[i].second;
+            EXPECT_TRUE(boxes[i].second.ends_with(c.boxes[i].second)) << boxes[i].second;
+        }
+        EXPECT_EQ(boxes[0].second.rfind("2 problems reading bad.m1d:  ERROR: Missing required data-column labels", 0),
+                  0u)
+            << boxes[0].second;
+        if (*c.slices) {
+            EXPECT_EQ(read(dir_ / c.slices), read(dir_ / "first.csv"));
+            EXPECT_GT(split(read(dir_ / c.slices), '\n').size(), 1u);
+        }
+    }
+    const auto holed_box = boxes_of(dir_ / "rec.txt").back().second;
+    EXPECT_EQ(holed_box, "2 problems reading " + d + "/holed.m1d:  WARNING: Invalid model resistivity =  1.000E+12 on "
+                         "record 9 300,1200,5000,295,1E12,L7 Data record 9 will be dropped.  WARNING: 1 row of holed.m1d "
+                         "left out, the slices drawn without them; the first: line 9 (station 300.00) has no valid "
+                         "resistivity.  The rest of the file is loaded.");
+}
+
 // A base name on the command line whose folder holds a dot is read with
 // ".m1d" added: the dot is the folder's, not an extension.
 TEST_F(LumdraRun, ABaseNameInAFolderWithADotIsFound) {

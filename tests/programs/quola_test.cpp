@@ -45,9 +45,11 @@ std::vector<std::string> split(const std::string& s, char c) {
     return out;
 }
 
+// A run that would not end is cut short by the size its output may reach
+// (64 MB): it fills its standard error for ever otherwise.
 int run(const fs::path& dir, const std::string& program, const std::string& args, const std::string& script) {
     std::ofstream(dir / "answers.script") << script;
-    const std::string cmd = "cd '" + dir.string() + "' && env -u DISPLAY TEM_KIT_SCRIPT=answers.script " +
+    const std::string cmd = "ulimit -f 65536; cd '" + dir.string() + "' && env -u DISPLAY TEM_KIT_SCRIPT=answers.script " +
                             "TEM_KIT_RECORD=records.txt QT_QPA_PLATFORM=offscreen '" + std::string(TEM_BINARY_DIR) +
                             "/programs/" + program + "' " + args + " >stdout.txt 2>stderr.txt";
     const int status = std::system(cmd.c_str());
@@ -225,6 +227,28 @@ TEST_F(QuolaProgram, OpenCheckRunAndWriteEveryFormat) {
             for (std::size_t c = 0; c < 3; ++c)
                 EXPECT_NEAR(std::stod(p.substr(40 + 11 * c, 11)), v[13 + c], 1e-3 * std::fabs(v[13 + c]) + 1e-9);
         }
+}
+
+// A description line too long for the model file, typed in a run whose
+// script then runs dry: the editor, refused, comes back with the text it was
+// answered with, and the kit closes it (the edit given up) instead of
+// answering it so for ever; the run ends early, the model file as it was.
+TEST_F(QuolaProgram, AnEditorRefusalLeftUnansweredEndsTheRun) {
+    const std::string original = read(dir / (kName + ".in"));
+    const int status = run(dir, "quola", "",
+                           "menu 40005\n"
+                           "file " + (dir / (kName + ".in")).string() + "\n"
+                           "idle\n"
+                           "menu 40004\n"
+                           "dialog 109 exit 1041 102:1012=" + std::string(130, 'x') + "\n");
+    EXPECT_EQ(status, 2);
+    const std::string err = read(dir / "stderr.txt");
+    EXPECT_NE(err.find("no answer to dialog 109 \"Edit Model Parameters\"\n    it came back as it was answered; it "
+                       "was closed (button 1042)"),
+              std::string::npos)
+        << err.substr(0, 2000);
+    EXPECT_NE(err.find("no more input"), std::string::npos) << err.substr(0, 2000);
+    EXPECT_EQ(read(dir / (kName + ".in")), original);
 }
 
 // A run killed while it put its outputs in place leaves old and new mixed,

@@ -95,6 +95,40 @@ TEST_F(PlotHelpers, Asinh10Ticks) {
     EXPECT_EQ(n, 3);
 }
 
+// Near 0 the powers of ten crowd together on the axis: with room for a
+// label every fYGap, 0 keeps its label, no two labels come nearer than that,
+// and the labels left out are those nearest 0 (each collides with a label
+// further out); every tick keeps its mark.
+TEST_F(PlotHelpers, Asinh10TicksLeaveOutCrowdedLabelsNearestZero) {
+    const float y0 = fasinh10(-2000, 1), y1 = fasinh10(20000, 1);
+    const struct {
+        float gap;
+        std::vector<std::string> labelled;  // the labels kept, bottom up
+    } cases[] = {
+        {0.0f, {"-1000", "-100", "-10", "-1", "0", "1", "10", "100", "1000", "1.0E+04"}},
+        {0.2f, {"-1000", "-100", "-10", "-1", "0", "1", "10", "100", "1000", "1.0E+04"}},
+        {0.3f, {"-1000", "-100", "-10", "0", "10", "100", "1000", "1.0E+04"}},   // 0 and +-1 are 0.21 apart
+        {0.9f, {"-1000", "-100", "-10", "0", "10", "100", "1000", "1.0E+04"}},   // the decades are 1 apart
+        {1.5f, {"-1000", "0", "100", "1.0E+04"}},                                 // every other one
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.gap);
+        std::vector<float> y(32);
+        std::vector<std::string> label(32);
+        int32_t n = 0;
+        asinh10_ticks(y0, y1, 1.0f, 32, n, y, label, c.gap);
+        ASSERT_EQ(n, 10);  // every mark stays
+        std::vector<std::string> kept;
+        for (int32_t i = 0; i < n; ++i) {
+            const std::string l(str_util::trim(label[static_cast<std::size_t>(i)]));
+            if (!l.empty()) kept.push_back(l);
+        }
+        EXPECT_EQ(kept, c.labelled);
+    }
+    // The gap of a label 0.02 of the area high on a plot 0.8 of it high.
+    EXPECT_FLOAT_EQ(asinh10_label_gap(0.02f, 0.8f, -3.0f, 7.0f), 0.3f);
+}
+
 TEST_F(PlotHelpers, WindowResizeAndColours) {
     float x0 = 0, x1 = 10, y0 = 0, y1 = 2;
     plt_window_resize(0.5f, 0.1f, x0, x1, y0, y1);

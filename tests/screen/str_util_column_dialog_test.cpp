@@ -117,6 +117,8 @@ TEST_F(ColumnDialog, MissingRequiredColumnsAreReportedAndAskedAgain) {
     ASSERT_EQ(d.size(), 2u);
     EXPECT_EQ(cell(d[1], 1094, 3, 4), "Elev");  // the user's choice survives the report
     EXPECT_EQ(cell(d[1], 1094, 2, 2), "REQUIRED");
+    // Shown again, it says why.
+    EXPECT_EQ(shown(d[1], 1093), "EAST, NORTH still without a column: choose one for each, or Cancel.");
 }
 
 TEST_F(ColumnDialog, SameColumnTwiceAndOptionalLeftOnNone) {

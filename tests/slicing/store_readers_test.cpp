@@ -28,9 +28,10 @@ TEST_F(Store, UnknownExtensionStopsWithThreeLinesAndAnEmptyStore) {
     const std::string t = write("d.txt", "1 2 3 4 5\n");
     EXPECT_EQ(open({m, t}), 1);
     EXPECT_EQ(Z.NStn, 0);
-    ASSERT_FALSE(boxes().empty());
-    EXPECT_EQ(boxes().back(), "ERROR: Did not recognize file-name extension of\r" + t +
-                                  "\rInput files must have file-name extension *.M1D, *.MOD, *.MTM or *.IPM");
+    ASSERT_EQ(boxes().size(), 1u);  // the model file read well
+    EXPECT_EQ(boxes().back(), "1 problem reading " + t + ":\r\rERROR: Did not recognize file-name extension of\r" + t +
+                                  "\rInput files must have file-name extension *.M1D, *.MOD, *.MTM or *.IPM"
+                                  "\r\rNo model is loaded.");
 }
 
 TEST_F(Store, LayeredModelsGiveDepthsLogarithmsAndTheDefaultVolume) {
@@ -358,7 +359,9 @@ TEST_F(Store, ReadPassThatFindsMoreThanCountedStopsAtTheCapacity) {
     EXPECT_EQ(Z.NStn, 1);
     EXPECT_EQ(Z.NPM, 2);
     EXPECT_EQ(Z.stn(1).iPntEnd, 2);
-    EXPECT_TRUE(box_holds("ZMAP_Data_Read.ERROR:\rFile changed between passes: grow.m1d"));
+    // The reading reports it in the file's box.
+    EXPECT_TRUE(Z.bOverflow);
+    EXPECT_EQ(Z.sOverflow, "grow.m1d");
 }
 
 }  // namespace
