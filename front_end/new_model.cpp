@@ -437,18 +437,20 @@ void build_ivx(ivx_data::control_file& cf, tmp_data::first_pass& fp, kaspero_mod
     status = read_soundings(cf, fp, sDatFile, kind, data.to());
     outcome->bSaid = status != 0 && !data.empty();
     if (status == 0) {
-        data.report("The lines named are left out; the rest of " + sName + " is used.");
+        data.report("The build goes on with what could be read; the log says what was done with each line.");
     } else {
         // The reader's last word says why it gave up: the box shows it
         // also when it is not among the first problems shown.
         std::string sWhy;
         if (!data.empty())
-            for (const std::string& l : data.messages().back().lines)
-                sWhy += (sWhy.empty() ? "" : " ") + std::string(str_util::trim(l));
+            for (const std::string& l : data.messages().back().lines) {
+                const std::string sLine(str_util::trim(l));
+                if (sLine.empty()) continue;
+                sWhy += (sWhy.empty() ? "" : " ") + sLine + (sLine.back() == '.' ? "" : ".");
+            }
         if (!sWhy.empty()) outcome->sWhy = sDatFile + ": " + sWhy;
         if (data.count() <= file_report::NShown) sWhy.clear();
-        data.report("New model build aborted" + (sWhy.empty() ? std::string(".") : ": " + sWhy + ".") + " " +
-                    outcome->sKept);
+        data.report("New model build aborted" + (sWhy.empty() ? std::string(".") : ": " + sWhy) + " " + outcome->sKept);
     }
     if (status != 0) return fail(status);
 
