@@ -423,7 +423,6 @@ void build_ivx(ivx_data::control_file& cf, tmp_data::first_pass& fp, kaspero_mod
         log_file::logerr(2);
         return fail(1);
     }
-    front_end::show_title(sName);
     // Without a survey information file the defaults mde_read sets serve.
     // What its reading met is one box, naming the file (perhaps one chosen).
     std::string sMde = sBase + ".mde";

@@ -18,6 +18,7 @@
 #include "common/stop_program.h"
 #include "front_end/kaspero.h"
 #include "kit/kit.h"
+#include "tests/programs/in_process_run.h"
 #include "tests/programs/program_files.h"
 #include "tests/support/front_end/reset_all.h"
 
@@ -68,20 +69,7 @@ protected:
         prg::set(prg::id::kaspero);
         log_file::reset();
         front_end::reset_all();
-        kit::script::reset();
-        const fs::path here = fs::current_path();
-        fs::current_path(dir_);
-        kit::script::set_arguments(args);
-        EXPECT_TRUE(kit::script::load_text(script).empty());
-        int status = -1;
-        try {
-            front_end::kaspero();
-        } catch (const run_ended& e) {
-            status = e.status;
-        }
-        fs::current_path(here);
-        EXPECT_EQ(kit::script::pending(), 0u);
-        return status;
+        return program_files::run_in_process([] { front_end::kaspero(); }, dir_, args, script);
     }
     static std::vector<kit::script::record> boxes(const std::string& sTitle) {
         std::vector<kit::script::record> out;
