@@ -14,12 +14,12 @@ namespace front_end::ares_math {
 using tem_physics::ares_math::ares_dbdt;
 using tem_physics::ares_math::work_state;
 
-void get_ares(ivx_data::control_file& cf, int32_t& istat) {
+void get_ares(ivx_data::control_file& cf, int32_t& istat, fill what) {
     work_state work;
-    get_ares(cf, istat, work);
+    get_ares(cf, istat, work, what);
 }
 
-void get_ares(ivx_data::control_file& cf, int32_t& istat, work_state& work) {
+void get_ares(ivx_data::control_file& cf, int32_t& istat, work_state& work, fill what) {
     istat = 0;
     namespace geo = survey_geometry;
     // rotation of survey coordinates into the loop's axes
@@ -47,6 +47,14 @@ void get_ares(ivx_data::control_file& cf, int32_t& istat, work_state& work) {
             geo::line_to_loop(dx, dy, t, x, y);
         }
         const int32_t ntw = std::clamp<int32_t>(rec.NTW, 0, ivx_data::MXTW);
+        // A value may be filled in where the record lacks it.
+        const auto lacks = [&](const std::array<float, ivx_data::MXTW>& v, int32_t j) {
+            return what == fill::all || !ivx_data::is_set(v[static_cast<std::size_t>(j)]);
+        };
+        bool bLacks = false;
+        for (int32_t j = 0; j < ntw && !bLacks; ++j)
+            bLacks = lacks(rec.FAROBS, j) || (ivx_data::is_set(rec.FNVMOD[j]) && lacks(rec.FARMOD, j));
+        if (!bLacks) continue;
 
         // Windows without a usable centre (skipped ones may hold a missing or
         // non-positive centre) are passed over and get no value; a record the
@@ -77,15 +85,17 @@ void get_ares(ivx_data::control_file& cf, int32_t& istat, work_state& work) {
         int32_t n = gather(rec.FNVOBS, [](int32_t) { return true; });
         if (n > 0) {
             if (!solve(n)) continue;
-            std::fill_n(rec.FAROBS.begin(), ntw, ivx_data::fMissing);
-            for (int32_t k = 0; k < n; ++k) rec.FAROBS[ITWMOD[k] - 1] = result[k];
+            if (what == fill::all) std::fill_n(rec.FAROBS.begin(), ntw, ivx_data::fMissing);
+            for (int32_t k = 0; k < n; ++k)
+                if (lacks(rec.FAROBS, ITWMOD[k] - 1)) rec.FAROBS[ITWMOD[k] - 1] = result[k];
         }
 
         // model values, in the windows that have one
         n = gather(rec.FNVMOD, [&](int32_t j) { return ivx_data::is_set(rec.FNVMOD[j]); });
         if (n > 0) {
             if (!solve(n)) continue;
-            for (int32_t k = 0; k < n; ++k) rec.FARMOD[ITWMOD[k] - 1] = result[k];
+            for (int32_t k = 0; k < n; ++k)
+                if (lacks(rec.FARMOD, ITWMOD[k] - 1)) rec.FARMOD[ITWMOD[k] - 1] = result[k];
         }
         log_file::logtext(fortran_format::write("(A,I0,A,I0,A)", {"Stn ", i, "/", cf.NTrn, " ARes done"}).value_or(""));
     }

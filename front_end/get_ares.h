@@ -11,12 +11,15 @@
 
 namespace front_end::ares_math {
 
+// Which values are computed: every one, or only those a record lacks (the
+// others, written by whoever made the file, stay as they are).
+enum class fill { all, missing };
 // Observed and model apparent resistivities of every sounding record of the
 // control file (ivx_data), from its survey settings; a "Stn i/N ARes done"
 // log line per completed record. istat: that of the last ares_dbdt call.
-void get_ares(ivx_data::control_file& cf, int32_t& istat);
+void get_ares(ivx_data::control_file& cf, int32_t& istat, fill what = fill::all);
 // The same in the caller's work state, which holds the last record's
 // transient afterwards.
-void get_ares(ivx_data::control_file& cf, int32_t& istat, tem_physics::ares_math::work_state& work);
+void get_ares(ivx_data::control_file& cf, int32_t& istat, tem_physics::ares_math::work_state& work, fill what = fill::all);
 
 }  // namespace front_end::ares_math

@@ -47,14 +47,10 @@ const bool menu30001 = kit::register_menu(
      kit::cmd(cmdEdit, "&Edit Survey Configuration"), kit::cmd(cmdAutoSkip, "Auto Skip"),
      kit::cmd(cmdInvert, "&Invert"), kit::cmd(cmdReview, "&Review Data"), kit::cmd(cmdExit, "E&xit")});
 
+// The title the window opens with; a file held is added to it.
 std::string version_text() {
     const auto& p = prg::current();
-    return "KASPERO " + p.sVersn + " updated " + p.sUpdate;
-}
-
-void refresh_title(const std::string& sIvxFile) {
-    const std::string sName = sIvxFile.substr(static_cast<std::size_t>(file_util::index_fname(sIvxFile) - 1));
-    kit::WindowTitle(str_util::cut(version_text() + ", data from " + str_util::cut(sName, 64), 128));
+    return "KASPERO v" + p.sVersn + " updated " + p.sUpdate;
 }
 
 bool names_control_file(const std::string& s) {
@@ -99,6 +95,15 @@ private:
 
 int32_t read_model(ivx_data::control_file& cf, kaspero_model::file_marks& marks, std::string& sIvxFile) { return kaspero_model::read_model(cf, marks, sIvxFile); }
 
+void show_title(const std::string& sFile) {
+    if (str_util::is_blank(sFile)) {
+        kit::WindowTitle(version_text());
+        return;
+    }
+    const std::string sName = sFile.substr(static_cast<std::size_t>(file_util::index_fname(sFile) - 1));
+    kit::WindowTitle(str_util::cut(version_text() + ", data from " + str_util::cut(sName, 64), 128));
+}
+
 void say_done(const std::string& sLine) {
     // The map that fills the window would cover a line of the log area.
     kit::WindowOutStatusBar(1, sLine);
@@ -106,7 +111,10 @@ void say_done(const std::string& sLine) {
 }
 
 void edits_written(kaspero_model::file_marks& marks, const std::string& sIvxFile, int32_t iWrite, const std::string& sWhat, bool bModels) {
-    kaspero_model::set_unsaved(marks, iWrite != 0);
+    if (iWrite == 0)
+        kaspero_model::written(marks, sIvxFile);
+    else
+        kaspero_model::set_unsaved(marks, true);
     const std::string sName = std::filesystem::path(sIvxFile).filename().string();
     say_done(iWrite == 0 ? sWhat + " written to " + sName + (bModels ? " and its .m1d." : ".")
                          : sWhat + " not written: " + sName + " could not be written; the edits are held.");
@@ -194,7 +202,7 @@ bool may_drop(session& s, const std::string& sIvxFile, bool bClose = false) {
         "Should " + std::filesystem::path(sIvxFile).filename().string() + " be saved?";
     const int32_t answer = bClose ? save_question::ask_on_close(sQuestion) : save_question::ask(sQuestion);
     if (answer != kit::answer_ok) return answer == kit::answer_no;
-    kaspero_model::set_unsaved(s.marks, ivx_data::ivx_write(s.cf, sIvxFile, log_file::shown) != 0);
+    if (ivx_data::ivx_write(s.cf, sIvxFile, log_file::shown) == 0) kaspero_model::written(s.marks, sIvxFile);
     return !kaspero_model::unsaved(s.marks);
 }
 
@@ -299,6 +307,46 @@ void invert(session& s, std::string& sIvxFile) {
              (sMessages.empty() ? "" : " Its warnings are in " + file_name(sMessages) + "."));
 }
 
+// The title names the control file only while its soundings are held.
+void retitle(const session& s, const std::string& sIvxFile) { show_title(s.cf.NTrn > 0 ? sIvxFile : std::string()); }
+
+// &New (and a start on a data file): a new control file built from a data
+// file, sIvxFile then naming it. A build that fails leaves what was held
+// before it (the soundings, their file and what is known of it) and says
+// so, once: in the data file's box when its reading failed, else in the
+// build's own box. A run ends with status 1 only when it holds nothing.
+void build(session& s, std::string& sIvxFile, std::string sDatFile, int32_t& status) {
+    const bool bHeld = s.cf.NTrn > 0;
+    const ivx_data::held_state before(s.cf);
+    const tmp_data::first_pass fpBefore = s.fp;
+    const kaspero_model::file_marks marksBefore = s.marks;
+    new_model::build_outcome outcome;
+    if (bHeld) outcome.sKept = "The soundings of " + file_name(sIvxFile) + " are kept.";
+    new_model::build_ivx(s.cf, s.fp, s.marks, sDatFile, status, &outcome);
+    if (status == 0) {
+        sIvxFile = sDatFile;
+        // The records are those just written.
+        kaspero_model::written(s.marks, sIvxFile);
+        s.marks.hModels = {};
+        s.bBuildFailed = false;
+        say_done(held_text(s.cf, "Wrote", sIvxFile));
+        return;
+    }
+    if (bHeld) {
+        before.put_back();
+        s.fp = fpBefore;
+        s.marks = marksBefore;
+    }
+    s.bBuildFailed = !bHeld;
+    // A scripted run learns why on standard error, as of a failed inversion.
+    if (!outcome.sWhy.empty())
+        std::fprintf(stderr, "%s: New model build aborted, reading %s\n", prg::current().sPrgName.c_str(),
+                     outcome.sWhy.c_str());
+    if (!outcome.bSaid) build_failed_box();
+    say_done("New model build aborted: " + (bHeld ? "the soundings of " + file_name(sIvxFile) + " are kept."
+                                                  : std::string("no control file is held.")));
+}
+
 }  // namespace
 
 void check_command_line(session& s, std::string& sIvxFile, int32_t& status) {
@@ -312,10 +360,9 @@ void check_command_line(session& s, std::string& sIvxFile, int32_t& status) {
         say_done(status == 0 ? held_text(s.cf, "Read", sIvxFile) : "Could not open " + file_name(sIvxFile) + ": no soundings are loaded.");
         return;
     }
-    new_model::build_ivx(s.cf, s.fp, s.marks, sIvxFile, status);
-    s.bBuildFailed = status != 0;
-    if (status != 0) build_failed_box();
-    say_done(status == 0 ? held_text(s.cf, "Wrote", sIvxFile) : "New model build aborted: no control file is held.");
+    const std::string sDatFile = sIvxFile;
+    sIvxFile.clear();
+    build(s, sIvxFile, sDatFile, status);
 }
 
 void kaspero() {
@@ -331,7 +378,7 @@ void kaspero() {
     const int32_t width = std::min(W, static_cast<int32_t>(std::floor(1.25 * h0)));
     const int32_t height = std::min(h0, static_cast<int32_t>(std::floor(0.8 * W)));
     const auto& p = prg::current();
-    kit::WindowOpen(7, -1, -1, width, height, 30001, "KASPERO v" + p.sVersn + " updated " + p.sUpdate);
+    kit::WindowOpen(7, -1, -1, width, height, 30001, version_text());
     kit::WindowOutCentre("KASPERO v" + p.sVersn + ": 1D Smooth-Model TEM Inversion", 400);
     kit::WindowOutCentre("Linux version implemented " + p.sUpdate, 700);
     kit::WindowOutCentre("Kelto", 1000);
@@ -347,7 +394,7 @@ void kaspero() {
     std::string sIvxFile;
     check_command_line(s, sIvxFile, status);
     if (status >= 3) end(s);
-    refresh_title(sIvxFile);
+    retitle(s, sIvxFile);
 
     for (;;) {
         // Every command that needs soundings is greyed without them: a save
@@ -367,14 +414,9 @@ void kaspero() {
         switch (msg.VALUE1) {
         case cmdNew:
             if (!may_drop(s, sIvxFile)) break;
-            sIvxFile.clear();
-            new_model::build_ivx(s.cf, s.fp, s.marks, sIvxFile, status);
-            s.bBuildFailed = status != 0;
-            kaspero_model::set_unsaved(s.marks, false);  // the records are those just written, or none
-            if (status != 0) build_failed_box();
+            build(s, sIvxFile, std::string(), status);
             if (status >= 3) end(s);
-            refresh_title(sIvxFile);
-            say_done(status == 0 ? held_text(s.cf, "Wrote", sIvxFile) : "New model build aborted: no control file is held.");
+            retitle(s, sIvxFile);
             break;
         case cmdOpen: {
             if (!may_drop(s, sIvxFile)) break;
@@ -389,7 +431,7 @@ void kaspero() {
                 break;
             }
             sIvxFile = sName;
-            refresh_title(sIvxFile);
+            retitle(s, sIvxFile);
             say_done(held_text(s.cf, "Read", sIvxFile));
             break;
         }
@@ -398,16 +440,23 @@ void kaspero() {
             std::string sName = sIvxFile;
             kit::WSelectFile("Save ivx file|*.ivx|", 11, sName, "Save KASPERO *.ivx file");
             if (kit::WInfoDialog(kit::ExitButtonCommon) != 1) break;
-            // The model goes under the name chosen; the title keeps the old
-            // one. A write that fails has said why in the error box, and the
-            // records held stay as they are for another try.
+            // Files that hold the records as they are stay as they are: a
+            // save would only rewrite them with a new date.
+            if (kaspero_model::as_in_files(s.marks, sName)) {
+                say_done("Nothing to save: " + file_name(sName) + " and " +
+                         file_name(file_util::sibling_name(sName, ".m1d")) + " hold the soundings as they are.");
+                break;
+            }
+            // The model goes under the name chosen, which the title then
+            // names. A write that fails has said why in the error box, and
+            // the records held stay as they are for another try.
             if (kaspero_model::save_model(s.cf, s.marks, sName, true) != 0) {
                 say_done("Not saved: " + file_name(sName) + " and " + file_name(file_util::sibling_name(sName, ".m1d")) +
                          " could not be written; the files there are as they were.");
                 break;
             }
-            kaspero_model::set_unsaved(s.marks, false);
             sIvxFile = sName;
+            retitle(s, sIvxFile);
             status = 0;
             say_done("Saved " + file_name(sName) + " and " + file_name(file_util::sibling_name(sName, ".m1d")) + ".");
             break;
@@ -415,7 +464,7 @@ void kaspero() {
         case cmdEdit:
             edit_survey_cfg(s.cf, s.marks, sIvxFile, status);
             if (status >= 3) stop_program(0);
-            refresh_title(sIvxFile);
+            retitle(s, sIvxFile);
             break;
         case cmdAutoSkip:
             // Only a model held from a control file is filtered and written.

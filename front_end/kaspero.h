@@ -59,6 +59,10 @@ struct session {
     bool bInvertFailed = false;
 };
 
+// The main window's title: the program, its version and the control file
+// held ("KASPERO v4.00j updated ..., data from line10.ivx"); sFile blank when
+// none is held.
+void show_title(const std::string& sFile);
 // The line in the main window's status bar that says what the last command
 // did, or why it did nothing; the log file keeps it too.
 void say_done(const std::string& sLine);

@@ -53,17 +53,30 @@ int32_t keep_other_models(const ivx_data::control_file& cf, const file_marks& ma
 bool unsaved(const file_marks& marks) { return marks.bEdits; }
 void set_unsaved(file_marks& marks, bool bUnsaved) { marks.bEdits = bUnsaved; }
 
+void written(file_marks& marks, const std::string& sIvx) {
+    marks.bEdits = false;
+    marks.hControl = file_lock::mark_of(sIvx);
+}
+
+bool as_in_files(const file_marks& marks, const std::string& sIvx) {
+    return !marks.bEdits && marks.hControl.exists && file_lock::unchanged(marks.hControl, file_lock::mark_of(sIvx)) &&
+           file_lock::unchanged(marks.hModels, file_lock::mark_of(file_util::sibling_name(sIvx, ".m1d")));
+}
+
 int32_t read_model(ivx_data::control_file& cf, file_marks& marks, std::string& sIvxFile, const log_file::report_to& say) {
     log_file::logtext_reset();
     marks.hModels = {};
+    marks.hControl = {};
     int32_t iError = ivx_data::ivx_read(cf, sIvxFile, say);
     if (iError != 0) return iError;
-    marks.bEdits = false;
+    written(marks, sIvxFile);
     std::string sM1d = file_util::sibling_name(sIvxFile, ".m1d");
     iError = ivx_data::m1d_read(cf, sM1d, say);
     if (iError == 0 && file_util::resolve_case(sM1d)) marks.hModels = file_lock::mark_of(sM1d);
     if (iError == 2) iError = 0;  // a control file without a model file is normal
-    if (any_arobs_missing(cf)) front_end::ares_math::get_ares(cf, iError);
+    // Only the values the file lacks: those it holds (the engine's, for
+    // the accepted models) stay as they were written.
+    if (any_arobs_missing(cf)) front_end::ares_math::get_ares(cf, iError, front_end::ares_math::fill::missing);
     return iError;
 }
 
@@ -91,6 +104,7 @@ int32_t save_model(ivx_data::control_file& cf, file_marks& marks, const std::str
     if (bModels && (keep_other_models(cf, marks, sM1d) != 0 || ivx_data::m1d_write(cf, sM1d, log_file::shown, &set) != 0)) return 2;
     if (ivx_data::files::commit(cf, set, log_file::shown) != 0) return 2;
     if (bModels) marks.hModels = file_lock::mark_of(sM1d);
+    written(marks, sIvx);
     return 0;
 }
 

@@ -18,6 +18,7 @@ namespace kaspero_model {
 struct file_marks {
     bool bEdits = false;      // edits of the records held that no file holds
     file_lock::mark hModels;  // the model file the records' models were read from or last written to, as it was then (none: exists is false)
+    file_lock::mark hControl; // the control file the records were read from or last written to, as it was then
 };
 
 // Clears the log area, reads the control file sIvxFile (asking for it when it
@@ -36,6 +37,14 @@ int32_t read_model(ivx_data::control_file& cf, file_marks& marks, std::string& s
 // what drops the records (Open, New, Exit, the close box) asks first.
 bool unsaved(const file_marks& marks);
 void set_unsaved(file_marks& marks, bool bUnsaved);
+// The records are what the control file sIvx now holds (it was just written).
+void written(file_marks& marks, const std::string& sIvx);
+// True when the control file sIvx and the model file beside it hold the
+// records as they are: no unsaved edits, and both files are the ones the
+// records were read from or last written to, unchanged since (a model file
+// that was not there is still not there). A save to them would only write
+// the same again, with a new date.
+bool as_in_files(const file_marks& marks, const std::string& sIvx);
 
 // Writes the records as the control file sIvx and, with bModels, their
 // models as the model file beside it (".m1d"), both or neither. A model file

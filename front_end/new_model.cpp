@@ -16,7 +16,6 @@
 #include "common/log_file.h"
 #include "common/missing_value.h"
 #include "common/pn_intrp.h"
-#include "common/prg.h"
 #include "common/str_util.h"
 #include "data_files/amr_file.h"
 #include "data_files/avg_file.h"
@@ -54,13 +53,6 @@ const bool dlg110 = [] {
 
 std::string file_part(const std::string& s) {
     return s.substr(static_cast<std::size_t>(file_util::index_fname(s) - 1));
-}
-
-void title_from(const std::string& sName) {
-    const auto& p = prg::current();
-    kit::WindowTitle(str_util::cut("KASPERO " + p.sVersn + " updated " + p.sUpdate + ", data from " +
-                                       str_util::cut(sName, 64),
-                                   128));
 }
 
 // Station number of a sounding: the loop midpoint for a moving loop.
@@ -238,13 +230,15 @@ data_kind kind_of(const std::string& sExt) {
 
 // The soundings of the data file into the sounding records: a count pass,
 // the line chosen, the records sized, then the line read. Its status.
-int32_t read_soundings(ivx_data::control_file& cf, tmp_data::first_pass& fp, const std::string& sDatFile, data_kind kind) {
+// The readers hand what they meet to say; the line dialog shows its own.
+int32_t read_soundings(ivx_data::control_file& cf, tmp_data::first_pass& fp, const std::string& sDatFile, data_kind kind,
+                       const log_file::report_to& say) {
     // What the count reads of the file, for the read.
     avg_file::kept_file avg_kept;
     q_file::kept_file q_kept;
-    int32_t status = kind == data_kind::avg     ? avg_file::avg_count(fp, avg_kept, sDatFile, log_file::shown)
-                     : kind == data_kind::amira ? amr_file::amr_count(cf, fp, sDatFile, log_file::shown)
-                                                : q_file::q_count(fp, q_kept, sDatFile, log_file::shown);
+    int32_t status = kind == data_kind::avg     ? avg_file::avg_count(fp, avg_kept, sDatFile, say)
+                     : kind == data_kind::amira ? amr_file::amr_count(cf, fp, sDatFile, say)
+                                                : q_file::q_count(fp, q_kept, sDatFile, say);
     if (status != 0) return status;
     tmp_data::tmp_verify(fp, status, log_file::shown);
     if (status != 0) return status;
@@ -256,9 +250,9 @@ int32_t read_soundings(ivx_data::control_file& cf, tmp_data::first_pass& fp, con
         return s;
     }
     const std::string& sLineKey = fp.CLineList[static_cast<std::size_t>(fp.iLineList - 1)];
-    if (kind == data_kind::avg) return avg_file::avg_read(cf, fp, avg_kept, sDatFile, sLineKey, log_file::shown);
-    if (kind == data_kind::amira) return amr_file::amr_read(cf, fp, sDatFile, sLineKey, log_file::shown);
-    return q_file::q_read(cf, fp, q_kept, sDatFile, log_file::shown);
+    if (kind == data_kind::avg) return avg_file::avg_read(cf, fp, avg_kept, sDatFile, sLineKey, say);
+    if (kind == data_kind::amira) return amr_file::amr_read(cf, fp, sDatFile, sLineKey, say);
+    return q_file::q_read(cf, fp, q_kept, sDatFile, say);
 }
 
 // Station positions by station number: from the station file, or along the
@@ -391,7 +385,11 @@ int32_t write_set(ivx_data::control_file& cf, kaspero_model::file_marks& marks, 
 
 }  // namespace
 
-void build_ivx(ivx_data::control_file& cf, tmp_data::first_pass& fp, kaspero_model::file_marks& marks, std::string& sIvxFile, int32_t& status) {
+void build_ivx(ivx_data::control_file& cf, tmp_data::first_pass& fp, kaspero_model::file_marks& marks, std::string& sIvxFile,
+               int32_t& status, build_outcome* outcome) {
+    build_outcome told;
+    if (!outcome) outcome = &told;
+    outcome->bSaid = false;
     std::string sDatFile = sIvxFile;
     // Whatever fails below leaves the front end empty, never pointing at
     // the data file as if it were a control file.
@@ -428,7 +426,6 @@ void build_ivx(ivx_data::control_file& cf, tmp_data::first_pass& fp, kaspero_mod
         log_file::logerr(2);
         return fail(1);
     }
-    title_from(sName);
     // Without a survey information file the defaults mde_read sets serve.
     // What its reading met is one box, naming the file (perhaps one chosen).
     std::string sMde = sBase + ".mde";
@@ -437,7 +434,26 @@ void build_ivx(ivx_data::control_file& cf, tmp_data::first_pass& fp, kaspero_mod
     survey.set_file(sMde);
     survey.report(bSurvey ? "The records named are left out; the rest of " + file_part(sMde) + " is used."
                           : std::string("Kaspero goes on with the default survey settings."));
-    status = read_soundings(cf, fp, sDatFile, kind);
+    // What the reading met, one box for the file (not one per bad line).
+    file_report::collector data(sDatFile);
+    status = read_soundings(cf, fp, sDatFile, kind, data.to());
+    outcome->bSaid = status != 0 && !data.empty();
+    if (status == 0) {
+        data.report("The build goes on with what could be read; the log says what was done with each line.");
+    } else {
+        // The reader's last word says why it gave up: the box shows it
+        // also when it is not among the first problems shown.
+        std::string sWhy;
+        if (!data.empty())
+            for (const std::string& l : data.messages().back().lines) {
+                const std::string sLine(str_util::trim(l));
+                if (sLine.empty()) continue;
+                sWhy += (sWhy.empty() ? "" : " ") + sLine + (sLine.back() == '.' ? "" : ".");
+            }
+        if (!sWhy.empty()) outcome->sWhy = sDatFile + ": " + sWhy;
+        if (data.count() <= file_report::NShown) sWhy.clear();
+        data.report("New model build aborted" + (sWhy.empty() ? std::string(".") : ": " + sWhy) + " " + outcome->sKept);
+    }
     if (status != 0) return fail(status);
 
     // Choose the sets: soundings of different base frequencies, waveforms or

@@ -18,8 +18,16 @@ namespace new_model {
 // 1 unrecognised extension, Cancel in the survey dialog or a reader's
 // problem; 2 Cancel in the data-file selector or the line dialog; 3 a close
 // request in the survey dialog; else the writer's. A build that fails holds
-// no soundings and leaves sIvxFile blank.
-void build_ivx(ivx_data::control_file& cf, tmp_data::first_pass& fp, kaspero_model::file_marks& marks, std::string& sIvxFile, int32_t& status);
+// no soundings and leaves sIvxFile blank. What the reading of the data file
+// met is one box that names the file; outcome (when given) says what a
+// failed build leaves to the user and learns whether that box has said it.
+struct build_outcome {
+    std::string sKept = "No soundings are loaded.";  // what the caller holds when the build fails
+    bool bSaid = false;                              // out: the data file's box has told the failure
+    std::string sWhy;                                // out: the data file and the reader's last word, when the reading failed
+};
+void build_ivx(ivx_data::control_file& cf, tmp_data::first_pass& fp, kaspero_model::file_marks& marks, std::string& sIvxFile,
+               int32_t& status, build_outcome* outcome = nullptr);
 
 // Dialog 110: the line azimuth (read and written) against the station file's
 // trend.

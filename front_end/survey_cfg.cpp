@@ -2,19 +2,24 @@
 // settings of the control file, and the name it is saved under. Unit and
 // array changes act while the dialog is open; Cancel undoes them.
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <limits>
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <vector>
 
 #include "screen/dialog_numbers.h"
+#include "common/file_lock.h"
 #include "common/file_util.h"
 #include "common/log_file.h"
 #include "common/real_util.h"
 #include "common/save_question.h"
 #include "common/str_util.h"
+#include "front_end/get_ares.h"
 #include "front_end/kaspero.h"
 #include "front_end/kaspero_read_model.h"
 #include "inversion_files/ivx_data.h"
@@ -120,26 +125,126 @@ void restore(ivx_data::control_file& cf, const decltype(snapshot(cf))& s) {
              cf.TxFreq, cf.YRxOffset, cf.DataCutoff, cf.ErrorFloor, cf.dpWeight, cf.dzWeight) = s;
 }
 
-void clamp_shown(ivx_data::control_file& cf) {
-    cf.LineNumber = std::clamp(cf.LineNumber, -9.9E8f, 9.9E9f);
+// A value in as few digits as give it back, whatever the locale.
+template <class T>
+std::string number_text(T v) {
+    std::array<char, 32> buf{};
+    const auto r = std::to_chars(buf.data(), buf.data() + buf.size(), v);
+    return std::string(buf.data(), r.ptr);
+}
+
+// Values out of range are brought to their bounds before they are shown;
+// each one moved is noted ("TxFreq=-5 is out of range (0.01 to 1024), shown
+// as 0.01").
+void clamp_shown(ivx_data::control_file& cf, std::vector<std::string>& sMoved) {
+    const auto limit = [&](std::string_view sKey, auto& v, auto lo, auto hi) {
+        const auto was = v;
+        v = std::clamp(v, lo, hi);
+        if (v != was)
+            sMoved.push_back(std::string(sKey) + "=" + number_text(was) + " is out of range (" + number_text(lo) + " to " +
+                             number_text(hi) + "), shown as " + number_text(v));
+    };
+    limit("LineNumber", cf.LineNumber, -9.9E8f, 9.9E9f);
+    // A line without an azimuth (missing) gets the default one.
     if (cf.LineAzimuth < -360.1f) cf.LineAzimuth = 90.0f;
-    cf.LineAzimuth = std::clamp(cf.LineAzimuth, -360.0f, 360.0f);
-    cf.StnScale = std::clamp(cf.StnScale, 1.1E-6f, 900000.0f);
+    limit("LineAzimuth", cf.LineAzimuth, -360.0f, 360.0f);
+    limit("StnScale", cf.StnScale, 1.1E-6f, 900000.0f);
     cf.iLengthUnit = std::clamp(cf.iLengthUnit, 1, 2);
     cf.iSurveyType = std::clamp(cf.iSurveyType, 1, 4);
-    cf.NIteration = std::clamp(cf.NIteration, 0, 32);
-    cf.NTxTurn = std::clamp(cf.NTxTurn, 1, 32);
-    for (double* d : {&cf.TxStn, &cf.XTxCenter, &cf.YTxCenter}) *d = std::clamp(*d, -9.9E8, 9.9E9);
-    cf.XTxLength = std::clamp(cf.XTxLength, 0.1f, 990000.0f);
-    cf.YTxLength = std::clamp(cf.YTxLength, 0.1f, 990000.0f);
-    cf.TxAzimuth = std::clamp(cf.TxAzimuth, -360.0f, 360.0f);
-    cf.TxRamp = std::clamp(cf.TxRamp, 0.1f, 990000.0f);
-    cf.TxFreq = std::clamp(cf.TxFreq, 0.01f, 1024.0f);
-    cf.YRxOffset = std::clamp(cf.YRxOffset, -9.9E8f, 9.9E9f);
-    cf.DataCutoff = std::clamp(cf.DataCutoff, 0.1f, 9999.9f);
-    cf.ErrorFloor = std::clamp(cf.ErrorFloor, 0.1f, 9999.9f);
-    cf.dpWeight = std::clamp(cf.dpWeight, 0.01f, 100.0f);
-    cf.dzWeight = std::clamp(cf.dzWeight, 0.01f, 100.0f);
+    limit("Niteration", cf.NIteration, 0, 32);
+    limit("NTxTurn", cf.NTxTurn, 1, 32);
+    limit("TxStn", cf.TxStn, -9.9E8, 9.9E9);
+    limit("XTxCenter", cf.XTxCenter, -9.9E8, 9.9E9);
+    limit("YTxCenter", cf.YTxCenter, -9.9E8, 9.9E9);
+    limit("XTxLength", cf.XTxLength, 0.1f, 990000.0f);
+    limit("YTxLength", cf.YTxLength, 0.1f, 990000.0f);
+    limit("TxAzimuth", cf.TxAzimuth, -360.0f, 360.0f);
+    limit("TxRamp", cf.TxRamp, 0.1f, 990000.0f);
+    limit("TxFreq", cf.TxFreq, 0.01f, 1024.0f);
+    limit("YRxOffset", cf.YRxOffset, -9.9E8f, 9.9E9f);
+    limit("DataCutoff", cf.DataCutoff, 0.1f, 9999.9f);
+    limit("ErrorFloor", cf.ErrorFloor, 0.1f, 9999.9f);
+    limit("dpWeight", cf.dpWeight, 0.01f, 100.0f);
+    limit("dzWeight", cf.dzWeight, 0.01f, 100.0f);
+}
+
+// The number fields Continue takes, with their labels and namelist names:
+// what is typed in one that cannot be taken (not a number, or out of its
+// range) is refused by name, never dropped for the value held.
+struct number_field {
+    int id;
+    const char* sLabel;
+    const char* sKey;
+    double lo, hi;  // the field's range; lo > hi: none
+    const char* sUnit;
+    enum kind { integer, real, double_real } type;
+};
+constexpr number_field kNumberFields[] = {
+    {kLineNumber, "Line Number", "LineNumber", 1, 0, "", number_field::real},
+    {kLineAzm, "Line Azimuth", "LineAzimuth", -360, 360, " deg", number_field::integer},
+    {kStnScale, "Station # Scale", "StnScale", 1.0E-6, 1.0E6, "", number_field::real},
+    {kOffset, "Tx-Rx Offset (across-line)", "YRxOffset", -9.9E8, 9.9E9, "", number_field::real},
+    {kXLen, "Tx Loop Size, x along line", "XTxLength", 0.1, 990000, "", number_field::real},
+    {kYLen, "Tx Loop Size, y across line", "YTxLength", 0.1, 990000, "", number_field::real},
+    {kTxAzm, "Tx Loop x azm", "TxAzimuth", -360, 360, " deg cw", number_field::integer},
+    {kTurns, "# Turns", "NTxTurn", 1, 32, "", number_field::integer},
+    {kRamp, "Transmitter Ramp Time", "TxRamp", 0.1, 990000, " usec", number_field::real},
+    {kFreq, "Transmitter Frequency", "TxFreq", 0.01, 1024, " Hz", number_field::real},
+    {kTxStn, "Fixed-Loop Tx.Stn", "TxStn", 1, 0, "", number_field::double_real},
+    {kTxEast, "FXL Tx Loop Center, East", "XTxCenter", 1, 0, "", number_field::double_real},
+    {kTxNorth, "FXL Tx Loop Center, North", "YTxCenter", 1, 0, "", number_field::double_real},
+    {kDpW, "Background Model Weighting", "dpWeight", 0.01, 100, "", number_field::real},
+    {kDzW, "Vertical Smoothness Weighting", "dzWeight", 0.01, 100, "", number_field::real},
+    {kFloor, "Data Error Floor", "ErrorFloor", 0.1, 9999.9, " %", number_field::real},
+    {kIter, "Maximum # of Iterations", "Niteration", 0, 32, "", number_field::integer},
+    {kCutoff, "Drop Data with Error Above", "DataCutoff", 0.1, 9999.9, " %", number_field::real},
+};
+
+// The fields whose text cannot be taken, one line each ("Transmitter
+// Frequency (TxFreq): "-5" is out of range, 0.01 to 1024 Hz"). An empty
+// field keeps the value held; the offset is taken for a moving loop only.
+std::vector<std::string> refused_fields(int32_t iSurveyType) {
+    std::vector<std::string> out;
+    for (const number_field& f : kNumberFields) {
+        if (f.id == kOffset && iSurveyType != 2) continue;
+        std::string sText;
+        kit::WDialogGetString(f.id, sText);
+        sText = std::string(str_util::trim(sText));
+        if (kit::InfoError(kit::ErrorCode) != 0 || sText.empty()) continue;
+        if (f.type == number_field::integer) {
+            int32_t v = 0;
+            kit::WDialogGetInteger(f.id, v);
+        } else if (f.type == number_field::real) {
+            float v = 0.0f;
+            kit::WDialogGetReal(f.id, v);
+        } else {
+            double v = 0.0;
+            kit::WDialogGetDouble(f.id, v);
+        }
+        const int32_t iError = kit::InfoError(kit::ErrorCode);
+        if (iError == 0) continue;
+        std::string sLine = std::string(f.sLabel) + " (" + f.sKey + "): \"" + sText + "\" ";
+        if (iError == 7 && f.lo <= f.hi)
+            sLine += "is out of range, " + number_text(f.lo) + " to " + number_text(f.hi) + f.sUnit;
+        else
+            sLine += std::string("is not ") + (f.type == number_field::integer ? "a whole number" : "a number");
+        out.push_back(sLine);
+    }
+    return out;
+}
+
+// Refused fields said in one box; true when there were any (the dialog then
+// stays, with what was typed, and nothing is taken or written).
+bool refuse(int32_t iSurveyType) {
+    const std::vector<std::string> sRefused = refused_fields(iSurveyType);
+    if (sRefused.empty()) return false;
+    std::string sText = sRefused.size() == 1 ? "This value is refused:" : "These values are refused:";
+    for (const auto& l : sRefused) sText += "\r" + l;
+    sText += "\r\rNothing is taken or written: correct the value" + std::string(sRefused.size() == 1 ? "" : "s") +
+             " and Continue, or Cancel.";
+    for (const auto& l : sRefused) log_file::logtext_file("Survey configuration refused: " + l);
+    log_file::current_screen().notice_box("ERROR", sText);
+    return true;
 }
 
 void fill_fields(ivx_data::control_file& cf, dialog_numbers::fields& numbers, const std::string& sBase) {
@@ -270,6 +375,52 @@ void write_taken(ivx_data::control_file& cf, kaspero_model::file_marks& marks, c
     edits_written(marks, sIvxFile, kaspero_model::save_model(cf, marks, sIvxFile, bModels), "Survey configuration", bModels);
 }
 
+// A name under "Save As" that names another control file than the one
+// opened: replaced only after Yes, as a Save As asks. True to go on.
+bool may_replace(const std::string& sIvxFile, const std::string& sNormal) {
+    if (sIvxFile == sNormal) return true;
+    const file_lock::mark there = file_lock::mark_of(sIvxFile);
+    if (!there.exists || file_lock::unchanged(there, file_lock::mark_of(sNormal))) return true;
+    kit::WMessageBox(kit::box_yes_no, kit::icon_question, 2,
+                     std::filesystem::path(sIvxFile).filename().string() + " already exists.\rDo you want to replace it?",
+                     "Save As");
+    return kit::WInfoDialog(kit::ExitButtonCommon) == kit::answer_ok;
+}
+
+// The survey settings apparent resistivities are computed from.
+auto ares_inputs(const ivx_data::control_file& cf) {
+    return std::make_tuple(cf.iSurveyType, cf.iLengthUnit, cf.XTxLength, cf.YTxLength, cf.TxAzimuth, cf.LineAzimuth,
+                           cf.TxRamp, cf.TxFreq, cf.TxStn, cf.XTxCenter, cf.YTxCenter, cf.YRxOffset, cf.StnScale);
+}
+
+// Continue (or Yes at a close): the fields taken; false, with nothing
+// taken, when a value is refused or the user keeps a file the name would
+// replace. Apparent resistivities the new settings make stale are computed
+// again before the records are written.
+bool take_and_write(ivx_data::control_file& cf, kaspero_model::file_marks& marks, dialog_numbers::fields& numbers,
+                    std::string& sBase, std::string& sIvxFile, const std::string& sFolder, const std::string& sNormal,
+                    bool bWrite) {
+    if (refuse(cf.iSurveyType)) return false;
+    std::string sBaseNew = sBase;
+    const auto before = snapshot(cf);
+    const auto aresBefore = ares_inputs(cf);
+    read_fields(cf, numbers, sBaseNew);
+    const std::string sNew = sFolder + sBaseNew + ".ivx";
+    if (bWrite && !may_replace(sNew, sNormal)) {
+        restore(cf, before);
+        return false;
+    }
+    sBase = sBaseNew;
+    sIvxFile = sNew;
+    if (!bWrite) return true;
+    if (ares_inputs(cf) != aresBefore) {
+        int32_t istat = 0;
+        ares_math::get_ares(cf, istat);
+    }
+    write_taken(cf, marks, sIvxFile, sNormal);
+    return true;
+}
+
 }  // namespace
 
 void edit_survey_cfg(ivx_data::control_file& cf, kaspero_model::file_marks& marks, std::string& sIvxFile, int32_t& status, bool bWrite) {
@@ -284,7 +435,15 @@ void edit_survey_cfg(ivx_data::control_file& cf, kaspero_model::file_marks& mark
     sIvxFile = sFolder + sBase + ".ivx";
     const std::string sNormal = sIvxFile;
 
-    clamp_shown(cf);
+    std::vector<std::string> sMoved;
+    clamp_shown(cf, sMoved);
+    if (!sMoved.empty()) {
+        std::string sText = "Out of range for the survey configuration:";
+        for (const auto& l : sMoved) sText += "\r" + l;
+        sText += "\r\rCorrect the value" + std::string(sMoved.size() == 1 ? "" : "s") + " shown, or Cancel.";
+        for (const auto& l : sMoved) log_file::logtext_file("WARNING: " + l);
+        log_file::current_screen().notice_box("WARNING", sText);
+    }
     const auto saved = snapshot(cf);
 
     kit::WDialogLoad("front_end", kDialog);
@@ -344,16 +503,16 @@ void edit_survey_cfg(ivx_data::control_file& cf, kaspero_model::file_marks& mark
             // The program's close box: edits are asked about first; Yes
             // takes them as Continue does, No drops them, Cancel goes on.
             std::string sBaseNow = sBase;
+            const auto live = snapshot(cf);
             read_fields(cf, numbers, sBaseNow);
             const bool bEdited = snapshot(cf) != shown || sBaseNow != sBaseShown;
+            restore(cf, live);
             const int32_t answer =
                 bEdited ? save_question::ask_on_close("Should the edited survey configuration be saved?")
                         : kit::answer_no;
             if (answer == kit::answer_cancel) continue;
             if (answer == kit::answer_ok) {
-                sBase = sBaseNow;
-                sIvxFile = sFolder + sBase + ".ivx";
-                if (bWrite) write_taken(cf, marks, sIvxFile, sNormal);
+                if (!take_and_write(cf, marks, numbers, sBase, sIvxFile, sFolder, sNormal, bWrite)) continue;
             } else {
                 restore(cf, saved);
                 sIvxFile = sNormal;
@@ -363,9 +522,7 @@ void edit_survey_cfg(ivx_data::control_file& cf, kaspero_model::file_marks& mark
         }
         if (type != kit::msg_button) continue;
         if (msg.VALUE1 == kContinue) {
-            read_fields(cf, numbers, sBase);
-            sIvxFile = sFolder + sBase + ".ivx";
-            if (bWrite) write_taken(cf, marks, sIvxFile, sNormal);
+            if (!take_and_write(cf, marks, numbers, sBase, sIvxFile, sFolder, sNormal, bWrite)) continue;
             status = 0;
             break;
         }

@@ -127,11 +127,12 @@ void tem_write_data(review_plots::review_store& rs, const std::string& sFileName
         }
     }
     mde_file::mde_update(rs, sBase + ".mde", st);
-    if (st != 0) {
-        istatus = 1;
-        return;
-    }
-    if (bAll) bUpdateAVG = false;
+    // The data are saved once a data file is written: the .mde update is
+    // asked about on its own, and No there (or its failure, which it
+    // reports) leaves no data unsaved to ask about again.
+    const bool bData = hOutput.bPutAVG || hOutput.bPutAVG0 || hOutput.bPutAMR || hOutput.bPutUSF;
+    if (bAll && (bData || st == 0)) bUpdateAVG = false;
+    if (st != 0) istatus = 1;
 }
 
 }  // namespace review_app

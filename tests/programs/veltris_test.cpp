@@ -29,6 +29,7 @@
 #include "metadata/tmp_data.h"
 #include "review_app/veltris.h"
 #include "tests/support/review_app/reset_all.h"
+#include "tests/programs/in_process_run.h"
 #include "tests/programs/program_files.h"
 #include "tests/programs/veltris_scripts.h"
 
@@ -100,20 +101,7 @@ protected:
         prg::set(prg::id::veltris);
         log_file::reset();
         review_app::reset_all();
-        kit::script::reset();
-        const fs::path here = fs::current_path();
-        fs::current_path(dir_);
-        kit::script::set_arguments(args);
-        EXPECT_TRUE(kit::script::load_text(script).empty());
-        int status = -1;
-        try {
-            review_app::veltris();
-        } catch (const run_ended& e) {
-            status = e.status;
-        }
-        fs::current_path(here);
-        EXPECT_EQ(kit::script::pending(), 0u);
-        return status;
+        return program_files::run_in_process([] { review_app::veltris(); }, dir_, args, script);
     }
     fs::path avg() const { return dir_ / "line10_inloop.avg"; }
     fs::path backup() const { return dir_ / "line10_inloop.$.avg"; }
