@@ -240,9 +240,10 @@ void fit_vertical_scale(sections::store& S) {
     if (!(s < static_cast<double>(L.FYSCALE))) return;
     const float was = L.FYSCALE;
     L.FYSCALE = static_cast<float>(s);
+    // Two lines: the window's log cuts a line at its width.
     log_file::logtext("The section would be " + number(cm(S, dz, was)) + " cm high beside its " +
-                      number(cm(S, horizontal_span(S), L.FXSCALE)) + " cm width at YScale = " + number(was) +
-                      ": it is drawn at YScale = " + number(s) + ", " + number(static_cast<double>(L.FXSCALE) / s) +
+                      number(cm(S, horizontal_span(S), L.FXSCALE)) + " cm width at YScale = " + number(was) + ":");
+    log_file::logtext("it is drawn at YScale = " + number(s) + ", " + number(static_cast<double>(L.FXSCALE) / s) +
                       " times exaggerated, to fit the window (a YScale setting is kept as it is).");
 }
 

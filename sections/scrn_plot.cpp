@@ -35,6 +35,10 @@ using common_tables::SLENGTHUNIT;
 // The drawn page has fixed margins (scrn_plot.h); the settings' own margin
 // fields serve the dialogs and the exports.
 constexpr float kCmPerPoint = 0.03528f;
+// The least height of a text on a window, and the one the margins'
+// smallest texts (10 points) reach there: the dialogs' text, a line of
+// about 13 pixels.
+constexpr float kLeastPixels = 13.0f;
 constexpr std::array<float, 9> FTICKLOG10 = {0.0f, 0.301f, 0.477f, 0.602f, 0.699f, 0.778f, 0.845f, 0.903f, 0.954f};
 
 
@@ -52,9 +56,24 @@ std::string_view unit_name(sections::store& S) {
     return SLENGTHUNIT[static_cast<std::size_t>(u - 1)];
 }
 
+// The page as drawn (scrn_plot.h): the settings' page until one is laid out.
+float page_w(const sections::store& S) { return S.scrn_plot.fPageW > 0.0f ? S.scrn_plot.fPageW : S.plt_limits.FXPLOT; }
+float page_h(const sections::store& S) { return S.scrn_plot.fPageH > 0.0f ? S.scrn_plot.fPageH : S.plt_limits.FYPLOT; }
+float section_w(const sections::store& S) { return S.scrn_plot.fPageW > 0.0f ? S.scrn_plot.fSectionW : S.plt_limits.FXSECTION; }
+float section_h(const sections::store& S) { return S.scrn_plot.fPageW > 0.0f ? S.scrn_plot.fSectionH : S.plt_limits.FYSECTION; }
+float shrink(const sections::store& S) { return S.scrn_plot.fPageW > 0.0f ? S.scrn_plot.fShrink : 1.0f; }
+
+// Draws the settings' page as it is (a hardcopy).
+void draw_paper_page(sections::store& S) {
+    const auto& L = S.plt_limits;
+    S.scrn_plot.fPageW = L.FXPLOT, S.scrn_plot.fPageH = L.FYPLOT;
+    S.scrn_plot.fSectionW = L.FXSECTION, S.scrn_plot.fSectionH = L.FYSECTION;
+    S.scrn_plot.fShrink = 1.0f;
+}
+
 // The character cell w x h (cm) on the current page.
 void set_font(sections::store& S, float w, float h) {
-    kit::WGrTextFont(102, 0, w / S.plt_limits.FXPLOT, h / S.plt_limits.FYPLOT);
+    kit::WGrTextFont(102, 0, w / page_w(S), h / page_h(S));
     S.scrn_plot.fTextW = w;
     S.scrn_plot.fTextH = h;
 }
@@ -67,7 +86,6 @@ bool on_window(sections::store& S) { return S.scrn_plot.fPixPerCm > 0.0f && !kit
 // smaller than the dialogs' text (a line of about 13 pixels), however
 // large the page is at its paper scale.
 float text_height(sections::store& S, float points) {
-    constexpr float kLeastPixels = 13.0f;
     if (on_window(S)) points = std::max(points, kLeastPixels / S.scrn_plot.fPixPerCm / kCmPerPoint);
     return points * kCmPerPoint;
 }
@@ -80,7 +98,7 @@ void text_size(sections::store& S, float points) {
 // text_size makes it, but its letters kept inside the row.
 void cell_text_size(sections::store& S, float points, float row) {
     if (on_window(S))
-        points = std::min(std::max(points, 13.0f / S.scrn_plot.fPixPerCm / kCmPerPoint), 0.75f * row / kCmPerPoint);
+        points = std::min(std::max(points, kLeastPixels / S.scrn_plot.fPixPerCm / kCmPerPoint), 0.75f * row / kCmPerPoint);
     const float h = points * kCmPerPoint;
     set_font(S, 0.445f * h, h);
 }
@@ -153,7 +171,7 @@ float round_step(float v) {
 void title_line(sections::store& S, float x, float y, float points, std::string_view s) {
     text_size(S, points);
     const float half = 0.5f * static_cast<float>(str_util::trim(s).size()) * kit::InfoGraphics(kit::GraphicsChWidth);
-    const float lo = 0.2f + half, hi = S.plt_limits.FXPLOT - kMarginRight + 2.3f - half;
+    const float lo = 0.2f + half, hi = page_w(S) - kMarginRight + 2.3f - half;
     if (lo <= hi) x = std::clamp(x, lo, hi);
     else x = lo;
     text(x, y, s);
@@ -191,9 +209,29 @@ float spacing(float v) {
 
 void pg_layout(sections::store& S) {
     auto& plt_limits = S.plt_limits;
-    kit::IPgArea(kMarginLeft / plt_limits.FXPLOT, kMarginBottom / plt_limits.FYPLOT, (kMarginLeft + plt_limits.FXSECTION) / plt_limits.FXPLOT,
-                 (kMarginBottom + plt_limits.FYSECTION) / plt_limits.FYPLOT);
+    const float W = page_w(S), H = page_h(S);
+    kit::IPgArea(kMarginLeft / W, kMarginBottom / H, (kMarginLeft + section_w(S)) / W, (kMarginBottom + section_h(S)) / H);
     kit::IPgUnits(plt_limits.FHLEFT, plt_limits.FELVMIN, plt_limits.FHRIGHT, plt_limits.FELVMAX);
+}
+
+
+// How many times smaller than on paper the section is drawn on a window of
+// w x h pixels: the least (at least 1) at which the page, in the window's
+// shape, shows its margins' 10-point texts at kLeastPixels. The margins
+// and all they hold (the title block, the colour bar, the labels) then
+// stand as on paper, at their own sizes, where a long line's page shrunk
+// whole into the window would squeeze them to a few pixels or, with their
+// texts kept legible, have those cover each other and the frames. A
+// window too small for that at any shrink shows the paper page.
+float window_shrink(const sections::store& S, int32_t w, int32_t h) {
+    const auto& L = S.plt_limits;
+    const float cm_per_px = 1.0f / (kLeastPixels / (10.0f * kCmPerPoint));
+    const float wmax = 0.998f * static_cast<float>(w) * cm_per_px, hmax = 0.998f * static_cast<float>(h) * cm_per_px;
+    const float mx = kMarginLeft + kMarginRight, my = kMarginBottom + kMarginTop;
+    if (!(wmax > mx) || !(hmax > my) || !(hmax >= L.FYSIZE)) return 1.0f;
+    const float g = std::max({1.0f, L.FXSECTION / (wmax - mx), L.FYSECTION / (hmax - my)});
+    // A hair over, so that rounding leaves the texts at their sizes.
+    return g > 1.0f ? 1.001f * g : 1.0f;
 }
 
 }  // namespace
@@ -213,11 +251,20 @@ void plt_page_layout(sections::store& S) {
     plt_limits.FXPLOT = kMarginLeft + plt_limits.FXSECTION + kMarginRight;
     plt_limits.FYSECTION = f * 100.0f * (plt_limits.FELVMAX - plt_limits.FELVMIN) / plt_limits.FYSCALE;
     plt_limits.FYPLOT = std::max(kMarginBottom + plt_limits.FYSECTION + kMarginTop, plt_limits.FYSIZE);
-    const float r = plt_limits.FYPLOT / plt_limits.FXPLOT;
     // A hardcopy's page has the shape 0.8 of its surface; on a window the
     // page fills the window in the window's own shape.
     const int32_t w = kit::WInfoWindow(1), h = kit::WInfoWindow(2);
     const bool screen = !kit::hardcopy_open() && w > 10 && h > 10;
+    draw_paper_page(S);
+    if (screen) {
+        auto& d = S.scrn_plot;
+        d.fShrink = window_shrink(S, w, h);
+        d.fSectionW = plt_limits.FXSECTION / d.fShrink, d.fSectionH = plt_limits.FYSECTION / d.fShrink;
+        d.fPageW = kMarginLeft + d.fSectionW + kMarginRight;
+        d.fPageH = std::max(kMarginBottom + d.fSectionH + kMarginTop, plt_limits.FYSIZE);
+    }
+    const float W = page_w(S), H = page_h(S);
+    const float r = H / W;
     const float a = screen ? static_cast<float>(h) / static_cast<float>(w) : 0.8f;
     float across = 0.998f;
     if (r >= a) {
@@ -228,8 +275,8 @@ void plt_page_layout(sections::store& S) {
         const float s = 0.998f * r / a;
         kit::IGrArea(0.001f, 0.5f - s / 2.0f, 0.999f, 0.5f + s / 2.0f);
     }
-    S.scrn_plot.fPixPerCm = screen ? across * static_cast<float>(w) / plt_limits.FXPLOT : 0.0f;
-    kit::IGrUnits(0.0f, 0.0f, plt_limits.FXPLOT, plt_limits.FYPLOT);
+    S.scrn_plot.fPixPerCm = screen ? across * static_cast<float>(w) / W : 0.0f;
+    kit::IGrUnits(0.0f, 0.0f, W, H);
     kit::IGrAreaClear();
     pg_layout(S);
 }
@@ -602,11 +649,12 @@ void plot_scale_bar(sections::store& S, int32_t& status) {
     kit::IGrColour("BLACK");
     log_file::inqwinterror("Plot_Scale_Bar 808");
     text_size(S, 10.0f);
-    const float s = 100.0f * unit_factor(S) * plt_limits.FHINC / plt_limits.FXSCALE;
+    // One station interval on the page as drawn.
+    const float s = 100.0f * unit_factor(S) * plt_limits.FHINC / (plt_limits.FXSCALE * shrink(S));
     if (!(s > 0.0f)) return;
     const int32_t n = std::max(2, std::min(nint(3.0 / static_cast<double>(s)), 1000));
     const float L = static_cast<float>(n) * s;
-    const float xc = kMarginLeft + plt_limits.FXSECTION / 2.0f;
+    const float xc = kMarginLeft + section_w(S) / 2.0f;
     kit::IGrLineType(0);
     for (int32_t k = 1; k <= n; ++k) {
         kit::IGrFillPattern(k % 2 == 1 ? 4 : 0, 2, 3);
@@ -638,7 +686,7 @@ struct right_column {
 };
 
 right_column right_column_layout(sections::store& S) {
-    const float W = S.plt_limits.FXPLOT, H = S.plt_limits.FYPLOT;
+    const float W = page_w(S), H = page_h(S);
     right_column r{W - 9.0f, H > 19.0f ? H / 2.0f - 2.5f : 7.0f, 0.4f, W, H > 19.0f ? H / 2.0f - 2.8f : 6.7f};
     if (!on_window(S)) return r;
     const auto& pt = S.plt_text;
@@ -658,7 +706,7 @@ right_column right_column_layout(sections::store& S) {
     const float title_half = 0.5f * w12 * std::max(text_cells(str_util::trim(cd.SCNTVAR)), text_cells(str_util::trim(cd.SCNTUNIT)));
     const float beside = std::min(W - 2.5f, W - 2.0f - title_half) - 0.3f * h12;
     const float need = widest * w12;
-    const float leftmost = kMarginLeft + S.plt_limits.FXSECTION + 1.5f + 0.9f * h12;
+    const float leftmost = kMarginLeft + section_w(S) + 1.5f + 0.9f * h12;
     r.fGlossHi = beside;
     if (r.fGlossX + need <= beside) return r;
     if (beside - need >= leftmost) {
@@ -683,7 +731,7 @@ void plot_title_block(sections::store& S, int32_t& status) {
     using namespace plt_text;
     auto& plt_text = S.plt_text;
     status = 0;
-    const float W = S.plt_limits.FXPLOT, H = S.plt_limits.FYPLOT;
+    const float W = page_w(S), H = page_h(S);
     kit::IGrColour("BLACK");
     log_file::inqwinterror("Plot_Title_Block 671");
     auto shown = [](const std::string& s) { return !blank(s) && !is_unset(s); };
@@ -730,7 +778,7 @@ void plot_title_block(sections::store& S, int32_t& status) {
 void plot_color_bar(sections::store& S, int32_t& status) {
     auto& cnt_data = S.cnt_data;
     status = 0;
-    const float W = S.plt_limits.FXPLOT;
+    const float W = page_w(S);
     kit::IGrColourModel(24);
     kit::IGrColour("BLACK");
     log_file::inqwinterror("Plot_Color_Bar 882");
@@ -815,12 +863,11 @@ void plot_color_bar(sections::store& S, int32_t& status) {
 }
 
 void plot_blanking(sections::store& S, int32_t& status) {
-    auto& plt_limits = S.plt_limits;
     status = 0;
     namespace bl = sections::blanking;
     const bl::outline o = bl::section_outline(S);
     // Within the section window only: the polygons reach a hair above it.
-    kit::clip_to_units(kMarginLeft, kMarginBottom, kMarginLeft + plt_limits.FXSECTION, kMarginBottom + plt_limits.FYSECTION);
+    kit::clip_to_units(kMarginLeft, kMarginBottom, kMarginLeft + section_w(S), kMarginBottom + section_h(S));
     kit::IGrColour("WHITE");
     kit::IGrFillPattern(4, 2, 3);
     for (const auto& polygon : {bl::above_ground(o), bl::below_foot(S, o)}) {
@@ -841,7 +888,6 @@ void plot_blanking(sections::store& S, int32_t& status) {
 }
 
 void plt_model_section(sections::store& S, int32_t& status) {
-    auto& plt_limits = S.plt_limits;
     status = 0;
     plot_filled_contours(S, status);
     if (status != 0) return;
@@ -860,8 +906,8 @@ void plt_model_section(sections::store& S, int32_t& status) {
     kit::IGrColour("BLACK");
     kit::IGrFillPattern(0, 2, 3);
     kit::IGrLineType(0);
-    kit::IGrRectangle(kMarginLeft, kMarginBottom, kMarginLeft + plt_limits.FXSECTION, kMarginBottom + plt_limits.FYSECTION);
-    kit::IGrRectangle(0.0f, 0.0f, plt_limits.FXPLOT, plt_limits.FYPLOT);
+    kit::IGrRectangle(kMarginLeft, kMarginBottom, kMarginLeft + section_w(S), kMarginBottom + section_h(S));
+    kit::IGrRectangle(0.0f, 0.0f, page_w(S), page_h(S));
 }
 
 namespace {
@@ -893,6 +939,7 @@ void plt_initialize_hardcopy(sections::store& S, int32_t kind, std::string_view 
     log_file::logtext_reset();
     log_file::logtext_file(" ");
     kit::IGrInit("HP");
+    draw_paper_page(S);
     kit::IGrArea(0.0f, 0.0f, 1.0f, 1.0f);
     kit::IGrUnits(0.0f, 0.0f, plt_limits.FXPLOT, plt_limits.FYPLOT);
     pg_layout(S);

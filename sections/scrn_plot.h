@@ -22,6 +22,11 @@ struct data {
     // Window pixels per page centimetre of the section on screen (0 while a
     // hardcopy is drawn, or before the page is laid out on a window).
     float fPixPerCm = 0;
+    // The page as drawn: its width and height and those of its section
+    // window (cm). On paper they are the settings' page (plt_limits); on a
+    // window the section is drawn fShrink times smaller than on paper, so
+    // that the margins' texts are legible at their own sizes beside it.
+    float fPageW = 0, fPageH = 0, fSectionW = 0, fSectionH = 0, fShrink = 1;
     // The character cell of the text size set last (cm on the page).
     float fTextW = 0, fTextH = 0;
     std::string SPLTFILE;

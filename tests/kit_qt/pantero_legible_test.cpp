@@ -101,6 +101,26 @@ protected:
         scrn_plot::plt_initialize_section(S, st);
         ASSERT_EQ(st, 0);
     }
+    // The right column's texts as a bundled line's page has them: the gloss
+    // lines, the title block's title and its cells (the scale and the file).
+    void title_block(const std::vector<std::string>& gloss, const std::string& title, const std::string& scale,
+                     const std::string& file) {
+        auto& pt = S.plt_text;
+        for (std::size_t k = 0; k < gloss.size(); ++k) pt.STBGLOSS[k] = gloss[k];
+        pt.NTBGLOSS = static_cast<int32_t>(gloss.size());
+        pt.STBTITLE = {"", title, "", "1D Smooth-Model Inversion", "In-Loop TEM dB/dt Data"};
+        pt.NTBTITLE = 5;
+        pt.STBLABEL = {"AUTHOR", "DRAWN", "DATE", "SCALE", "REPORT", "REF:"};
+        pt.STBTEXT = {"Kelto", "Kelto", "19/12/2026", scale, "Job", file, "", ""};
+    }
+    // The page laid out for the main window and drawn there, on show.
+    bool draw_page() {
+        int32_t st = 0;
+        scrn_plot::plt_initialize_section(S, st);
+        if (st == 0) scrn_plot::plt_model_section(S, st);
+        EXPECT_EQ(st, 0);
+        return st == 0 && settle([] { return kit::qt::canvas_of(0) && kit::qt::canvas_of(0)->isVisible(); });
+    }
     QMainWindow* child() {
         return S.grd_plot.IWINGRD >= 0 ? kit::qt::window_widget(S.grd_plot.IWINGRD) : nullptr;
     }
@@ -257,33 +277,22 @@ TEST_F(QtPanteroLegible, RightColumnTextsStayInTheirFrames) {
         SCOPED_TRACE(std::to_string(size.width()));
         kit::WindowOpen(7, 0, 0, size.width(), size.height(), 0, "Pantero");
         auto& pt = S.plt_text;
-        const char* gloss[] = {"Transmitter Data:", "Length = 100 by 100 m", "Centered on 5000 to 5200E, 10000N",
-                               "Ramp Time = 20 usec", "Repetition Rate = 25 hertz", "Receiver Data:",
-                               "Effective Area = 0.10E+3 m^2", "", "Inversion Control Parameters:", "dpW=1, dzW=3"};
-        for (int k = 0; k < 10; ++k) pt.STBGLOSS[static_cast<std::size_t>(k)] = gloss[k];
-        pt.NTBGLOSS = 10;
-        pt.STBTITLE = {"", "Synthetic example, four-layer earth Line 10", "", "1D Smooth-Model Inversion",
-                       "In-Loop TEM dB/dt Data"};
-        pt.NTBTITLE = 5;
-        pt.STBLABEL = {"AUTHOR", "DRAWN", "DATE", "SCALE", "REPORT", "REF:"};
-        pt.STBTEXT = {"Kelto", "Kelto", "19/12/2026", "1:2000", "Job", "line10_inloop.m1d", "", ""};
+        const std::vector<std::string> gloss = {"Transmitter Data:", "Length = 100 by 100 m", "Centered on 5000 to 5200E, 10000N",
+                                                "Ramp Time = 20 usec", "Repetition Rate = 25 hertz", "Receiver Data:",
+                                                "Effective Area = 0.10E+3 m^2", "", "Inversion Control Parameters:", "dpW=1, dzW=3"};
+        title_block(gloss, "Synthetic example, four-layer earth Line 10", "1:2000", "line10_inloop.m1d");
         pt.SJOBNAME = "Synthetic example, four-layer earth";
         pt.SLINENAME = "10";
         make_section(3, 100.0f, 450.0f);
         S.plt_limits.FXSCALE = S.plt_limits.FYSCALE = 2000.0f;
-        int32_t st = 0;
-        scrn_plot::plt_initialize_section(S, st);
-        ASSERT_EQ(st, 0);
-        scrn_plot::plt_model_section(S, st);
-        ASSERT_EQ(st, 0);
-        ASSERT_TRUE(settle([] { return kit::qt::canvas_of(0) && kit::qt::canvas_of(0)->isVisible(); }));
+        ASSERT_TRUE(draw_page());
         auto* canvas = kit::qt::canvas_of(0);
         const int w = canvas->width(), h = canvas->height();
         // Page centimetres to the canvas's pixels, as the page is laid out.
         const float ax1 = kit::InfoGraphics(kit::GraphicsAreaMinX), ax2 = kit::InfoGraphics(kit::GraphicsAreaMaxX);
         const float ux1 = kit::InfoGraphics(kit::GraphicsUnitMinX), ux2 = kit::InfoGraphics(kit::GraphicsUnitMaxX);
         const auto px = [&](float x) { return (ax1 + (x - ux1) / (ux2 - ux1) * (ax2 - ax1)) * static_cast<float>(w); };
-        const float W = S.plt_limits.FXPLOT;
+        const float W = ux2;  // the page as drawn
         const auto drawn = kit::render::fit_texts(kit::detail::window(0)->draw.list, w, h);
         std::vector<std::pair<std::string, kit::render::text_box>> texts;
         for (const auto& it : drawn.items)
@@ -320,14 +329,93 @@ TEST_F(QtPanteroLegible, RightColumnTextsStayInTheirFrames) {
                 if (std::fabs((x2 - x1) - (px(W - 1.5f) - px(W - 2.5f))) < 1.0 && x1 > px(W - 3.0f)) take({x1, y1, x2, y2});
             }
         ASSERT_LT(bar.x1, bar.x2) << "the colour bar is drawn";
-        for (const char* g : gloss) {
-            if (!*g) continue;
+        for (const std::string& g : gloss) {
+            if (g.empty()) continue;
             const kit::render::text_box* b = find(g);
             ASSERT_NE(b, nullptr) << "\"" << g << "\" is drawn whole";
             EXPECT_FALSE(b->x1 < bar.x2 && bar.x1 < b->x2 && b->y1 < bar.y2 && bar.y1 < b->y2)
                 << "\"" << g << "\" meets the colour bar";
         }
         shoot(0, "pantero_right_column_" + std::to_string(size.width()));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A 600-station line 10 m apart at 1:10000 across (its page on paper 74 cm
+// wide, some 12 pixels to the centimetre in the window), at 1280 x 800 and
+// at 1920 x 1080: every text as large as the dialogs' and clear of every
+// other, the title block's texts inside the block and the others outside
+// it, and nothing drawn over the colour bar.
+TEST_F(QtPanteroLegible, LongLineRightColumnLegibleAndClear) {
+    for (const QSize size : {QSize(850, 680), QSize(1147, 918)}) {
+        SCOPED_TRACE(std::to_string(size.width()));
+        kit::WindowOpen(7, 0, 0, size.width(), size.height(), 0, "Pantero");
+        title_block({"Transmitter Data:", "Length = 100 by 100 m", "Ramp Time = 20 usec", "Receiver Data:",
+                     "Effective Area = 0.10E+3 m^2"},
+                    "Synthetic example", "1:10000", "line600.m1d");
+        S.plt_text.SLINENAME = "10";
+        // The window at the size Pantero opens on that screen, and the page
+        // laid out for it as it stands there.
+        kit::qt::window_widget(0)->showNormal();
+        kit::qt::window_widget(0)->resize(size);
+        ASSERT_TRUE(settle([&] {
+            const auto* c = kit::qt::canvas_of(0);
+            return c && c->isVisible() && c->width() <= size.width() && c->height() <= size.height() &&
+                   c->width() == kit::WInfoWindow(1) && c->height() == kit::WInfoWindow(2);
+        }));
+        make_section(600, 10.0f, 390.0f);
+        S.plt_limits.FXSCALE = 10000.0f, S.plt_limits.FYSCALE = 1000.0f;
+        ASSERT_TRUE(draw_page());
+        expect_legible(0, "pantero_long_line_" + std::to_string(size.width()));
+        auto* canvas = kit::qt::canvas_of(0);
+        const int w = canvas->width(), h = canvas->height();
+        const auto drawn = kit::render::fit_texts(kit::detail::window(0)->draw.list, w, h);
+        // Page centimetres across to the canvas's pixels.
+        const float ax1 = kit::InfoGraphics(kit::GraphicsAreaMinX), ax2 = kit::InfoGraphics(kit::GraphicsAreaMaxX);
+        const float ux1 = kit::InfoGraphics(kit::GraphicsUnitMinX), W = kit::InfoGraphics(kit::GraphicsUnitMaxX);
+        const auto px = [&](float x) { return (ax1 + (x - ux1) / (W - ux1) * (ax2 - ax1)) * static_cast<float>(w); };
+        // The title block's frame (10 cm wide, the widest outline in the
+        // right margin) and the colour bar's (1 cm wide, right of W - 3 cm).
+        kit::render::text_box block{}, bar{};
+        for (const auto& it : drawn.items)
+            if (const auto* r = std::get_if<kit::render::rect_item>(&it); r && r->f.pattern == 0) {
+                const kit::render::text_box b{r->r.x1 * w, (1 - r->r.y2) * h, r->r.x2 * w, (1 - r->r.y1) * h};
+                if (std::fabs((b.x2 - b.x1) - (px(W) - px(W - 10.0f))) < 1.0 && b.y2 - b.y1 > block.y2 - block.y1) block = b;
+                if (std::fabs((b.x2 - b.x1) - (px(W - 1.5f) - px(W - 2.5f))) < 1.0 && b.x1 > px(W - 3.0f)) bar = b;
+            }
+        ASSERT_LT(block.x1, block.x2) << "the title block is drawn";
+        ASSERT_LT(bar.y1, bar.y2) << "the colour bar is drawn";
+        const auto meets = [](const kit::render::text_box& a, const kit::render::text_box& b) {
+            return a.x1 < b.x2 && b.x1 < a.x2 && a.y1 < b.y2 && b.y1 < a.y2;
+        };
+        std::vector<std::pair<std::string, kit::render::text_box>> texts;
+        for (const auto& it : drawn.items)
+            if (const auto* t = std::get_if<kit::render::text_item>(&it); t && !t->text.empty())
+                texts.emplace_back(t->text, kit::render::ink_box(*t, w, h));
+        const std::vector<std::string> in_block = {"Synthetic example", "1D Smooth-Model Inversion", "In-Loop TEM dB/dt Data",
+                                                   "AUTHOR", "DRAWN", "DATE", "SCALE", "REPORT", "Kelto", "19/12/2026",
+                                                   "1:10000", "Job", "line600.m1d"};
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            const auto& [s, b] = texts[i];
+            EXPECT_FALSE(meets(b, bar)) << "\"" << s << "\" over the colour bar";
+            const bool inside = b.x1 >= block.x1 && b.x2 <= block.x2 && b.y1 >= block.y1 && b.y2 <= block.y2;
+            if (std::find(in_block.begin(), in_block.end(), s) != in_block.end()) EXPECT_TRUE(inside) << "\"" << s << "\"";
+            else EXPECT_FALSE(meets(b, block)) << "\"" << s << "\" meets the title block";
+            for (std::size_t j = 0; j < i; ++j) {
+                const auto& [s2, b2] = texts[j];
+                const bool again = s == s2 && b.x1 == b2.x1 && b.y1 == b2.y1;  // drawn anew
+                EXPECT_FALSE(!again && meets(b, b2)) << "\"" << s << "\" over \"" << s2 << "\"";
+            }
+        }
+        // The colour bar's labels (its decades from 0.5 to 2.5) are all there.
+        for (const char* label : {"10", "100"}) {
+            bool found = false;
+            for (const auto& [s, b] : texts) found = found || (s == label && b.x1 >= bar.x2);
+            EXPECT_TRUE(found) << "colour bar label " << label;
+        }
     }
 }
 

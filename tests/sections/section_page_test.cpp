@@ -168,10 +168,11 @@ TEST_F(SectionPage, TheLineTitleStaysOnAPageWithNoRoomAboveItsTopMargin) {
     int32_t st = 0;
     scrn_plot::plot_model_section_axes(S, st);
     // A window 0.8 as high as wide: the page fills its height (0.001..0.999),
-    // 59 pixels to the centimetre.
+    // about 59 pixels to the centimetre of the page as drawn (on a window
+    // its section can be drawn smaller than on paper).
     constexpr int W = 2000, H = 1600;
     const render::image img = render::rasterise(list(), W, H);
-    const double cm = 0.998 * H / 27.0;
+    const double cm = 0.998 * H / kit::InfoGraphics(kit::GraphicsUnitMaxY);
     const int page_top = static_cast<int>(std::floor(0.001 * H));
     const int section_top = static_cast<int>(std::floor(0.001 * H + 2.5 * cm));
     int top = H, bottom = -1;
@@ -241,25 +242,29 @@ TEST_F(SectionPage, TitleBlockTextsStayInsideTheirCells) {
     const double a = static_cast<double>(kit::WInfoWindow(2)) / kit::WInfoWindow(1);
     const int W = 2000, H = static_cast<int>(std::lround(W * a));
     const render::image img = render::rasterise(list(), W, H);
-    // The page (26.5 x 27 cm) fills the window's height and is centred across it.
-    const double s = 0.998 * a * 26.5 / 27.0, cm = s * W / 26.5;
+    // The page (26.5 x 27 cm on paper; on a window its section can be
+    // drawn smaller) fills the window's height and is centred across it.
+    const double pw = kit::InfoGraphics(kit::GraphicsUnitMaxX), ph = kit::InfoGraphics(kit::GraphicsUnitMaxY);
+    ASSERT_GT(ph / pw, a);
+    const double s = 0.998 * a * pw / ph, cm = s * W / pw;
     const double left = (0.5 - s / 2.0) * W;
     auto col = [&](double xcm) { return static_cast<int>(std::floor(left + xcm * cm)); };
     auto row = [&](double ycm) { return static_cast<int>(std::floor(0.999 * H - ycm * cm)); };
-    // The first cell, 2 cm wide from 16.5 cm: its label in the row from 1.0
-    // to 1.5 cm, its text in the row from 0.5 to 1.0 cm. Next to the lines
-    // at 0.5, 1.0 and 1.5 cm nothing is drawn: no text crosses them.
+    // The first cell, 2 cm wide from 10 cm left of the page's right edge:
+    // its label in the row from 1.0 to 1.5 cm, its text in the row from 0.5
+    // to 1.0 cm. Next to the lines at 0.5, 1.0 and 1.5 cm nothing is drawn:
+    // no text crosses them.
     int inked = 0;
     for (double line : {0.5, 1.0, 1.5})
         for (int dr : {-2, 2})
-            for (int c = col(16.5) + 5; c <= col(18.5) - 5; ++c)
+            for (int c = col(pw - 10.0) + 5; c <= col(pw - 8.0) - 5; ++c)
                 if ((img.at(c, row(line) + dr) & 0xFFFFFF) != 0xFFFFFF) ++inked;
     EXPECT_EQ(inked, 0);
     // Both texts are drawn, within their rows.
     for (const auto& [lo, hi] : {std::pair{0.5, 1.0}, std::pair{1.0, 1.5}}) {
         int n = 0;
         for (int r = row(hi) + 2; r <= row(lo) - 2; ++r)
-            for (int c = col(16.5) + 5; c <= col(18.5) - 5; ++c)
+            for (int c = col(pw - 10.0) + 5; c <= col(pw - 8.0) - 5; ++c)
                 if ((img.at(c, r) & 0xFFFFFF) != 0xFFFFFF) ++n;
         EXPECT_GT(n, 50) << lo << ".." << hi;
     }

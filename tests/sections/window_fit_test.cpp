@@ -10,6 +10,8 @@
 #include <string>
 
 #include "../common/common_test_support.h"
+#include "common/log_file.h"
+#include "kit/kit.h"
 #include "section_fixture.h"
 #include "sections/pantero.h"
 #include "sections/store.h"
@@ -48,6 +50,12 @@ protected:
     static std::string logged() { return common_test::read_all(log_file::sLogFile); }
     // The page's shape as drawn in the window: its area's height over its
     // width, in pixels.
+    // The page's own shape as drawn, in its centimetres (on a window its
+    // section can be drawn smaller than on paper).
+    static double page_shape() {
+        return (kit::InfoGraphics(kit::GraphicsUnitMaxY) - kit::InfoGraphics(kit::GraphicsUnitMinY)) /
+               (kit::InfoGraphics(kit::GraphicsUnitMaxX) - kit::InfoGraphics(kit::GraphicsUnitMinX));
+    }
     static double drawn_shape() {
         const double w = kit::WInfoWindow(1), h = kit::WInfoWindow(2);
         return (kit::InfoGraphics(kit::GraphicsAreaMaxY) - kit::InfoGraphics(kit::GraphicsAreaMinY)) * h /
@@ -66,6 +74,9 @@ TEST_F(WindowFit, ALongLineWithoutAVerticalScaleIsDrawnToFitTheWindow) {
     EXPECT_EQ(S.plt_limits.FXSCALE, 10000.0f);
     EXPECT_NE(logged().find("it is drawn at YScale = 1000, 10 times exaggerated, to fit the window"), std::string::npos)
         << logged();
+    // The window's log cuts a line at its width: each line says all it says.
+    std::istringstream lines(logged());
+    for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), log_file::MLineWidth) << line;
     // The plot-limits dialog showed the scale it drew at.
     bool shown = false;
     for (const auto& r : kit::script::records_of("modeless"))
@@ -94,7 +105,7 @@ TEST_F(WindowFit, AResizedWindowKeepsThePageShape) {
         kit::script::resize(1600, 500);
         kit::script::idle();
     });
-    const double page = S.plt_limits.FYPLOT / S.plt_limits.FXPLOT;
+    const double page = page_shape();
     EXPECT_EQ(kit::WInfoWindow(1), 1600);
     EXPECT_NEAR(drawn_shape(), page, 0.01 * page);
     EXPECT_EQ(logged().find("would fit the window"), std::string::npos) << "a short line fits as it is";
@@ -107,7 +118,7 @@ TEST_F(WindowFit, AResizedWindowKeepsThePageShape) {
         kit::script::menu(40014);  // Update Plot
         kit::script::idle();
     });
-    EXPECT_NEAR(drawn_shape(), page, 0.01 * page);
+    EXPECT_NEAR(drawn_shape(), page_shape(), 0.01 * page_shape());
 }
 
 }  // namespace
