@@ -17,4 +17,10 @@ int32_t ask(std::string_view sText);
 // ran dry (nobody is there to answer, and the run ends as it always has).
 int32_t ask_on_close(std::string_view sText);
 
+// Before a save replaces an existing file the user did not open or choose
+// (a name typed in a field, a Save As onto another file): "NAME already
+// exists." and "Do you want to replace it?", Yes and No, No the default,
+// under `sTitle` with the kit's `iIcon`. True on Yes.
+bool ask_replace(std::string_view sFileName, std::string_view sTitle, int iIcon);
+
 }  // namespace save_question

@@ -381,10 +381,7 @@ bool may_replace(const std::string& sIvxFile, const std::string& sNormal) {
     if (sIvxFile == sNormal) return true;
     const file_lock::mark there = file_lock::mark_of(sIvxFile);
     if (!there.exists || file_lock::unchanged(there, file_lock::mark_of(sNormal))) return true;
-    kit::WMessageBox(kit::box_yes_no, kit::icon_question, 2,
-                     std::filesystem::path(sIvxFile).filename().string() + " already exists.\rDo you want to replace it?",
-                     "Save As");
-    return kit::WInfoDialog(kit::ExitButtonCommon) == kit::answer_ok;
+    return save_question::ask_replace(std::filesystem::path(sIvxFile).filename().string(), "Save As", kit::icon_question);
 }
 
 // The survey settings apparent resistivities are computed from.

@@ -63,10 +63,7 @@ bool may_replace(const session& s) {
     if (!file_util::file_exists(target)) return true;
     std::error_code ec;
     if (!s.sOwnFile.empty() && std::filesystem::equivalent(target, s.sOwnFile, ec)) return true;
-    kit::WMessageBox(kit::box_yes_no, kit::icon_attention, 2,
-                     quola_text::file_name_part(target) + " already exists.\rDo you want to replace it?",
-                     "Save QUOLA model");
-    return kit::WInfoDialog(4) == kit::answer_ok;
+    return save_question::ask_replace(quola_text::file_name_part(target), "Save QUOLA model", kit::icon_attention);
 }
 
 // Writes the model to its file (after may_replace); status 0 when it was
