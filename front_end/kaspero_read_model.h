@@ -23,8 +23,8 @@ struct file_marks {
 
 // Clears the log area, reads the control file sIvxFile (asking for it when it
 // does not exist), then the model file of the same name with ".m1d" when
-// there is one, and computes every apparent resistivity when any observed one
-// is missing. Every change of the sounding records not written to the
+// there is one, and computes the apparent resistivities the records lack
+// (those the files hold stay as written). Every change of the sounding records not written to the
 // control file is lost. Status: that of the control-file read when it
 // failed; otherwise that of the model-file read (0 also when there is no
 // model file) or, when apparent resistivities were computed, theirs. The
