@@ -48,6 +48,11 @@ int32_t ivx_read(::ivx_data::control_file& cf, ivx_data::models& md, std::string
     const int32_t status = shared::ivx_read(cf, sFile, log_file::shown);
     if (status != 0) cf.NTrn = 0;
     md.size_to_soundings(cf);
+    if (status == 0) {
+        md.read = cf;
+        md.read.hTrn.resize(static_cast<std::size_t>(cf.NTrn));
+        md.read.MTrn = cf.NTrn;
+    }
     for (int32_t i = 0; i < cf.NTrn; ++i) {
         if (cf.hTrn[static_cast<std::size_t>(i)].NTW > MTW) md.bDropped = true;
     }

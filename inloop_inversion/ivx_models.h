@@ -42,6 +42,10 @@ struct models {
     // Set when the control file held rows this program does not keep
     // (windows beyond the 64th of a sounding).
     bool bDropped = false;
+    // The control file as it was read (its soundings only): a rewrite of
+    // that file puts back what the user changed in it and nothing that a
+    // run worked out (apparent resistivities, a background model).
+    ::ivx_data::control_file read;
 
     void reset() { *this = models{}; }
     // Empty records for every sounding read.

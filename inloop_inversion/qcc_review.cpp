@@ -589,7 +589,27 @@ void write_back(::ivx_data::control_file& cf, ivx_data::models& md, const std::s
         status = 1;
         return;
     }
-    status = ::ivx_data::ivx_write(cf, sFile, log_file::shown);
+    // The file as it was read, with the skip marks the user changed: what
+    // the run worked out (apparent resistivities, the background model)
+    // belongs to its result files, not to this one.
+    ::ivx_data::control_file out = md.read;
+    if (out.NTrn != cf.NTrn) {
+        log_file::logerr({{"QCC_Review.ERROR: skip-flag edits not saved:",
+                           "the soundings held are not those read from " + str_util::cut(sFile, 80) + "."}});
+        status = 1;
+        return;
+    }
+    const auto skipped = [](float err) { return err >= 1000.0f; };
+    for (int32_t i = 0; i < out.NTrn; ++i) {
+        auto& o = out.hTrn[static_cast<std::size_t>(i)];
+        const auto& r = cf.hTrn[static_cast<std::size_t>(i)];
+        for (int32_t k = 0; k < std::min(o.NTW, shared::MXTW); ++k) {
+            const auto q = static_cast<std::size_t>(k);
+            if (skipped(r.FNVERR[q]) != skipped(o.FNVERR[q])) o.FNVERR[q] = with_mode(o.FNVERR[q], skipped(r.FNVERR[q]) ? 1 : 0);
+        }
+    }
+    status = ::ivx_data::ivx_write(out, sFile, log_file::shown);
+    if (status == 0) md.read = std::move(out);
 }
 
 }  // namespace inloop_inversion::qcc_plot

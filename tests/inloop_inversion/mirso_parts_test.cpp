@@ -696,9 +696,10 @@ TEST_F(MirsoParts, ReviewEditsSkipFlagsAndWritesThemBackOnlyWhenAsked) {
     kit::WindowOpen(7, -1, -1, 0, 0, 0, "MIRSO");
     soundings(3, 6);
     cf.iSurveyType = 3;
-    const std::string sFile = (dir_ / "line.ivx").string();
+    std::string sFile = (dir_ / "line.ivx").string();
     ASSERT_EQ(shared::ivx_write(cf, sFile, log_file::shown), 0);
     const std::string original = slurp(sFile);
+    ASSERT_EQ(iv::ivx_read(cf, md, sFile), 0);
     const auto all_skipped = [this](int k) {
         const auto& r = cf.hTrn[static_cast<std::size_t>(k - 1)];
         for (int i = 0; i < r.NTW; ++i)

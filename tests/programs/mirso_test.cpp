@@ -586,4 +586,53 @@ TEST_F(MirsoExample, TheReviewAsksBeforeDroppingWhatItHolds) {
     }
 }
 
+// A skip save (a box dragged over the first station's data, then Exit
+// Review, or the close box and Yes) rewrites the control file it read with
+// the skip marks set and nothing else of the run: the engine's calculated
+// values and apparent resistivities and the namelist stay as that file
+// held them, not Mirso's own apparent resistivities or its background
+// model.
+TEST_F(MirsoExample, ASkipSaveChangesTheSkipFlagsOnly) {
+    const std::string kSkip = "idle\nmenu 40004\nidle\nmouse 1 1.0 1.6\nrelease 1 11.4 17.4\n";
+    const struct {
+        const char* what;
+        std::string script;
+    } cases[] = {
+        {"Exit Review", kSkip + "button 1075 102\n" + kExit},
+        {"the close box, Yes", kSkip + "close\nbox yes\n"},
+    };
+    // The control file as the engine rewrote it, with its calculated values
+    // and apparent resistivities.
+    const fs::path engine = dir_ / "braxenol" / (kName + ".ivx");
+    const auto before = lines_of(engine);
+    ASSERT_FALSE(table(engine).empty());
+    ASSERT_FALSE(table(engine).front().at("AResObs").empty());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path d = scratch();
+        fs::copy_file(engine, d / (kName + ".ivx"), fs::copy_options::overwrite_existing);
+        EXPECT_EQ(run("mirso", d, {kName}, kContinue + c.script), 0);
+        const auto after = lines_of(d / (kName + ".ivx"));
+        ASSERT_EQ(after.size(), before.size());
+        EXPECT_EQ(after[0].rfind("\"//From MIRSO v1.00a  Date:", 0), 0u) << after[0];
+        int skipped = 0;
+        for (size_t i = 1; i < before.size(); ++i) {
+            if (before[i].rfind("ProgramVersion=", 0) == 0) {
+                EXPECT_EQ(after[i], "ProgramVersion=\"MIRSO v1.00a\"");
+            } else if (before[i].rfind("100,", 0) == 0) {
+                // The first station's rows: the error marked skipped, the rest as it was.
+                auto was = program_files::split(before[i]), now = program_files::split(after[i]);
+                ASSERT_EQ(now.size(), was.size()) << after[i];
+                EXPECT_EQ(now[9], std::to_string(std::stoi(was[9]) + 1000)) << after[i];
+                now[9] = was[9];
+                EXPECT_EQ(now, was) << "line " << i + 1;
+                ++skipped;
+            } else {
+                EXPECT_EQ(after[i], before[i]) << "line " << i + 1;
+            }
+        }
+        EXPECT_EQ(skipped, 20);
+    }
+}
+
 }  // namespace
