@@ -497,16 +497,21 @@ void leave(session& s, leaving how, int32_t& status) {
         return;
     }
     const std::string sTrim(str_util::trim(s.sName));
+    int32_t iReread = 0;
     if (how == leaving::discard) {
-        // Escape throws the edits away: the files are read again.
+        // Escape throws the edits away: the files are read again. Files
+        // that can no longer be read leave what the review held.
         std::string sAgain = s.sFile;
-        status = read_model(s.cf, s.md, sAgain);
+        iReread = load_files(s.cf, s.md, sAgain, "The soundings and models held, with the review's edits, are kept.");
+        // Only a close request ends the program.
+        status = iReread == 0 ? 0 : 1;
     }
     // The window the review leaves says what it wrote (the log file has had
     // each line as it happened).
     for (const auto& l : s.done) log_file::logtext_screen(l);
     if (how == leaving::discard) {
-        log_file::logtext("The review's skip-flag edits and models were discarded: " + sTrim + " was read again.");
+        if (iReread == 0)
+            log_file::logtext("The review's skip-flag edits and models were discarded: " + sTrim + " was read again.");
         return;
     }
     if (s.bEdited) {

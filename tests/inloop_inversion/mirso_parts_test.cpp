@@ -760,6 +760,22 @@ TEST_F(MirsoParts, ReviewEditsSkipFlagsAndWritesThemBackOnlyWhenAsked) {
         EXPECT_EQ(boxes[b].flags, kit::box_yes_no_cancel);
     }
 
+    // Escape when the model file is gone: the review ends with the
+    // soundings and models it held and a box naming the file.
+    fs::remove(dir_ / "line.m1d");
+    md.hL1D[1].NLayer = 2;
+    ks::key('P');
+    ks::key(27);
+    qp::qcc_review(*run, sFile, status);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(cf.NTrn, 3);
+    EXPECT_EQ(md.hL1D[1].NLayer, 2);
+    const auto last = ks::records_of("box").back();
+    EXPECT_NE(last.text.find("ERROR: Could not find required input file\r" + (dir_ / "line.m1d").string()),
+              std::string::npos)
+        << last.text;
+    EXPECT_EQ(slurp(sFile), second);
+
     // No soundings: nothing opens.
     cf.NTrn = 0;
     qp::qcc_review(*run, sFile, status);
