@@ -43,21 +43,26 @@ int32_t m1d_kind(const std::string& sFile) {
     return 1;
 }
 
-int32_t ivx_read(::ivx_data::control_file& cf, ivx_data::models& md, std::string& sFile) {
+int32_t ivx_read(::ivx_data::control_file& cf, ivx_data::models& md, std::string& sFile, const log_file::report_to& say) {
     md.reset();
-    const int32_t status = shared::ivx_read(cf, sFile, log_file::shown);
+    const int32_t status = shared::ivx_read(cf, sFile, say);
     if (status != 0) cf.NTrn = 0;
     md.size_to_soundings(cf);
+    if (status == 0) {
+        md.read = cf;
+        md.read.hTrn.resize(static_cast<std::size_t>(cf.NTrn));
+        md.read.MTrn = cf.NTrn;
+    }
     for (int32_t i = 0; i < cf.NTrn; ++i) {
         if (cf.hTrn[static_cast<std::size_t>(i)].NTW > MTW) md.bDropped = true;
     }
     return status;
 }
 
-int32_t m1d_read(::ivx_data::control_file& cf, ivx_data::models& md, const std::string& sFile) {
+int32_t m1d_read(::ivx_data::control_file& cf, ivx_data::models& md, const std::string& sFile, const log_file::report_to& say) {
     if (cf.NTrn < 1) return 1;
     for (int32_t i = 0; i < cf.NTrn; ++i) cf.hTrn[static_cast<std::size_t>(i)].NLAYER = 0;
-    const int32_t status = shared::m1d_read(cf, sFile, log_file::shown);
+    const int32_t status = shared::m1d_read(cf, sFile, say);
     if (status != 0) return status;
     const int32_t kind = m1d_kind(sFile);
     auto& arr = kind == 2 ? md.hCDI : kind == 3 ? md.hL1D : md.hS1D;

@@ -42,6 +42,10 @@ struct models {
     // Set when the control file held rows this program does not keep
     // (windows beyond the 64th of a sounding).
     bool bDropped = false;
+    // The control file as it was read (its soundings only): a rewrite of
+    // that file puts back what the user changed in it and nothing that a
+    // run worked out (apparent resistivities, a background model).
+    ::ivx_data::control_file read;
 
     void reset() { *this = models{}; }
     // Empty records for every sounding read.
@@ -53,12 +57,14 @@ struct models {
 int32_t m1d_kind(const std::string& sFile);
 
 // The control file into the shared records; the model arrays emptied and
-// sized. Status of the shared reader.
-int32_t ivx_read(::ivx_data::control_file& cf, ivx_data::models& md, std::string& sFile);
+// sized. Status of the shared reader, whose messages go to say.
+int32_t ivx_read(::ivx_data::control_file& cf, ivx_data::models& md, std::string& sFile,
+                 const log_file::report_to& say = log_file::shown);
 // A model file into the array its kind names (through the shared reader,
 // whose layer fields of the sounding records are copied). Status 0, 1 no
-// soundings, 2 no such file.
-int32_t m1d_read(::ivx_data::control_file& cf, ivx_data::models& md, const std::string& sFile);
+// soundings, 2 no such file or one that cannot be opened (nothing said).
+int32_t m1d_read(::ivx_data::control_file& cf, ivx_data::models& md, const std::string& sFile,
+                 const log_file::report_to& say = log_file::shown);
 // The control file with the layered models' calculated values in its
 // TEMcalc column. Status 0 or 2 (write failed, old file kept). Given a set,
 // the file only joins it (the shared writer's sets).

@@ -1,9 +1,14 @@
 #include "inloop_inversion/mirso.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 
+#include "common/file_report.h"
 #include "common/file_util.h"
 #include "screen/get_file.h"
 #include "common/log_file.h"
@@ -58,28 +63,52 @@ void default_background(::ivx_data::control_file& cf) {
 
 }  // namespace
 
-int32_t read_model(::ivx_data::control_file& cf, ivx_data::models& md, std::string& sFile) {
+int32_t read_model(::ivx_data::control_file& cf, ivx_data::models& md, std::string& sFile, const log_file::report_to& say,
+                   const log_file::report_to& sayModels) {
     log_file::logtext_reset();
-    const int32_t status = ivx_data::ivx_read(cf, md, sFile);
+    const int32_t status = ivx_data::ivx_read(cf, md, sFile, say);
     if (status != 0) return status;
     const std::string sM1d = file_util::sibling_name(sFile, ".m1d");
     if (std::string found = sM1d; file_util::resolve_case(found)) {
-        if (const int32_t read = ivx_data::m1d_read(cf, md, found); read != 0) return read;
+        const int32_t read = ivx_data::m1d_read(cf, md, found, sayModels);
+        if (read == 2) {
+            // It is there, but this user may not read it.
+            const std::string sWhy = ::access(found.c_str(), R_OK) != 0 ? std::strerror(errno) : "it could not be opened";
+            sayModels({{"ERROR: Could not read required input file", str_util::cut(found, 128), sWhy}});
+            return 2;
+        }
+        if (read != 0) return read;
         // A model file that gives no sounding of the control file a model
         // (another line's, or no model file at all) leaves the layered
         // inversion nothing to start from.
         if (md.NS1D + md.NCDI + md.NL1D > 0) return 0;
-        log_file::sError[0] = "ERROR: No model of the soundings of " + std::string(str_util::trim(name_part(sFile))) +
-                              " was read from";
-        log_file::sError[1] = str_util::cut(found, 128);
-        log_file::sError[2] = "The layered inversion starts from the smooth models of that file.";
-        log_file::logerr(3);
+        sayModels({{"ERROR: No model of the soundings of " + std::string(str_util::trim(name_part(sFile))) + " was read from",
+                    str_util::cut(found, 128), "The layered inversion starts from the smooth models of that file."}});
         return 2;
     }
-    log_file::sError[0] = "ERROR: Could not find required input file";
-    log_file::sError[1] = str_util::cut(sM1d, 128);
-    log_file::logerr(2);
+    sayModels({{"ERROR: Could not find required input file", str_util::cut(sM1d, 128)}});
     return 2;
+}
+
+int32_t load_files(::ivx_data::control_file& cf, ivx_data::models& md, std::string& sFile, std::string_view sFailed) {
+    const ::ivx_data::held_state before(cf);
+    ivx_data::models mdBefore = md;
+    // One box for each file whose reading met something, once it is known
+    // what follows.
+    file_report::collector control(sFile), models(file_util::sibling_name(sFile, ".m1d"));
+    const int32_t status = read_model(cf, md, sFile, control.to(), models.to());
+    // The reader asks for another file when the one named is not there.
+    control.set_file(sFile);
+    models.set_file(file_util::sibling_name(sFile, ".m1d"));
+    if (status != 0) {
+        before.put_back();
+        md = std::move(mdBefore);
+    }
+    const std::string_view sOutcome = status == 0 ? std::string_view("Mirso goes on with what could be read.") : sFailed;
+    control.report(sOutcome);
+    models.report(sOutcome);
+    if (status != 0) log_file::logtext(sFailed);
+    return status;
 }
 
 std::string results_text(const std::string& sFile) {
@@ -126,10 +155,9 @@ std::string report_noise(const pyl_fwd1d::noise_tally& noise, bool bShow) {
     return "Noise detected in late time transient calculation (" + sRuns + ").";
 }
 
-int32_t processing_pass(run_state& run, std::string& sFile) {
+int32_t processing_pass(run_state& run, const std::string& sFile) {
     auto& st = run.pyl_data;
     kit::WindowTitle(str_util::cut(version_text() + ", data from " + std::string(str_util::trim(name_part(sFile))), 128));
-    if (const int32_t status = read_model(run.cf, run.md, sFile); status != 0) return status;
 
     // Stations that cannot be inverted are said once, before the passes.
     (void)pyl_data::pyl_check_observed_all(run.cf, st, run.cf.NIteration);
@@ -196,6 +224,7 @@ void mirso() {
 
     std::string sFile;
     if (!get_file(sFile, ".ivx", log_file::shown) || str_util::is_blank(sFile)) stop_program(1);
+    if (load_files(run->cf, run->md, sFile, "Mirso ends without inverting anything.") != 0) stop_program(1);
     if (processing_pass(*run, sFile) != 0) stop_program(1);
 
     // Exit, the close box and a close the review settled end well: a result
@@ -211,6 +240,9 @@ void mirso() {
             kit::WSelectFile("KASPERO *.ivx file|*.ivx|", kit::sel_prompt | kit::sel_change_dir, sNew,
                              "Select KASPERO *.ivx file");
             if (kit::WInfoDialog(4) != 1 || str_util::is_blank(sNew)) continue;
+            // A file that cannot be read leaves the line loaded before, its
+            // models and the title as they were.
+            if (load_files(run->cf, run->md, sNew, "The soundings and models loaded before are kept.") != 0) continue;
             sFile = sNew;
             if (processing_pass(*run, sFile) != 0) stop_program(1);
         } else if (msg.VALUE1 == 40004) {

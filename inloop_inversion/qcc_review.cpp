@@ -497,16 +497,21 @@ void leave(session& s, leaving how, int32_t& status) {
         return;
     }
     const std::string sTrim(str_util::trim(s.sName));
+    int32_t iReread = 0;
     if (how == leaving::discard) {
-        // Escape throws the edits away: the files are read again.
+        // Escape throws the edits away: the files are read again. Files
+        // that can no longer be read leave what the review held.
         std::string sAgain = s.sFile;
-        status = read_model(s.cf, s.md, sAgain);
+        iReread = load_files(s.cf, s.md, sAgain, "The soundings and models held, with the review's edits, are kept.");
+        // Only a close request ends the program.
+        status = iReread == 0 ? 0 : 1;
     }
     // The window the review leaves says what it wrote (the log file has had
     // each line as it happened).
     for (const auto& l : s.done) log_file::logtext_screen(l);
     if (how == leaving::discard) {
-        log_file::logtext("The review's skip-flag edits and models were discarded: " + sTrim + " was read again.");
+        if (iReread == 0)
+            log_file::logtext("The review's skip-flag edits and models were discarded: " + sTrim + " was read again.");
         return;
     }
     if (s.bEdited) {
@@ -589,7 +594,27 @@ void write_back(::ivx_data::control_file& cf, ivx_data::models& md, const std::s
         status = 1;
         return;
     }
-    status = ::ivx_data::ivx_write(cf, sFile, log_file::shown);
+    // The file as it was read, with the skip marks the user changed: what
+    // the run worked out (apparent resistivities, the background model)
+    // belongs to its result files, not to this one.
+    ::ivx_data::control_file out = md.read;
+    if (out.NTrn != cf.NTrn) {
+        log_file::logerr({{"QCC_Review.ERROR: skip-flag edits not saved:",
+                           "the soundings held are not those read from " + str_util::cut(sFile, 80) + "."}});
+        status = 1;
+        return;
+    }
+    const auto skipped = [](float err) { return err >= 1000.0f; };
+    for (int32_t i = 0; i < out.NTrn; ++i) {
+        auto& o = out.hTrn[static_cast<std::size_t>(i)];
+        const auto& r = cf.hTrn[static_cast<std::size_t>(i)];
+        for (int32_t k = 0; k < std::min(o.NTW, shared::MXTW); ++k) {
+            const auto q = static_cast<std::size_t>(k);
+            if (skipped(r.FNVERR[q]) != skipped(o.FNVERR[q])) o.FNVERR[q] = with_mode(o.FNVERR[q], skipped(r.FNVERR[q]) ? 1 : 0);
+        }
+    }
+    status = ::ivx_data::ivx_write(out, sFile, log_file::shown);
+    if (status == 0) md.read = std::move(out);
 }
 
 }  // namespace inloop_inversion::qcc_plot

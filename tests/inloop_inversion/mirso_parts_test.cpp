@@ -696,9 +696,10 @@ TEST_F(MirsoParts, ReviewEditsSkipFlagsAndWritesThemBackOnlyWhenAsked) {
     kit::WindowOpen(7, -1, -1, 0, 0, 0, "MIRSO");
     soundings(3, 6);
     cf.iSurveyType = 3;
-    const std::string sFile = (dir_ / "line.ivx").string();
+    std::string sFile = (dir_ / "line.ivx").string();
     ASSERT_EQ(shared::ivx_write(cf, sFile, log_file::shown), 0);
     const std::string original = slurp(sFile);
+    ASSERT_EQ(iv::ivx_read(cf, md, sFile), 0);
     const auto all_skipped = [this](int k) {
         const auto& r = cf.hTrn[static_cast<std::size_t>(k - 1)];
         for (int i = 0; i < r.NTW; ++i)
@@ -759,10 +760,112 @@ TEST_F(MirsoParts, ReviewEditsSkipFlagsAndWritesThemBackOnlyWhenAsked) {
         EXPECT_EQ(boxes[b].flags, kit::box_yes_no_cancel);
     }
 
+    // Escape when the model file is gone: the review ends with the
+    // soundings and models it held and a box naming the file.
+    fs::remove(dir_ / "line.m1d");
+    md.hL1D[1].NLayer = 2;
+    ks::key('P');
+    ks::key(27);
+    qp::qcc_review(*run, sFile, status);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(cf.NTrn, 3);
+    EXPECT_EQ(md.hL1D[1].NLayer, 2);
+    const auto last = ks::records_of("box").back();
+    EXPECT_NE(last.text.find("ERROR: Could not find required input file\r" + (dir_ / "line.m1d").string()),
+              std::string::npos)
+        << last.text;
+    EXPECT_EQ(slurp(sFile), second);
+
     // No soundings: nothing opens.
     cf.NTrn = 0;
     qp::qcc_review(*run, sFile, status);
     EXPECT_EQ(status, 1);
+}
+
+// The review's rewrite of the control file it read is refused when that
+// read left out windows beyond the 64th of a sounding (the rewrite would
+// lose them): a warning, status 1, the file byte for byte as it was. A
+// sounding of 64 windows is all kept, and its skip edit is written.
+TEST_F(MirsoParts, ASkipSaveIsRefusedWhereTheReadLeftWindowsOut) {
+    namespace qp = inloop_inversion::qcc_plot;
+    for (const int nw : {64, 65}) {
+        SCOPED_TRACE(nw);
+        kit::script::reset();
+        shared::reset(cf);
+        soundings(2, nw);
+        cf.iSurveyType = 3;
+        std::string sFile = (dir_ / "long.ivx").string();
+        ASSERT_EQ(shared::ivx_write(cf, sFile, log_file::shown), 0);
+        ASSERT_EQ(iv::ivx_read(cf, md, sFile), 0);
+        ASSERT_EQ(cf.hTrn[0].NTW, nw);
+        const std::string before = slurp(sFile);
+        // The first window of the first sounding skipped, as a click does.
+        cf.hTrn[0].FNVERR[0] += 1000.0f;
+        int32_t status = -1;
+        qp::write_back(cf, md, sFile, status);
+        const auto boxes = kit::script::records_of("box");
+        if (nw == 64) {
+            EXPECT_EQ(status, 0);
+            EXPECT_TRUE(boxes.empty());
+            std::string again = sFile;
+            ASSERT_EQ(iv::ivx_read(cf, md, again), 0);
+            EXPECT_EQ(cf.hTrn[0].FNVERR[0], 1003.0f);
+            EXPECT_EQ(cf.hTrn[0].FNVERR[1], 3.0f);
+        } else {
+            EXPECT_EQ(status, 1);
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].text, "QCC_Review.WARNING: skip-flag edits not saved:\r"
+                                     "the control file holds more data than this program keeps.");
+            EXPECT_EQ(slurp(sFile), before);
+        }
+    }
+}
+
+// Which of the three model arrays a model file fills: a name ending in
+// "CDI.M1D" (any case) the conductivity-depth models, an origin line (the
+// second) of this program's own step models the layered ones, whatever the
+// name ends in; any other file the smooth models a layered inversion
+// starts from.
+TEST_F(MirsoParts, AModelFilesArrayIsToldByItsNameAndItsOriginLine) {
+    soundings(2, 8);
+    cf.iSurveyType = 3;
+    const std::string labels = "Station,RxStn,TxStn,East,North,Zinv,ResInv,Res0,Rerr0,dzW,Rerr,Rsns\n";
+    // A surface row, then one per layer.
+    const std::string rows = "100,100,100,0,0,250,10,10,100,1,10,60\n100,100,100,0,0,245,10,10,100,1,10,60\n"
+                             "100,100,100,0,0,230,20,20,100,1,10,50\n200,200,200,0,0,250,15,15,100,1,10,80\n"
+                             "200,200,200,0,0,245,15,15,100,1,10,80\n200,200,200,0,0,220,30,30,100,1,10,40\n";
+    enum which { smooth, cdi, layered };
+    const struct {
+        const char* name;
+        const char* origin;
+        which into;
+    } cases[] = {
+        {"line5L.m1d", "\"From MIRSO v1.00a  Date:17/12/2026  Time:12:00:00\"", layered},
+        {"line5.m1d", "\"From MIRSO v1.00a  Date:17/12/2026  Time:12:00:00\"", layered},
+        {"line5.m1d", "\"from Mirso v1.00a  Date:17/12/2026  Time:12:00:00\"", layered},
+        // Names that merely end in "l": the engine's smooth models.
+        {"channel.m1d", "\"From BRAXENOL v4.00j  Date:17/12/2026  Time:12:00:00\"", smooth},
+        {"LEVEL.M1D", "\"From KASPERO v4.00j  Date:17/12/2026  Time:12:00:00\"", smooth},
+        {"line5CDI.m1d", "\"From KASPERO v4.00j  Date:17/12/2026  Time:12:00:00\"", cdi},
+        {"line5cdi.M1D", "\"From KASPERO v4.00j  Date:17/12/2026  Time:12:00:00\"", cdi},
+        // The words elsewhere than at the head of the origin line.
+        {"line5.m1d", "\"Inverted again; from MIRSO v1.00a\"", smooth},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + c.origin);
+        md.reset();
+        md.size_to_soundings(cf);
+        const fs::path f = dir_ / c.name;
+        std::ofstream(f, std::ios::binary) << labels << c.origin << "\n" << rows;
+        ASSERT_EQ(iv::m1d_read(cf, md, f.string()), 0);
+        EXPECT_EQ(md.NS1D, c.into == smooth ? 2 : 0);
+        EXPECT_EQ(md.NCDI, c.into == cdi ? 2 : 0);
+        EXPECT_EQ(md.NL1D, c.into == layered ? 2 : 0);
+        const auto& arr = c.into == smooth ? md.hS1D : c.into == cdi ? md.hCDI : md.hL1D;
+        EXPECT_EQ(arr[1].NLayer, 2);
+        EXPECT_EQ(arr[1].fRes[0], 15.0f);
+        fs::remove(f);
+    }
 }
 
 TEST_F(MirsoParts, ExportDialogChoosesTheType) {

@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,7 +21,12 @@
 #include <string>
 #include <vector>
 
+#include "common/log_file.h"
+#include "common/prg.h"
+#include "inloop_inversion/mirso.h"
+#include "kit/core/windows.h"
 #include "kit/kit.h"
+#include "tests/programs/in_process_run.h"
 #include "tests/programs/program_files.h"
 #include "tests/tem_physics/surveys_reference.h"
 
@@ -63,6 +69,51 @@ int run(const std::string& program, const fs::path& dir, const std::vector<std::
     unsetenv("TEM_KIT_RECORD");
     fs::remove(sfile);
     return kit::last_command_status();
+}
+
+// Mirso in this process on the headless kit, so that its window can be
+// looked at afterwards; its exit status.
+int run_here(const fs::path& dir, const std::vector<std::string>& args, const std::string& script) {
+    prg::set(prg::id::mirso);
+    log_file::reset();
+    return program_files::run_in_process([] { inloop_inversion::mirso(); }, dir, args, script);
+}
+
+std::string title() {
+    const kit::window_info* w = kit::find_window(0);
+    return w ? w->title : std::string("(no window)");
+}
+
+// Mirso run by a user without the rights root has over files (permission
+// bits do not bind root: its run drops to nobody), in folder dir, which
+// that user may write to; its exit status.
+int run_unprivileged(const fs::path& dir, const std::vector<std::string>& args, const std::string& script) {
+    if (::geteuid() != 0) return run("mirso", dir, args, script);
+    fs::permissions(dir, fs::perms::all);
+    const fs::path sfile = dir / "script.kit";
+    std::ofstream(sfile) << script;
+    std::vector<std::string> argv = {std::string(TEM_BINARY_DIR) + "/programs/mirso"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> cargv;
+    for (auto& a : argv) cargv.push_back(a.data());
+    cargv.push_back(nullptr);
+    setenv("TEM_KIT_SCRIPT", sfile.c_str(), 1);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0 || ::chdir(dir.c_str()) != 0) ::_exit(250);
+        ::execv(cargv[0], cargv.data());
+        ::_exit(251);
+    }
+    unsetenv("TEM_KIT_SCRIPT");
+    int wstatus = 0;
+    const bool ended = pid > 0 && ::waitpid(pid, &wstatus, 0) == pid && WIFEXITED(wstatus);
+    fs::remove(sfile);
+    return ended ? WEXITSTATUS(wstatus) : -1;
+}
+
+// A file this user may not read (for root's runs, one nobody may not).
+void make_unreadable(const fs::path& p) {
+    fs::permissions(p, ::geteuid() == 0 ? fs::perms::owner_read | fs::perms::owner_write : fs::perms::none);
 }
 
 // The texts of the boxes a run recorded (kind, id, title, text, answer, how).
@@ -582,6 +633,146 @@ TEST_F(MirsoExample, TheReviewAsksBeforeDroppingWhatItHolds) {
         EXPECT_EQ(all, c.skipped);
         if (!c.skipped) {
             EXPECT_EQ(read(d / (kName + ".ivx")), read(example()));
+        }
+    }
+}
+
+// A skip save (a box dragged over the first station's data, then Exit
+// Review, or the close box and Yes) rewrites the control file it read with
+// the skip marks set and nothing else of the run: the engine's calculated
+// values and apparent resistivities and the namelist stay as that file
+// held them, not Mirso's own apparent resistivities or its background
+// model.
+TEST_F(MirsoExample, ASkipSaveChangesTheSkipFlagsOnly) {
+    const std::string kSkip = "idle\nmenu 40004\nidle\nmouse 1 1.0 1.6\nrelease 1 11.4 17.4\n";
+    const struct {
+        const char* what;
+        std::string script;
+    } cases[] = {
+        {"Exit Review", kSkip + "button 1075 102\n" + kExit},
+        {"the close box, Yes", kSkip + "close\nbox yes\n"},
+    };
+    // The control file as the engine rewrote it, with its calculated values
+    // and apparent resistivities.
+    const fs::path engine = dir_ / "braxenol" / (kName + ".ivx");
+    const auto before = lines_of(engine);
+    ASSERT_FALSE(table(engine).empty());
+    ASSERT_FALSE(table(engine).front().at("AResObs").empty());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path d = scratch();
+        fs::copy_file(engine, d / (kName + ".ivx"), fs::copy_options::overwrite_existing);
+        EXPECT_EQ(run("mirso", d, {kName}, kContinue + c.script), 0);
+        const auto after = lines_of(d / (kName + ".ivx"));
+        ASSERT_EQ(after.size(), before.size());
+        EXPECT_EQ(after[0].rfind("\"//From MIRSO v1.00a  Date:", 0), 0u) << after[0];
+        int skipped = 0;
+        for (size_t i = 1; i < before.size(); ++i) {
+            if (before[i].rfind("ProgramVersion=", 0) == 0) {
+                EXPECT_EQ(after[i], "ProgramVersion=\"MIRSO v1.00a\"");
+            } else if (before[i].rfind("100,", 0) == 0) {
+                // The first station's rows: the error marked skipped, the rest as it was.
+                auto was = program_files::split(before[i]), now = program_files::split(after[i]);
+                ASSERT_EQ(now.size(), was.size()) << after[i];
+                EXPECT_EQ(now[9], std::to_string(std::stoi(was[9]) + 1000)) << after[i];
+                now[9] = was[9];
+                EXPECT_EQ(now, was) << "line " << i + 1;
+                ++skipped;
+            } else {
+                EXPECT_EQ(after[i], before[i]) << "line " << i + 1;
+            }
+        }
+        EXPECT_EQ(skipped, 20);
+    }
+}
+
+// An Open of files Mirso cannot read: one box names the file and what it
+// met, with OK only, and says what follows; the line loaded before stays
+// with its models, its title and its review (whose skip save goes into that
+// line's control file), and the run ends well through Exit.
+TEST_F(MirsoExample, AnOpenThatCannotReadKeepsTheLineLoaded) {
+    const std::string m1d = read(dir_ / "braxenol" / (kName + ".m1d"));
+    std::string other_line;
+    {
+        std::istringstream in(m1d);
+        for (std::string l; std::getline(in, l);) {
+            if (!l.empty() && std::isdigit(static_cast<unsigned char>(l[0]))) l = "9" + l;  // station 9100, ...
+            other_line += l + "\n";
+        }
+    }
+    const struct {
+        const char* what;
+        std::string ivx, m1d;  // the files opened; no model file when blank
+        const char* boxed;     // the file the box names
+        const char* said;      // and what it met there
+    } cases[] = {
+        {"a namelist it cannot read", "&KASPERO\nJobName=\"x\"\nNumStn=abc\n/\n", "", "other.ivx", "NumStn=abc"},
+        {"no namelist", "Station,East,North\n100,0,0\n", "", "other.ivx", "Unexpected end-of-file."},
+        {"no model file", read(example()), "", "other.m1d", "ERROR: Could not find required input file"},
+        {"another line's models", read(example()), other_line, "other.m1d", "ERROR: No model of the soundings of other.ivx"},
+    };
+    const std::string kReview = "idle\nmenu 40004\nidle\nmouse 1 1.0 1.6\nrelease 1 11.4 17.4\nbutton 1075 102\n";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path d = scratch();
+        std::ofstream(d / "other.ivx", std::ios::binary) << c.ivx;
+        if (!c.m1d.empty()) std::ofstream(d / "other.m1d", std::ios::binary) << c.m1d;
+        const std::string results = read(d / (kName + ".ivx"));
+        const int status = run_here(d, {kName + ".ivx"},
+                                    kContinue + "idle\nmenu 40002\nfile \"" + (d / "other.ivx").string() + "\"\nbox ok\n" +
+                                        kReview + kExit);
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(title(), "MIRSO v1.00a, data from " + kName + ".ivx");
+        const auto boxes = kit::script::records_of("box");
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].title, "ERROR");
+        EXPECT_EQ(boxes[0].flags, kit::box_ok);
+        EXPECT_EQ(boxes[0].text.rfind("1 problem reading " + (d / c.boxed).string() + ":", 0), 0u) << boxes[0].text;
+        EXPECT_NE(boxes[0].text.find(c.said), std::string::npos) << boxes[0].text;
+        EXPECT_NE(boxes[0].text.find("The soundings and models loaded before are kept."), std::string::npos)
+            << boxes[0].text;
+        // The review was the loaded line's: its skip save went there.
+        int skipped = 0;
+        for (const auto& r : table(d / (kName + ".ivx")))
+            if (num(r, "Station") == 100.0 && num(r, "TEMerr") >= 1000.0) ++skipped;
+        EXPECT_EQ(skipped, 20);
+        EXPECT_EQ(read(d / "other.ivx"), c.ivx);
+        for (const char* ext : {"L.ivx", "L.m1d", "L.obs"}) {
+            EXPECT_TRUE(fs::exists(d / (kName + ext))) << ext;
+            EXPECT_FALSE(fs::exists(d / (std::string("other") + ext))) << ext;
+        }
+    }
+}
+
+// Files Mirso may not read are named with what kept it from them, at the
+// start (the run then ends with status 1, nothing written) and in an Open
+// (which keeps the line loaded before).
+TEST_F(MirsoExample, FilesItMayNotReadAreNamed) {
+    const struct {
+        const char* what;
+        const char* unreadable;
+        bool open;  // opened from the menu after a first line
+        std::vector<std::string> said;
+    } cases[] = {
+        {"the model file", "line10_inloop.m1d", false,
+         {"ERROR: Could not read required input file", "line10_inloop.m1d", "Permission denied"}},
+        {"the control file", "line10_inloop.ivx", false, {"Could not open file", "line10_inloop.ivx"}},
+        {"the model file of an Open", "other.m1d", true,
+         {"ERROR: Could not read required input file", "other.m1d", "Permission denied"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path d = scratch();
+        fs::copy_file(d / (kName + ".ivx"), d / "other.ivx");
+        fs::copy_file(d / (kName + ".m1d"), d / "other.m1d");
+        make_unreadable(d / c.unreadable);
+        const std::string script = c.open ? kContinue + "idle\nmenu 40002\nfile other.ivx\nbox ok\n" + kExit : kContinue;
+        EXPECT_EQ(run_unprivileged(d, {kName + ".ivx"}, script), c.open ? 0 : 1);
+        const std::string err = read(d / "mirso.err");
+        for (const auto& s : c.said) EXPECT_NE(err.find(s), std::string::npos) << s << "\n" << err;
+        for (const char* ext : {"L.ivx", "L.m1d", "L.obs"}) {
+            EXPECT_EQ(fs::exists(d / (kName + ext)), c.open) << ext;
+            EXPECT_FALSE(fs::exists(d / (std::string("other") + ext))) << ext;
         }
     }
 }
