@@ -54,7 +54,7 @@ bool read_node_lines(sections::store& S, std::istream& in, int32_t& iLine, const
     auto& mod_data = S.mod_data;
     std::fill(mod_data.FRPM.begin(), mod_data.FRPM.end(), kMissing);
     bool bError = false;
-    double dCurrent = static_cast<double>(kMissing);
+    double dCurrent = static_cast<double>(kMissing), dCurrentX = dCurrent, dCurrentY = dCurrent;
     std::vector<double> v(static_cast<std::size_t>(f.nFields));
     std::string raw;
     while (record_reader::read_record(in, raw)) {
@@ -80,9 +80,11 @@ bool read_node_lines(sections::store& S, std::istream& in, int32_t& iLine, const
         }
         if (s < static_cast<double>(fStnMin) || s > static_cast<double>(fStnMax)) continue;
         room_for_pixels(S, static_cast<std::size_t>(mod_data.NPXL) + 1);
-        if (std::fabs(s - dCurrent) > real_util::spacing(s)) {
+        // A station given again at another place is another column.
+        if (std::fabs(s - dCurrent) > real_util::spacing(s) || std::fabs(v[1] - dCurrentX) > 0.001 ||
+            std::fabs(v[2] - dCurrentY) > 0.001) {
             room_for_columns(S, static_cast<std::size_t>(mod_data.NM) + 1);
-            dCurrent = s;
+            dCurrent = s, dCurrentX = v[1], dCurrentY = v[2];
             if (mod_data.NM == 0) {
                 mod_data.ISTNOFFSET = coordinate_offset(v[0]);
                 mod_data.IXOFFSET = coordinate_offset(v[1]);
