@@ -17,6 +17,7 @@
 #include "common/record_reader.h"
 #include "common/str_util.h"
 #include "kit/kit.h"
+#include "sections/export_kinds.h"
 #include "sections/mde_file.h"
 #include "sections/mod_data.h"
 #include "sections/plt_data.h"
@@ -73,8 +74,8 @@ std::string settings_block(sections::store& S, std::string_view sDate) {
     const int32_t iexport = S.run_options.IEXPORT;
 
     line(P + "Version = " + trimmed(prg::current().sVersn) + " applied " + std::string(sDate));
-    if (iexport >= 1 && iexport <= 5)
-        line(P + "PlotExport = " + trimmed(S.run_options.SEXPORT[static_cast<std::size_t>(iexport - 1)]));
+    if (const export_kinds::kind* k = export_kinds::of_code(iexport); k != nullptr && !k->settings.empty())
+        line(P + "PlotExport = " + std::string(k->settings));
     const int32_t iu = plt_limits.ILENGTHUNIT == 2 ? 2 : 1;
     line(P + "LengthUnit = " + (iu == 2 ? std::string("ft") : std::string("m")));
     for (int n = 1; n <= 2; ++n) line(P + "LNTitle" + std::to_string(n) + " = " + trimmed(plt_text.SLNTITLE[n - 1]));
