@@ -32,6 +32,10 @@ struct data {
     // compare with before asking about changed settings.
     std::string SMDESAVED;
     std::string SSETTINGSSAVED;
+    // A text the settings file gives whole, which Pantero keeps only in part
+    // and a rewrite of the file would write back cut: the file as it was is
+    // kept beside it before its first rewrite (set by mde_read).
+    bool BTEXTCUT = false;
 };
 
 // ---- value getters

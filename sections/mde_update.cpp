@@ -221,6 +221,20 @@ void mde_update(sections::store& S, std::string_view sPath, int32_t& status, boo
     content += block;
     content += tail;
     std::string sErr;
+    // Texts the file holds longer than Pantero keeps go back cut: the file
+    // as it was is kept first (an older copy is never replaced).
+    if (S.mde_file.BTEXTCUT && file_util::file_exists(SMDEFILE)) {
+        std::string sBackup;
+        if (file_rewrite::keep_backup(SMDEFILE, sBackup, sErr) != 0) {
+            log_file::sError[0] = "MDE_Update.ERROR: " + trimmed(name) + " holds texts longer than Pantero keeps, and";
+            log_file::sError[1] = "could not be kept before the rewrite (" + sErr + "): the settings are not written.";
+            log_file::logerr(2);
+            status = 1;
+            return;
+        }
+        log_file::logtext("The " + trimmed(name) + " that was there is kept as " + short_name(sBackup));
+        S.mde_file.BTEXTCUT = false;
+    }
     if (file_rewrite::rewrite_file(SMDEFILE, content, sErr) != 0) {
         log_file::sError[0] = "MDE_Update.ERROR while writing";
         log_file::sError[1] = SMDEFILE;
