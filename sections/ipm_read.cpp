@@ -73,6 +73,7 @@ void ipm_read(sections::store& S, std::string_view sPath, float fStnMin, float f
         status = 1;
         return;
     }
+    order_columns(S);
     bError = invalid_nodes(S, 
         [&](std::size_t c, std::size_t p) {
             const bool badR = !(mod_data.FRPM[p] >= 1.0e-4f && mod_data.FRPM[p] <= 1.0e6f);

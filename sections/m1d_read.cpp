@@ -10,6 +10,7 @@
 #include "inversion_files/files_shared.h"
 #include "sections/m1d_file.h"
 #include "sections/mod_data.h"
+#include "sections/section_grid.h"
 #include "sections/section_util.h"
 #include "sections/store.h"
 
@@ -51,6 +52,54 @@ bool resistivity(float f, int32_t ierr, std::string_view sText) {
     return ierr == 0 && f > 0.0f && std::isfinite(f);
 }
 
+// A station can stand in a section once: a sounding of a station met
+// before (at another place, or later in the file) is left out, and named.
+// Columns in station order, those of one station in file order.
+void drop_repeated_stations(sections::store& S, const std::string& name, const log_file::report_to& say) {
+    auto& m = S.mod_data;
+    const auto at = [&](std::size_t c) {
+        return str_util::str_write_r8(static_cast<double>(m.FXM[c]) + m.IXOFFSET, "(F14.2)") + ", " +
+               str_util::str_write_r8(static_cast<double>(m.FYM[c]) + m.IYOFFSET, "(F14.2)");
+    };
+    int32_t n = 0, NLeft = 0;
+    std::size_t kept = 0;
+    std::string sFirst;
+    for (int32_t i = 0; i < m.NM; ++i) {
+        const auto c = static_cast<std::size_t>(i);
+        if (n > 0 && std::fabs(m.FSM[c] - m.FSM[kept]) <= 0.001f) {
+            const std::string sStation = str_util::str_write_r8(static_cast<double>(m.FSM[c]) + m.ISTNOFFSET, "(F14.3)");
+            log_file::logtext("Station " + sStation + " at " + at(c) + " is given again in " + name +
+                              " (first at " + at(kept) + "): left out");
+            if (NLeft++ == 0) sFirst = "station " + sStation + " at " + at(c) + ", first given at " + at(kept);
+            continue;
+        }
+        kept = static_cast<std::size_t>(n);
+        if (n != i) {
+            for (auto* v : {&m.FSM, &m.FXM, &m.FYM, &m.FZM, &m.FSPM, &m.FXPM, &m.FYPM}) (*v)[kept] = (*v)[c];
+            m.NYP[kept] = m.NYP[c], m.IJBEG[kept] = m.IJBEG[c], m.IJEND[kept] = m.IJEND[c];
+        }
+        ++n;
+    }
+    m.NM = n;
+    if (NLeft == 0) return;
+    // The kept columns' pixels close up (their runs follow each other).
+    int32_t NPXL = 0;
+    for (std::size_t c = 0; c < static_cast<std::size_t>(n); ++c) {
+        const int32_t first = NPXL + 1;
+        for (int32_t k = m.IJBEG[c]; k <= m.IJEND[c]; ++k) {
+            const auto p = static_cast<std::size_t>(k - 1), q = static_cast<std::size_t>(NPXL++);
+            for (auto* v : {&m.FZPM, &m.FRPM, &m.FPPM, &m.FRSM, &m.FPSM}) (*v)[q] = (*v)[p];
+        }
+        m.IJBEG[c] = first;
+        m.IJEND[c] = NPXL;
+    }
+    m.NPXL = NPXL;
+    if (NLeft > 0)
+        say({{"WARNING: " + str_util::str_write_i4(NLeft) + (NLeft == 1 ? " sounding" : " soundings") + " of " + name +
+                  " at a station given before; the section draws each station once",
+              "and leaves the " + std::string(NLeft == 1 ? "other" : "others") + " out. The first: " + sFirst + "."}});
+}
+
 }  // namespace
 
 void m1d_read(sections::store& S, std::string_view sPath, int32_t& status, const log_file::report_to& say) {
@@ -71,7 +120,7 @@ void m1d_read(sections::store& S, std::string_view sPath, int32_t& status, const
         return;
     }
 
-    double dCurrent = static_cast<double>(kMissing);
+    double dCurrent = static_cast<double>(kMissing), dCurrentX = dCurrent, dCurrentY = dCurrent;
     int32_t NSkipped = 0;
     // Values that cannot be a resistivity are blanks of the section: each is
     // logged, the first also reported.
@@ -94,7 +143,9 @@ void m1d_read(sections::store& S, std::string_view sPath, int32_t& status, const
             return true;
         }
         room_for_pixels(S, static_cast<std::size_t>(mod_data.NPXL) + 1);
-        if (std::fabs(DSMK - dCurrent) > 0.001) {
+        // A station given again at another place is another sounding.
+        if (std::fabs(DSMK - dCurrent) > 0.001 || std::fabs(DXMK - dCurrentX) > 0.001 ||
+            std::fabs(DYMK - dCurrentY) > 0.001) {
             room_for_columns(S, static_cast<std::size_t>(mod_data.NM) + 1);
             if (mod_data.NM == 0) {
                 mod_data.ISTNOFFSET = coordinate_offset(DSMK);
@@ -102,7 +153,7 @@ void m1d_read(sections::store& S, std::string_view sPath, int32_t& status, const
                 mod_data.IYOFFSET = coordinate_offset(DYMK);
             }
             ++mod_data.NM;
-            dCurrent = DSMK;
+            dCurrent = DSMK, dCurrentX = DXMK, dCurrentY = DYMK;
             const auto m = static_cast<std::size_t>(mod_data.NM - 1);
             mod_data.FSM[m] = static_cast<float>(DSMK - mod_data.ISTNOFFSET);
             mod_data.FXM[m] = static_cast<float>(DXMK - mod_data.IXOFFSET);
@@ -143,6 +194,8 @@ void m1d_read(sections::store& S, std::string_view sPath, int32_t& status, const
                   " cannot be a resistivity (zero, negative or no number);",
               "the section leaves them blank. The first is at " + sFirstBad + "."}});
     }
+    order_columns(S);
+    drop_repeated_stations(S, name, say);
     mod_data.NPM = mod_data.NM;
     room_for_posts(S, static_cast<std::size_t>(mod_data.NM));
     mod_data.NPSTN = mod_data.NM;

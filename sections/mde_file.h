@@ -32,6 +32,10 @@ struct data {
     // compare with before asking about changed settings.
     std::string SMDESAVED;
     std::string SSETTINGSSAVED;
+    // A text the settings file gives whole, which Pantero keeps only in part
+    // and a rewrite of the file would write back cut: the file as it was is
+    // kept beside it before its first rewrite (set by mde_read).
+    bool BTEXTCUT = false;
 };
 
 // ---- value getters
@@ -49,8 +53,8 @@ void mde_get_keyword_index(std::string_view SRECORD, int32_t ikey, int32_t ieq, 
 void mde_get_list(std::string_view SRECORD, int32_t ivalue, int32_t nitem,
                   std::span<const std::string_view> SLIST, int32_t& result, int32_t& status,
                   std::size_t itemlen = 32);
-// Sets S.run_options.IEXPORT from the first of PRINTER, WMF, PNG, SURFER,
-// GEOSOFT in the 16 characters from ivalue.
+// Sets S.run_options.IEXPORT from the first export kind whose PLOT word
+// (sections/export_kinds.h) the 16 characters from ivalue hold.
 void mde_get_iexport(sections::store& S, std::string_view SRECORD, int32_t ivalue, int32_t& status,
                      const log_file::report_to& say = log_file::shown);
 

@@ -8,6 +8,7 @@
 #include "common/log_file.h"
 #include "common/real_util.h"
 #include "common/str_util.h"
+#include "sections/export_kinds.h"
 #include "sections/mde_file.h"
 #include "sections/plt_data.h"
 #include "sections/store.h"
@@ -159,13 +160,11 @@ void mde_get_iexport(sections::store& S, std::string_view SRECORD, int32_t ivalu
                      const log_file::report_to& say) {
     status = 0;
     const std::string w = str_util::str_upcase(from(SRECORD, ivalue).substr(0, 16));
-    static constexpr std::string_view words[] = {"PRINTER", "WMF", "PNG", "SURFER", "GEOSOFT"};
-    for (int32_t i = 0; i < 5; ++i)
-        if (w.find(words[i]) != std::string::npos) {
-            S.run_options.IEXPORT = i + 1;
-            S.run_options.SEXPORTUNKNOWN.clear();
-            return;
-        }
+    if (const export_kinds::kind* k = export_kinds::of_word(w)) {
+        S.run_options.IEXPORT = k->code;
+        S.run_options.SEXPORTUNKNOWN.clear();
+        return;
+    }
     one_line("ERROR reading plot type from: ", SRECORD, say);
     S.run_options.SEXPORTUNKNOWN = str_util::trim(w);
     if (S.run_options.SEXPORTUNKNOWN.empty()) S.run_options.SEXPORTUNKNOWN = "(none)";

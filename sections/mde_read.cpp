@@ -87,6 +87,7 @@ struct settings_record {
     std::string keyAsWritten{};  // left-adjusted, in the file's letter case: what the dispatch gets
     std::string key{};           // upper case and aliased: what the rows test
     std::string SVALUE{};        // quotes and tabs blanked, left-adjusted, 256 characters
+    std::size_t nValue = 0;      // the length of that value, uncut, without blanks at its ends
     int32_t ikey = 1;            // just before the key
     int32_t ieq = 0;             // the first "="
     bool bOurs = true;           // no prefix, or one naming Pantero
@@ -103,12 +104,26 @@ struct settings_record {
         mde_get_integer(SRECORD, ivalue(), i, ist, say);
     }
     void logical(bool& b) const { mde_get_logical(SRECORD, ivalue(), b); }
-    void text(std::string& field, std::size_t width) const { plt_text::set(field, SVALUE, width); }
+    // A text longer than Pantero keeps is named; bWritten: the settings
+    // block writes it back, so the file's whole text would be lost.
+    void text(std::string& field, std::size_t width, bool bWritten = false) const {
+        said_if_cut(width, bWritten);
+        plt_text::set(field, SVALUE, width);
+    }
     template <std::size_t M>
     void indexed(std::array<std::string, M>& lines, int32_t& count, std::size_t width) const {
+        said_if_cut(width, true);
         int32_t n = 0;
         mde_get_keyword_index(SRECORD, ikey, ieq, n, say);
         indexed_text(lines, count, n, SVALUE, width);
+    }
+    void said_if_cut(std::size_t width, bool bWritten) const {
+        if (nValue <= width) return;
+        say({{"WARNING: " + keyAsWritten + " on line " + std::to_string(irecord) + " holds " + std::to_string(nValue) +
+                  " characters; Pantero keeps its first " + std::to_string(width) + ".",
+              bWritten ? "The file as it is now is kept beside it before Pantero writes its settings into it."
+                       : "The file keeps the whole text."}});
+        if (bWritten) S.mde_file.BTEXTCUT = true;
     }
     // The records Pantero does not take for itself belong to the metadata
     // dispatch (source priority 2): the survey's GPS zone and datum reach the
@@ -151,6 +166,7 @@ int32_t check_record(settings_record& r) {
     std::string v(r.SRECORD.substr(static_cast<std::size_t>(r.ieq)));
     std::replace(v.begin(), v.end(), '"', ' ');
     std::replace(v.begin(), v.end(), '\t', ' ');
+    r.nValue = str_util::trim(v).size();
     r.SVALUE = str_util::cut(str_util::trim(v), 256);
     return 0;
 }
@@ -215,8 +231,8 @@ const key_row kKeyRows[] = {
          mde_get_azm(r.SRECORD, r.ivalue(), r.fLineAzimuth, ist, r.say);
          r.pass_on();
      }},
-    {"BRGLEFT", [](R r) { r.text(r.S.plt_text.SBRGLEFT, LBRG); }},
-    {"BRGRIGHT", [](R r) { r.text(r.S.plt_text.SBRGRIGHT, LBRG); }},
+    {"BRGLEFT", [](R r) { r.text(r.S.plt_text.SBRGLEFT, LBRG, true); }},
+    {"BRGRIGHT", [](R r) { r.text(r.S.plt_text.SBRGRIGHT, LBRG, true); }},
     {"LNTITLE", [](R r) { r.indexed(r.S.plt_text.SLNTITLE, r.S.plt_text.NLNTITLE, LLNTITLE); }},
     {"TBTITLE", [](R r) { r.indexed(r.S.plt_text.STBTITLE, r.S.plt_text.NTBTITLE, LTBTITLE); }},
     {"TBLABEL", [](R r) { r.indexed(r.S.plt_text.STBLABEL, r.S.plt_text.NTBLABEL, LTBLABEL); }},
@@ -405,6 +421,7 @@ void complete_bearings(sections::store& S, float fLineAzimuth) {
 int32_t mde_read(sections::store& S, std::string& SMDEFILE, const log_file::report_to& say) {
     float fLineAzimuth = mod_data::kMissing;
     restore_defaults(S, fLineAzimuth);
+    S.mde_file.BTEXTCUT = false;
     // Each model's metadata start clean, so no line's survey records reach
     // the next line's exports.
     int32_t ist = 0;

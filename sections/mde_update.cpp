@@ -17,6 +17,7 @@
 #include "common/record_reader.h"
 #include "common/str_util.h"
 #include "kit/kit.h"
+#include "sections/export_kinds.h"
 #include "sections/mde_file.h"
 #include "sections/mod_data.h"
 #include "sections/plt_data.h"
@@ -73,8 +74,8 @@ std::string settings_block(sections::store& S, std::string_view sDate) {
     const int32_t iexport = S.run_options.IEXPORT;
 
     line(P + "Version = " + trimmed(prg::current().sVersn) + " applied " + std::string(sDate));
-    if (iexport >= 1 && iexport <= 5)
-        line(P + "PlotExport = " + trimmed(S.run_options.SEXPORT[static_cast<std::size_t>(iexport - 1)]));
+    if (const export_kinds::kind* k = export_kinds::of_code(iexport); k != nullptr && !k->settings.empty())
+        line(P + "PlotExport = " + std::string(k->settings));
     const int32_t iu = plt_limits.ILENGTHUNIT == 2 ? 2 : 1;
     line(P + "LengthUnit = " + (iu == 2 ? std::string("ft") : std::string("m")));
     for (int n = 1; n <= 2; ++n) line(P + "LNTitle" + std::to_string(n) + " = " + trimmed(plt_text.SLNTITLE[n - 1]));
@@ -220,6 +221,20 @@ void mde_update(sections::store& S, std::string_view sPath, int32_t& status, boo
     content += block;
     content += tail;
     std::string sErr;
+    // Texts the file holds longer than Pantero keeps go back cut: the file
+    // as it was is kept first (an older copy is never replaced).
+    if (S.mde_file.BTEXTCUT && file_util::file_exists(SMDEFILE)) {
+        std::string sBackup;
+        if (file_rewrite::keep_backup(SMDEFILE, sBackup, sErr) != 0) {
+            log_file::sError[0] = "MDE_Update.ERROR: " + trimmed(name) + " holds texts longer than Pantero keeps, and";
+            log_file::sError[1] = "could not be kept before the rewrite (" + sErr + "): the settings are not written.";
+            log_file::logerr(2);
+            status = 1;
+            return;
+        }
+        log_file::logtext("The " + trimmed(name) + " that was there is kept as " + short_name(sBackup));
+        S.mde_file.BTEXTCUT = false;
+    }
     if (file_rewrite::rewrite_file(SMDEFILE, content, sErr) != 0) {
         log_file::sError[0] = "MDE_Update.ERROR while writing";
         log_file::sError[1] = SMDEFILE;

@@ -63,6 +63,7 @@ void mtm_read(sections::store& S, std::string_view sPath, int32_t& status, const
         status = 1;
         return;
     }
+    order_columns(S);
     // Checks: each finding is reported, the grid is still converted.
     bError = invalid_nodes(S, 
         [&](std::size_t c, std::size_t p) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <system_error>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "kit/kit.h"
 #include "metadata/mdp_data.h"
 #include "review_plots/cft_data.h"
+#include "sections/export_kinds.h"
 #include "sections/grd_pick.h"
 #include "sections/grd_plot.h"
 #include "sections/mde_file.h"
@@ -30,6 +32,14 @@ namespace sections {
 
 namespace {
 
+// The export commands, as the table of export kinds gives them.
+std::vector<kit::menu_item> export_commands() {
+    std::vector<kit::menu_item> items;
+    for (const export_kinds::kind& k : export_kinds::kKinds)
+        items.push_back(kit::cmd(k.menu, std::string(k.menu_text), std::string(k.menu_help)));
+    return items;
+}
+
 const bool menu30001 = kit::register_menu(
     "pantero", 30001,
     {kit::cmd(40002, "&Open File", "Open model section file for plotting."),
@@ -37,15 +47,7 @@ const bool menu30001 = kit::register_menu(
      kit::cmd(40006, "Edit Annotation", "Edit plot annotation."),
      kit::cmd(40013, "Pick Contacts", "Pick contacts on gradient maxima."),
      kit::cmd(40014, "Update Plot", "Update model-section plot"),
-     kit::popup("Export &Plot",
-                {kit::cmd(40011, "Printer", "Print through the desktop's print dialog"),
-                 kit::cmd(40005, "CSV File", "Comma-separated-value tabular spreadsheet format file."),
-                 kit::cmd(40012, "WMF File", "Windows metafile"),
-                 kit::cmd(40004, "PNG File", "Portable Network Graphics raster image"),
-                 kit::cmd(40003, "Surfer Script", "Script and data files for Surfer."),
-                 kit::cmd(40001, "Geosoft Files", "Oasis montaj plot control and data files."),
-                 kit::cmd(40018, "SEGY File", "SEGY seismic data format file")},
-                40010, "Export plot hard copy."),
+     kit::popup("Export &Plot", export_commands(), 40010, "Export plot hard copy."),
      kit::cmd(40015, "E&xit", "Exit Program.")});
 
 constexpr std::string_view kExt[] = {".m1d", ".mod", ".ipm", ".mtm"};
@@ -148,27 +150,74 @@ private:
     mdd_data::Ch_MD chn_;
 };
 
-// The SEG-Y export's place among the export kinds (after IEXPORT's 1..6).
-constexpr int32_t kSegyExport = 7;
+// A status line longer than this would be cut in a narrow window.
+constexpr std::size_t kStatusWidth = 100;
 
 // The line the main window's status bar keeps after an export: the files it
-// wrote, or that it wrote none (a box before it said why, unless the user
-// cancelled). The export's own lines go to its child window, which closes
-// when it is done, or to a log the section is drawn over.
-void say_exported(int32_t kind, const std::vector<std::string>& written, int32_t IERROR) {
-    static constexpr std::string_view kNames[] = {"Printer", "WMF", "PNG", "Surfer", "Geosoft", "CSV", "SEG-Y"};
-    const std::string_view what = kind >= 1 && kind <= kSegyExport ? kNames[kind - 1] : std::string_view("The");
+// wrote (where they are when not beside the model, in sFolder), or that it
+// wrote none (a box before it said why, unless the user cancelled). The
+// export's own lines go to its child window, which closes when it is done,
+// or to a log the section is drawn over; the log file lists every file.
+void say_exported(int32_t code, const std::vector<std::string>& written, int32_t IERROR,
+                  const std::string& sFolder = {}) {
+    const export_kinds::kind* k = export_kinds::of_code(code);
+    const std::string what = k != nullptr ? std::string(k->status) : std::string("The");
     std::string line;
     if (IERROR != 0 || written.empty()) {
-        line = std::string(what) + (kind == 1 ? " output: nothing was printed." : " export: no file was written.");
-    } else if (kind == 1) {
+        line = what + (code == export_kinds::kPrinter ? " output: nothing was printed." : " export: no file was written.");
+    } else if (code == export_kinds::kPrinter) {
         line = "Sent the section to the printer as " + short_name(written[0]) + ".";
     } else {
-        line = "Wrote " + (written.size() == 1 ? std::string() : std::to_string(written.size()) + " files: ");
-        for (std::size_t i = 0; i < written.size(); ++i) line += (i == 0 ? "" : ", ") + short_name(written[i]);
+        const std::string where = sFolder.empty() ? std::string() : " in " + sFolder + "/";
+        line = "Wrote " + (written.size() == 1 ? std::string() : std::to_string(written.size()) + " files") + where +
+               (written.size() == 1 && where.empty() ? "" : ": ");
+        std::size_t i = 0;
+        for (; i < written.size(); ++i) {
+            const std::string name = short_name(written[i]);
+            const std::size_t rest = written.size() - i - 1;
+            // Room for this name and, after it, what says how many more.
+            if (i > 0 && line.size() + name.size() + (rest > 0 ? 40 : 2) > kStatusWidth) break;
+            line += (i == 0 ? "" : ", ") + name;
+        }
+        if (i < written.size()) line += " and " + std::to_string(written.size() - i) + " more (the log file lists them)";
         line += ".";
     }
     kit::WindowOutStatusBar(1, line);
+}
+
+// An export never replaces another export's file (a Surfer grid and a
+// Geosoft grid have one name): where one of its files would, the set goes
+// to the kind's folder of its own beside the model, which sFolder then
+// names. 1 when it cannot go there either (said in a box; nothing written).
+int32_t own_folder_if_needed(export_set& set, int32_t kind, const std::string& sModelFolder, std::string& sFolder) {
+    const auto other = [&](const std::vector<std::string>& paths) -> std::string {
+        for (const std::string& p : paths)
+            if (const int32_t by = export_kinds::written_by(p); by != 0 && by != kind) return p;
+        return {};
+    };
+    const std::string sTaken = other(set.pending());
+    if (sTaken.empty()) return 0;
+    const export_kinds::kind* k = export_kinds::of_code(kind);
+    const export_kinds::kind* o = export_kinds::of_code(export_kinds::written_by(sTaken));
+    const std::string sOther = o != nullptr ? std::string(o->status) : std::string("another");
+    const std::string sNew = k != nullptr && !k->folder.empty() ? sModelFolder + std::string(k->folder) + "/" : std::string();
+    std::error_code ec;
+    if (!sNew.empty()) std::filesystem::create_directories(sNew, ec);
+    if (!sNew.empty() && !ec) {
+        set.move_to(sNew);
+        if (const std::string sAlso = other(set.pending()); sAlso.empty()) {
+            sFolder = std::string(k->folder);
+            log_file::logtext(short_name(sTaken) + " is the " + sOther + " export's: the " + std::string(k->status) +
+                              " files go to " + sFolder + "/.");
+            return 0;
+        }
+    }
+    log_file::sError[0] = "ERROR: the " + std::string(k != nullptr ? k->status : "") + " export would replace " +
+                          sTaken + ",";
+    log_file::sError[1] = "a file of the " + sOther + " export" + (sNew.empty() ? "." : ", and " + sNew + " cannot take it.");
+    log_file::sError[2] = "No file of the export was written.";
+    log_file::logerr(3);
+    return 1;
 }
 
 void geosoft_on_exit(sections::store& S) {
@@ -179,7 +228,7 @@ void geosoft_on_exit(sections::store& S) {
         log_file::logtext("Geosoft export on exit skipped: no model loaded.");
         return;
     }
-    S.run_options.IEXPORT = 5;
+    S.run_options.IEXPORT = export_kinds::kGeosoft;
     int32_t ist = 0;
     export_plot(S, S.run_options.SMODFILE, ist);
 }
@@ -244,34 +293,36 @@ void export_plot(sections::store& S, std::string_view sModFile, int32_t& IERROR)
 
     int32_t ist = 0;
     std::vector<std::string> written;
+    std::string sOwnFolder;
     switch (kind) {
-    case 1:
+    case export_kinds::kPrinter:
         scrn_plot::plt_initialize_hardcopy(S, 1, "", base + ".plt", IERROR);
         if (IERROR == 0) scrn_plot::plt_model_section(S, ist);
         if (IERROR == 0) IERROR = close_hardcopy(base + ".plt");
         if (IERROR == 0) written = {base + ".plt"};
         break;
-    case 2:
-    case 3: {
-        const std::string ext = kind == 2 ? ".wmf" : ".png";
+    case export_kinds::kWmf:
+    case export_kinds::kPng: {
+        const std::string ext = kind == export_kinds::kWmf ? ".wmf" : ".png";
         scrn_plot::plt_initialize_hardcopy(S, kind, folder + base + ext, base + ext, IERROR);
         if (IERROR == 0) scrn_plot::plt_model_section(S, ist);
         if (IERROR == 0) IERROR = close_hardcopy(base + ext);
         if (IERROR == 0) written = {base + ext};
         break;
     }
-    case 4:
-    case 5:
-    case 6: {
+    case export_kinds::kSurfer:
+    case export_kinds::kGeosoft:
+    case export_kinds::kCsv: {
         // The files of an export belong together: all are written or none.
         export_set set(S);
-        if (kind == 4)
+        if (kind == export_kinds::kSurfer)
             srf_plot::srf_export(S, SMODFILE, IERROR);
-        else if (kind == 5)
+        else if (kind == export_kinds::kGeosoft)
             gs_plot::gs_export(S, SMODFILE, IERROR);
         else
             csv_export(S, SMODFILE, IERROR);
-        if (set.commit() != 0 && IERROR == 0) IERROR = 2;
+        if (IERROR == 0 && own_folder_if_needed(set, kind, folder, sOwnFolder) != 0) IERROR = 1;
+        if (IERROR == 0 && set.commit() != 0) IERROR = 2;
         if (IERROR == 0) written = set.written();
         break;
     }
@@ -281,12 +332,13 @@ void export_plot(sections::store& S, std::string_view sModFile, int32_t& IERROR)
         IERROR = 1;
         break;
     }
+    for (const std::string& f : written) log_file::logtext("Wrote " + f);
     log_file::logtext(IERROR == 0 ? "Hardcopy plot output is complete." : "Hardcopy plot output failed.");
     kit::WindowCloseChild(child);
     kit::IGrInit("P");
     scrn_plot::plt_set_windows(S, ist);
     scrn_plot::plt_model_section(S, ist);
-    say_exported(kind, written, IERROR);
+    say_exported(kind, written, IERROR, sOwnFolder);
 }
 
 void pantero(bool bInteractive) {
@@ -301,7 +353,6 @@ void pantero(sections::store& S) {
     run_options.SMODFILE.clear();
     S.mod_data.NPXL = S.mod_data.NM = 0;
     run_options.IEXPORT = 0;
-    run_options.SEXPORT = {"Printer", "WMF", "PNG", "Surfer", "GeoSoft", ""};
 
     kit::set_resource_owner("pantero");
     kit::WInitialise("");
@@ -342,7 +393,7 @@ void pantero(sections::store& S) {
     // none, rather than another one in its place.
     if (run_options.BAUTO && !run_options.SEXPORTUNKNOWN.empty()) {
         log_file::sError[0] = "ERROR: unknown export type " + run_options.SEXPORTUNKNOWN + "; nothing is exported.";
-        log_file::sError[1] = "The export types are PRINTER, WMF, PNG, SURFER and GEOSOFT.";
+        log_file::sError[1] = "The export types are " + export_kinds::words() + ".";
         log_file::logerr(2);
         stop_program(1);
     }
@@ -402,12 +453,6 @@ void pantero(sections::store& S) {
                 scrn_plot::plt_set_windows(S, IERROR);
                 scrn_plot::plt_model_section(S, IERROR);
                 break;
-            case 40011: run_options.IEXPORT = 1, export_plot(S, run_options.SMODFILE, IERROR); break;
-            case 40005: run_options.IEXPORT = 6, export_plot(S, run_options.SMODFILE, IERROR); break;
-            case 40012: run_options.IEXPORT = 2, export_plot(S, run_options.SMODFILE, IERROR); break;
-            case 40004: run_options.IEXPORT = 3, export_plot(S, run_options.SMODFILE, IERROR); break;
-            case 40003: run_options.IEXPORT = 4, export_plot(S, run_options.SMODFILE, IERROR); break;
-            case 40001: run_options.IEXPORT = 5, export_plot(S, run_options.SMODFILE, IERROR); break;
             case 40018: {
                 const auto iext = static_cast<std::size_t>(file_util::index_fext(run_options.SMODFILE));
                 const std::string sSegy = run_options.SMODFILE.substr(0, iext) + ".segy";
@@ -417,14 +462,19 @@ void pantero(sections::store& S) {
                 int32_t ist = 0;
                 scrn_plot::plt_set_windows(S, ist);
                 scrn_plot::plt_model_section(S, ist);
-                say_exported(kSegyExport, {sSegy}, IERROR);
+                say_exported(export_kinds::kSegy, {sSegy}, IERROR);
                 break;
             }
             case 40015:
                 if (!keep_or_drop_work(S, run_options.SMODFILE, false)) break;
                 geosoft_on_exit(S);
                 stop_program(0);
-            default: break;
+            default:
+                if (const export_kinds::kind* k = export_kinds::of_menu(IMENU)) {
+                    run_options.IEXPORT = k->code;
+                    export_plot(S, run_options.SMODFILE, IERROR);
+                }
+                break;
             }
         }
     }

@@ -124,10 +124,9 @@ void reset(sections::store& S);
 }  // namespace surfer_cfg
 
 namespace run_options {
-// Export codes: 1 printer, 2 metafile, 3 PNG, 4 Surfer, 5 Geosoft, 6 section CSV.
+// Export codes: those of the export kinds (sections/export_kinds.h).
 struct data {
     int32_t IEXPORT = 0;
-    std::array<std::string, 6> SEXPORT = {"Printer", "WMF", "PNG", "Surfer", "GeoSoft", ""};
     bool BAUTO = false;  // automatic mode: no dialogs, export once and stop
     // The export type last asked for (settings record or command line) when
     // it was none of the known ones; blank when the last one asked was known.

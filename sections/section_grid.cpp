@@ -54,7 +54,7 @@ bool read_node_lines(sections::store& S, std::istream& in, int32_t& iLine, const
     auto& mod_data = S.mod_data;
     std::fill(mod_data.FRPM.begin(), mod_data.FRPM.end(), kMissing);
     bool bError = false;
-    double dCurrent = static_cast<double>(kMissing);
+    double dCurrent = static_cast<double>(kMissing), dCurrentX = dCurrent, dCurrentY = dCurrent;
     std::vector<double> v(static_cast<std::size_t>(f.nFields));
     std::string raw;
     while (record_reader::read_record(in, raw)) {
@@ -80,9 +80,11 @@ bool read_node_lines(sections::store& S, std::istream& in, int32_t& iLine, const
         }
         if (s < static_cast<double>(fStnMin) || s > static_cast<double>(fStnMax)) continue;
         room_for_pixels(S, static_cast<std::size_t>(mod_data.NPXL) + 1);
-        if (std::fabs(s - dCurrent) > real_util::spacing(s)) {
+        // A station given again at another place is another column.
+        if (std::fabs(s - dCurrent) > real_util::spacing(s) || std::fabs(v[1] - dCurrentX) > 0.001 ||
+            std::fabs(v[2] - dCurrentY) > 0.001) {
             room_for_columns(S, static_cast<std::size_t>(mod_data.NM) + 1);
-            dCurrent = s;
+            dCurrent = s, dCurrentX = v[1], dCurrentY = v[2];
             if (mod_data.NM == 0) {
                 mod_data.ISTNOFFSET = coordinate_offset(v[0]);
                 mod_data.IXOFFSET = coordinate_offset(v[1]);
@@ -143,8 +145,11 @@ bool node_grid_out_of_order(sections::store& S, const log_file::report_to& say) 
     for (int32_t i = 1; i < mod_data.NM; ++i) {
         const auto c = static_cast<std::size_t>(i);
         if (!(mod_data.FSM[c - 1] < mod_data.FSM[c])) {
-            report({"ERROR: model columns out of order near station " +
-                    two_decimals(static_cast<double>(mod_data.FSM[c]) + mod_data.ISTNOFFSET)});
+            // Columns are in station order (order_columns): what stands out
+            // of it is a station given twice.
+            const std::string sStation = two_decimals(static_cast<double>(mod_data.FSM[c]) + mod_data.ISTNOFFSET);
+            report({"ERROR: model columns out of order near station " + sStation,
+                    "Station " + sStation + " is given twice (each node column needs a station of its own)."});
             bError = true;
         }
     }
@@ -161,6 +166,51 @@ bool node_grid_out_of_order(sections::store& S, const log_file::report_to& say) 
         }
     }
     return bError;
+}
+
+void order_columns(sections::store& S) {
+    auto& m = S.mod_data;
+    const auto nm = static_cast<std::size_t>(std::max(m.NM, 0));
+    std::vector<std::size_t> order(nm);
+    for (std::size_t i = 0; i < nm; ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return m.FSM[a] < m.FSM[b]; });
+    if (std::is_sorted(order.begin(), order.end())) return;
+    const auto permuted = [&](auto& v) {
+        auto old = v;
+        for (std::size_t i = 0; i < nm; ++i) v[i] = old[order[i]];
+    };
+    for (auto* v : {&m.FSM, &m.FXM, &m.FYM, &m.FZM, &m.FSPM, &m.FXPM, &m.FYPM}) permuted(*v);
+    permuted(m.NYP);
+    // The pixels in the new column order, each column's run as it was.
+    const auto np = static_cast<std::size_t>(std::max(m.NPXL, 0));
+    std::vector<std::size_t> from;
+    from.reserve(np);
+    std::vector<int32_t> beg(nm), end(nm);
+    for (std::size_t i = 0; i < nm; ++i) {
+        const std::size_t c = order[i];
+        beg[i] = static_cast<int32_t>(from.size()) + 1;
+        for (int32_t k = m.IJBEG[c]; k <= m.IJEND[c] && k >= 1; ++k) from.push_back(static_cast<std::size_t>(k - 1));
+        end[i] = static_cast<int32_t>(from.size());
+    }
+    std::copy(beg.begin(), beg.end(), m.IJBEG.begin());
+    std::copy(end.begin(), end.end(), m.IJEND.begin());
+    for (auto* v : {&m.FZPM, &m.FRPM, &m.FPPM, &m.FRSM, &m.FPSM}) {
+        const std::vector<float> old(v->begin(), v->begin() + static_cast<std::ptrdiff_t>(np));
+        for (std::size_t p = 0; p < from.size(); ++p) (*v)[p] = old[from[p]];
+    }
+    // Offsets as a file that began at this end gives them.
+    const auto shift = [&](int32_t& off, std::vector<float>& a, std::vector<float>& b) {
+        const int32_t now = coordinate_offset(static_cast<double>(a[0]) + off);
+        if (now == off) return;
+        for (std::size_t i = 0; i < nm; ++i) {
+            a[i] = static_cast<float>(static_cast<double>(a[i]) + off - now);
+            b[i] = static_cast<float>(static_cast<double>(b[i]) + off - now);
+        }
+        off = now;
+    };
+    shift(m.ISTNOFFSET, m.FSM, m.FSPM);
+    shift(m.IXOFFSET, m.FXM, m.FXPM);
+    shift(m.IYOFFSET, m.FYM, m.FYPM);
 }
 
 void nodes_to_cells(sections::store& S, bool bIP) {

@@ -68,6 +68,13 @@ void nodes_to_cells(sections::store& S, bool bIP);
 // was found.
 bool node_grid_out_of_order(sections::store& S, const log_file::report_to& say);
 
+// Puts model columns 1..NM in increasing station order, as a user draws a
+// line, whichever end the file began at or however its soundings were
+// listed; each column's pixels move with it, and the offsets become those
+// of the new first column. Columns of one station keep their file order.
+// For columns read as they stand in the file (before nodes_to_cells).
+void order_columns(sections::store& S);
+
 // A number with two decimals and no leading blanks.
 std::string two_decimals(double value);
 

@@ -63,6 +63,16 @@ int32_t export_set::commit() {
     return status;
 }
 
+std::vector<std::string> export_set::pending() const {
+    std::vector<std::string> out;
+    for (const file& f : files_) out.push_back(f.sPath);
+    return out;
+}
+
+void export_set::move_to(const std::string& sFolder) {
+    for (file& f : files_) f.sPath = sFolder + f.sPath.substr(static_cast<std::size_t>(file_util::index_fname(f.sPath) - 1));
+}
+
 std::string short_name(std::string_view sPath) {
     const auto start = static_cast<std::size_t>(file_util::index_fname(sPath) - 1);
     return str_util::cut(start < sPath.size() ? sPath.substr(start) : std::string_view(), 64);

@@ -31,6 +31,11 @@ public:
     export_set(const export_set&) = delete;
     export_set& operator=(const export_set&) = delete;
     int32_t commit();
+    // The paths of the files gathered so far, in order.
+    [[nodiscard]] std::vector<std::string> pending() const;
+    // Each file gathered goes to folder sFolder (ending in a separator)
+    // under its own name instead.
+    void move_to(const std::string& sFolder);
     // The paths the last commit put in place, in the order they were made
     // (none when it failed).
     [[nodiscard]] const std::vector<std::string>& written() const { return written_; }

@@ -1,5 +1,6 @@
 // The data coverage of a model's data file (.mtd, .ipd), the shift of the
 // model's grid nodes to cell midpoints, and the VINDO header of .mtm files.
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 
@@ -129,6 +130,41 @@ void ipd_read_stnrange(zmap_data::store& Z, std::string_view sIPDFile, float& fS
     fStnDataBeg = fStnDataBeg - 0.75f * StnPerDipole;
     fStnDataEnd = fStnDataEnd + 0.75f * StnPerDipole;
     log_range(sIPDFile, fStnDataBeg, fStnDataEnd);
+}
+
+void order_node_columns(zmap_data::store& Z, int32_t iLineBeg, int32_t iLineEnd, std::string_view sFileName,
+                        const log_file::report_to& report) {
+    using namespace zmap_data;
+    int32_t NLeft = 0;
+    std::string sFirst;
+    for (int32_t iLine = std::max(iLineBeg, 1); iLine <= std::min(iLineEnd, Z.NLine); ++iLine) {
+        line_record& ln = Z.line(iLine);
+        if (ln.iStnBeg < 1 || ln.iStnEnd < ln.iStnBeg) continue;
+        const auto b = Z.hStn.begin() + (ln.iStnBeg - 1), e = Z.hStn.begin() + ln.iStnEnd;
+        std::stable_sort(b, e, [](const stn_record& x, const stn_record& y) { return x.fSM < y.fSM; });
+        int32_t jStn = ln.iStnBeg;
+        for (int32_t iStn = ln.iStnBeg + 1; iStn <= ln.iStnEnd; ++iStn) {
+            if (std::fabs(Z.stn(iStn).fSM - Z.stn(jStn).fSM) <= 0.001f) {
+                const auto at = [](const stn_record& s) {
+                    return fortran_format::write("(F0.2,', ',F0.2)", {s.fXM, s.fYM}).value_or("*");
+                };
+                const std::string sWhat = "station " + fortran_format::write("(F0.2)", {Z.stn(iStn).fSM}).value_or("*") +
+                                          " at " + at(Z.stn(iStn)) + ", first given at " + at(Z.stn(jStn));
+                log_file::logtext("Left out of " + std::string(str_util::trim(sFileName)) + ": " + sWhat);
+                if (NLeft++ == 0) sFirst = sWhat;
+                continue;
+            }
+            ++jStn;
+            if (jStn != iStn) Z.stn(jStn) = Z.stn(iStn);
+        }
+        ln.iStnEnd = jStn;
+        ln.NStn = jStn - ln.iStnBeg + 1;
+    }
+    if (NLeft > 0)
+        reader_util::say(report, {"WARNING: " + std::to_string(NLeft) + (NLeft == 1 ? " node column" : " node columns") +
+                                      " of " + std::string(str_util::trim(sFileName)) +
+                                      " at a station given before, left out of the slices;",
+                                  "the first: " + sFirst + "."});
 }
 
 void shift_pixel_xyz(zmap_data::store& Z, int32_t iLineBeg, int32_t iLineEnd, int32_t& iError) {

@@ -238,6 +238,7 @@ void ipm_pass(zmap_data::store& Z, std::string_view sPath, bool bRead, int32_t& 
         if (!g.add(sLineName, v.fSS, v.fXX, v.fYY, v.fZZ, v.fRR, fPP)) break;
     }
     in.close();
+    if (bRead && Z.NLine >= iLineBeg) order_node_columns(Z, iLineBeg, Z.NLine, sFileName, report);
     if (bRead && Z.NLine >= 1 && Z.NStn >= 2 && g.NPF >= 2)
         shift_pixel_xyz(Z, iLineBeg, Z.NLine, iError);
     g.finish(bRead ? " points read from " : " points counted in ");
@@ -309,6 +310,7 @@ void mtm_pass(zmap_data::store& Z, std::string_view sPath, bool bRead, int32_t& 
         if (!g.add(sLineName, v.fSS, v.fXX, v.fYY, v.fZZ, v.fRR, 0.0f)) break;
     }
     in.close();
+    if (bRead && Z.NLine >= iLineBeg) order_node_columns(Z, iLineBeg, Z.NLine, sFileName, report);
     if (bRead && Z.NLine >= 1 && Z.NStn >= 2 && g.NPF >= 2)
         shift_pixel_xyz(Z, iLineBeg, Z.NLine, iError);
     g.finish(bRead ? " points read from " : " points counted in ");

@@ -150,8 +150,10 @@ bool grouping::add(std::string_view sLineName, float fSS, float fXX, float fYY, 
         fSS0 = missing_value::FMISSING;
         if (read_ && !Z.append_line(name, name_)) return false;
     }
-    if (std::fabs(fSS0 - fSS) > 0.001f) {
-        fSS0 = fSS;
+    // A station given again at another place is another sounding, sliced
+    // where it stands.
+    if (std::fabs(fSS0 - fSS) > 0.001f || std::fabs(fXX0_ - fXX) > 0.001f || std::fabs(fYY0_ - fYY) > 0.001f) {
+        fSS0 = fSS, fXX0_ = fXX, fYY0_ = fYY;
         ++NSF;
         if (read_ && !Z.append_station(fSS, fXX, fYY, fZZ, name_)) return false;
     }

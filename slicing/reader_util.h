@@ -65,7 +65,8 @@ bool bad_resistivity(float fRR, int32_t iRecord, std::string_view sRecord, const
 int32_t report_open_error(std::string_view sPath, const log_file::report_to& report);
 
 // Grouping of accepted rows: a new line when the line name changes, a new
-// column when the station moves by more than 0.001; the read pass appends.
+// column when the station or its easting or northing moves by more than
+// 0.001; the read pass appends.
 //
 // A row that cannot be used is handed to refuse instead. Inside a station's
 // column it is a missing node and only the row is left out; a row that would
@@ -92,6 +93,7 @@ private:
     log_file::report_to report_;
     std::string sLineName0 = "!\"#$%&'()*+,-./:";
     float fSS0 = missing_value::FMISSING;
+    float fXX0_ = missing_value::FMISSING, fYY0_ = missing_value::FMISSING;  // where the column stands
     bool first_ = true;
     // The station left out (its line and number) while its rows come.
     bool bLeftOut_ = false;

@@ -47,6 +47,14 @@ void mtd_read_stnrange(zmap_data::store& Z, std::string_view sMtdFile, float& fS
 void ipd_read_stnrange(zmap_data::store& Z, std::string_view sIPDFile, float& fStnDataBeg, float& fStnDataEnd, int32_t& iError,
                        const log_file::report_to& report = log_file::shown);
 
+// Puts the node columns of lines iLineBeg..iLineEnd in increasing station
+// order, however the file listed them, so that each cell lies between
+// neighbours on the line; a station given twice in a line keeps its first
+// column, the other is left out and named (through report, sFileName the
+// file's name).
+void order_node_columns(zmap_data::store& Z, int32_t iLineBeg, int32_t iLineEnd, std::string_view sFileName,
+                        const log_file::report_to& report);
+
 // Moves the columns of lines iLineBeg..iLineEnd from grid nodes to cell
 // midpoints. iError 1 (nothing changed) for a line range outside the store.
 void shift_pixel_xyz(zmap_data::store& Z, int32_t iLineBeg, int32_t iLineEnd, int32_t& iError);

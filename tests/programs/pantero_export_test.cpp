@@ -111,9 +111,9 @@ TEST(PanteroExport, GridsHoldNothingOutsideTheSection) {
     std::ofstream(dir / "g.mde") << "$PANTERO: XScale = 2000\n$PANTERO: YScale = 2000\n"
                                     "$PANTERO: ElvMin = 0\n$PANTERO: ElvMax = 300\n";
     const fs::path old = fs::current_path();
-    // Both sets write a gR.grd: the Surfer one is read before the Geosoft
-    // export replaces it (GDAL reads the Geosoft set's GXF twin).
-    for (const auto& [plot, file] : {std::pair{"PLOT=surfer", "gR.grd"}, std::pair{"PLOT=geosoft", "gR.gxf"}}) {
+    // Both sets write a gR.grd: the Geosoft set, which would replace the
+    // Surfer one, goes to a folder of its own (GDAL reads its GXF twin).
+    for (const auto& [plot, file] : {std::pair{"PLOT=surfer", "gR.grd"}, std::pair{"PLOT=geosoft", "geosoft/gR.gxf"}}) {
         ASSERT_EQ(run("pantero", {"g.m1d", "CNTVAR=RES", plot}, dir), 0) << plot;
         fs::current_path(dir);
         section_test::gdal_grid g;

@@ -348,3 +348,59 @@ TEST_F(PanteroInputs, PngExportWithoutPaintingThreadsEndsWithAMessage) {
 }
 
 }  // namespace
+
+namespace {
+
+// Settings texts longer than Pantero keeps them (every text record it
+// writes back, and one it only shows): each is named when the file is read,
+// and before the settings are written back, cut, the file as it was is
+// kept beside it, once.
+TEST_F(PanteroInputs, LongSettingsTextsAreNamedAndTheFileKeptBeforeItsRewrite) {
+    struct text {
+        const char* key;
+        std::size_t keeps;
+    };
+    const text written[] = {{"LNTitle1", 80}, {"BrgLeft", 16},   {"TBTitle1", 64},
+                            {"TBLabel2", 16}, {"TBText3", 32},   {"TBGLOSS01", 64}};
+    const auto long_text = [](const char* key, std::size_t keeps) {
+        return std::string(key) + std::string(keeps + 27 - std::string(key).size(), 'x');
+    };
+    struct row {
+        bool bWrittenBack;  // a text the settings block writes
+        bool bKept;         // the file as it was is kept
+    };
+    for (const row r : {row{true, true}, row{false, false}}) {
+        SCOPED_TRACE(r.bWrittenBack);
+        for (const auto& e : fs::directory_iterator(dir_)) fs::remove_all(e.path());
+        write("l.m1d", m1d_text(straight_line(5)));
+        std::string mde = "\\ Survey\n$PANTERO: Line.Name = " + long_text("Line", 16) + "\n";
+        if (r.bWrittenBack)
+            for (const text& t : written) mde += "$PANTERO: " + std::string(t.key) + " = " + long_text(t.key, t.keeps) + "\n";
+        write("l.mde", mde);
+        // Loaded as a user does; the question whether l.mde should be
+        // updated answered Yes.
+        ASSERT_EQ(program_files::run_scripted({std::string(TEM_BINARY_DIR) + "/programs/pantero", "l.m1d"},
+                                              "dialog 101 exit 1053\ndialog 102 exit 1053\nbox yes\nidle\nmenu 40015\n",
+                                              dir_, dir_ / "run.kit", dir_ / "rec.txt"),
+                  0);
+        const std::string e = err();
+        EXPECT_NE(e.find("WARNING: Line.Name on line 2 holds 43 characters; Pantero keeps its first 16."),
+                  std::string::npos)
+            << e;
+        for (const text& t : written) {
+            if (!r.bWrittenBack) break;
+            EXPECT_NE(e.find("WARNING: " + std::string(t.key) + " on line "), std::string::npos) << t.key;
+            EXPECT_NE(e.find(" holds " + std::to_string(t.keeps + 27) + " characters; Pantero keeps its first " +
+                             std::to_string(t.keeps) + "."),
+                      std::string::npos)
+                << t.key;
+        }
+        EXPECT_EQ(fs::exists(dir_ / "l.$.mde"), r.bKept);
+        if (r.bKept) {
+            EXPECT_EQ(read(dir_ / "l.$.mde"), mde);
+        }
+        EXPECT_NE(read(dir_ / "l.mde").find("$PANTERO: Version"), std::string::npos);
+    }
+}
+
+}  // namespace

@@ -43,7 +43,7 @@ TEST_F(Readers, M1dColumnsPixelsAndOffsets) {
                                 "\n"
                                 "12445.5,0,1,350.25,-12345,101,40,0,0,0,0,7\n"
                                 "12445.5,0,1,350.25,-12345,91,50,0,0,0,0,7\n"
-                                "12345.5,0,1,250.25,-12345,100,60,0,0,0,0,7\n");
+                                "12545.5,0,1,450.25,-12345,100,60,0,0,0,0,7\n");
     int32_t st = -1;
     m1d_file::m1d_read(S, f, st, log_file::shown);
     ASSERT_EQ(st, 0);
@@ -398,8 +398,8 @@ TEST_F(Readers, MalformedFilesLeaveNoModel) {
         {"x.mtd", "100\n", "ERROR: Did not recognize file-name extension in\rx.mtd"},
                 {"nohead.mtm", "100,0,0,10,0,0,0,0,10\n", "ERROR: unexpectedly reached end of nohead.mtm"},
         {"bad.mtm", "/\nStation,E\n", "ERROR while reading data from line 2"},
-        {"order.mtm", "/\n200,0,0,10,0,0,0,0,10\n100,0,0,10,0,0,0,0,10\n",
-         "ERROR: model columns out of order near station 100.00"},
+        {"order.mtm", "/\n200,0,0,10,0,0,0,0,10\n100,0,0,10,0,0,0,0,10\n200,50,0,10,0,0,0,0,10\n",
+         "ERROR: model columns out of order near station 200.00\rStation 200.00 is given twice"},
         {"rows.mtm", "/\n100,0,0,10,0,0,0,0,10\n100,0,0,20,0,0,0,0,10\n200,0,0,10,0,0,0,0,10\n",
          "ERROR: model rows out of order near station 100.00 elevation 10.00\rZ (elevation) should be increasing "
          "upward."},
