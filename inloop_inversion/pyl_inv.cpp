@@ -288,6 +288,12 @@ void inv_line_segment_to_l1d(run_state& run, int32_t& status) {
         const double dStn = run.cf.hTrn[static_cast<std::size_t>(i - 1)].DSRX;
         if (st.dStnBeg <= dStn && dStn <= st.dStnEnd) segment.push_back(i);
     }
+    // The stations in their order along the line, whatever the file's: a
+    // line surveyed from the other end gets the same random starts at each
+    // station, and so the same models.
+    std::stable_sort(segment.begin(), segment.end(), [&](int32_t a, int32_t b) {
+        return run.cf.hTrn[static_cast<std::size_t>(a - 1)].DSRX < run.cf.hTrn[static_cast<std::size_t>(b - 1)].DSRX;
+    });
     const auto n = static_cast<int32_t>(segment.size());
     if (n == 0) return;
     const int32_t workers = side_by_side::workers_for(n);
@@ -299,7 +305,7 @@ void inv_line_segment_to_l1d(run_state& run, int32_t& status) {
         status = 1;
     };
 
-    // The random starts continue one sequence through the line: a station
+    // The random starts continue one sequence along the line: a station
     // begins where the stations before it left off, the draws of each
     // (one per free parameter and pass) counted first. The counting logs
     // nothing: the inversion loads each station again.

@@ -261,11 +261,7 @@ std::vector<sweep_row> rows() {
                          {kBin + "mirso", "line10_inloop.ivx"},
                          read(kExamples / "scripts" / "mirso-layered.script"), d, d / "run.kit", d / "rec.txt");
                  },
-                 {"line10_inloopL.m1d", "line10_inloopL.obs"}, repeat::none, "", "", "",
-                 // Mirso's random starts run on through the line in file order
-                 // (inloop_inversion/pyl_inv.cpp, inv_line_segment_to_l1d): each
-                 // station's layered model depends on which stations came first.
-                 "Mirso's layered models depend on the order of the soundings"});
+                 {"line10_inloopL.m1d", "line10_inloopL.obs"}, repeat::none});
     return r;
 }
 
