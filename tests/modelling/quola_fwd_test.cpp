@@ -177,6 +177,23 @@ TEST_F(QuolaFwdTest, ModelErrorsStopTheRunBeforeAnyReceiverChanges) {
     EXPECT_EQ(std::count(log.begin(), log.end(), "Model run stopped because of model-parameter errors."), 5);
 }
 
+// Tables of the static free-space field of a unit vertical dipole, in
+// tesla, NR distances from e^-0.2 m on steps of 0.1 in ln r, z above it.
+struct dipole_tables {
+    std::vector<float> fra, fr, fz;
+};
+dipole_tables static_dipole(double z, int nr) {
+    dipole_tables t{std::vector<float>(static_cast<size_t>(nr)), std::vector<float>(static_cast<size_t>(nr)),
+                    std::vector<float>(static_cast<size_t>(nr))};
+    for (int j = 0; j < nr; ++j) {
+        const double r = 0.8187308 * std::exp(0.1 * j), d = std::pow(z * z + r * r, 2.5);
+        t.fra[static_cast<size_t>(j)] = static_cast<float>(r);
+        t.fr[static_cast<size_t>(j)] = static_cast<float>(1e-7 * 3 * z * r / d);
+        t.fz[static_cast<size_t>(j)] = static_cast<float>(1e-7 * (2 * z * z - r * r) / d);
+    }
+    return t;
+}
+
 TEST_F(QuolaFwdTest, LoopAreaIntegralAgainstBiotSavart) {
     // Tables of the static free-space dipole field at height z: the loop's
     // field on the axis of the square, mu0 a^2 / (2 pi (z^2 + a^2/4) sqrt(z^2 + a^2/2)).
@@ -186,15 +203,9 @@ TEST_F(QuolaFwdTest, LoopAreaIntegralAgainstBiotSavart) {
     tx.YTXV = {-50.0f, -50.0f, 50.0f, 50.0f};
     const int nr = 60;
     for (double z : {5.0, 30.0}) {
-        std::vector<float> fra(nr), fr(nr), fz(nr);
-        for (int j = 0; j < nr; ++j) {
-            const double r = 0.8187308 * std::exp(0.1 * j), d = std::pow(z * z + r * r, 2.5);
-            fra[static_cast<size_t>(j)] = static_cast<float>(r);
-            fr[static_cast<size_t>(j)] = static_cast<float>(1e-7 * 3 * z * r / d);
-            fz[static_cast<size_t>(j)] = static_cast<float>(1e-7 * (2 * z * z - r * r) / d);
-        }
+        const dipole_tables t = static_dipole(z, nr);
         quola_fwd::vec3 out;
-        quola_fwd::vmdquad(tx, 0.0f, 0.0f, nr, fra, fr, fz, out);
+        quola_fwd::vmdquad(tx, 0.0f, 0.0f, nr, t.fra, t.fr, t.fz, out);
         const double a = 100.0;
         const double want = MU0 * a * a / (2 * PI * (z * z + a * a / 4) * std::sqrt(z * z + a * a / 2));
         EXPECT_NEAR(out[2] * 1e-6, want, 1e-3 * want) << z;
@@ -237,13 +248,7 @@ TEST_F(QuolaFwdTest, HorizontalFieldInsideTheLoopToItsOwnDigits) {
         const double z = c.z;
         SCOPED_TRACE(z);
         const int nr = 60;
-        std::vector<float> fra(nr), fr(nr), fz(nr);
-        for (int j = 0; j < nr; ++j) {
-            const double r = 0.8187308 * std::exp(0.1 * j), d = std::pow(z * z + r * r, 2.5);
-            fra[static_cast<size_t>(j)] = static_cast<float>(r);
-            fr[static_cast<size_t>(j)] = static_cast<float>(1e-7 * 3 * z * r / d);
-            fz[static_cast<size_t>(j)] = static_cast<float>(1e-7 * (2 * z * z - r * r) / d);
-        }
+        const dipole_tables t = static_dipole(z, nr);
         // B of a straight wire from A to B carrying 1 A, at P: with a = A - P
         // and b = B - P, (mu0/4 pi) (a x b) (|a| + |b|) / (|a| |b| (|a| |b| + a.b)).
         std::array<double, 3> want{};
@@ -260,7 +265,7 @@ TEST_F(QuolaFwdTest, HorizontalFieldInsideTheLoopToItsOwnDigits) {
         const double horizontal = std::hypot(want[0], want[1]);
         ASSERT_LT(horizontal, 2e-3 * want[2]);  // the case is the one meant
         quola_fwd::vec3 out;
-        quola_fwd::vmdquad(tx, static_cast<float>(px), static_cast<float>(py), nr, fra, fr, fz, out);
+        quola_fwd::vmdquad(tx, static_cast<float>(px), static_cast<float>(py), nr, t.fra, t.fr, t.fz, out);
         EXPECT_LT(std::hypot(out[0] * 1e-6 - want[0], out[1] * 1e-6 - want[1]), c.tolerance * horizontal);
         EXPECT_NEAR(out[2] * 1e-6, want[2], 1e-3 * want[2]);
     }
