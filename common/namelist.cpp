@@ -75,6 +75,7 @@ public:
     }
 
     int32_t last_line() const { return static_cast<int32_t>(lines_.size()); }
+    const std::string& after_close() const { return sAfterClose_; }
 
 private:
     bool next_line(std::string& sLine) {
@@ -121,6 +122,7 @@ private:
                 t.kind = tok::close;
                 queue_.push_back(t);
                 closed_ = true;
+                sAfterClose_ = s.substr(p + 1);
                 return;  // nothing after the closing "/" is read
             } else if (c == '\'' || c == '"') {
                 t.kind = tok::text;
@@ -152,6 +154,7 @@ private:
                     t.kind = tok::close;
                     queue_.push_back(t);
                     closed_ = true;
+                    sAfterClose_ = s.substr(p);
                     return;
                 }
             }
@@ -165,6 +168,7 @@ private:
     std::vector<std::string> lines_;
     bool closed_ = false;
     bool eof_ = false;
+    std::string sAfterClose_;
 };
 
 // Splits "r*v" into its count and the value text; false when the word is no
@@ -248,7 +252,11 @@ outcome read_group(std::istream& in, std::string_view sGroup, const std::vector<
     for (;;) {
         const token t = sc.next();
         if (t.kind == tok::eof) return fail(fault::end_of_file, t.iLine, sc);
-        if (t.kind == tok::close) return outcome{};
+        if (t.kind == tok::close) {
+            outcome r;
+            r.sAfterEnd = sc.after_close();
+            return r;
+        }
         if (t.kind == tok::comma) continue;
         if (t.kind != tok::word) return fail(fault::unknown_name, t.iLine, sc);
 

@@ -66,6 +66,7 @@ struct outcome {
     int32_t iLine = 0;         // failing line, counted from the first line the reader took
     std::string sLine;         // its text (line end removed)
     std::string sName;         // the item being read when it failed (blank if none)
+    std::string sAfterEnd;     // read: what follows the close on its line (after "/", "&END" or "$END")
 };
 
 // Reads the group sGroup from the stream's current position.

@@ -40,6 +40,7 @@ void initmodel(model& md, int32_t& status) {
     md.LAYERRES.fill(100.0f);
     md.LAYERMUR.fill(1.0f);
     md.LAYERTHK.fill(100.0f);
+    md.sAfterGroup.clear();
     status = 0;
 }
 

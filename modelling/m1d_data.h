@@ -40,6 +40,10 @@ struct model {
     std::array<float, MXTW> WTIME{}, WWIDTH{}, TWBEG{}, TWEND{};  // milliseconds
     int32_t NLAYER = 0;
     std::array<float, MXLAYER> LAYERRES{}, LAYERMUR{}, LAYERTHK{};
+    // What the model's file holds after its &QUOLA group (notes on the line
+    // of the closing "/" and the lines below it), as read: a save writes it
+    // back after the group, so that nothing the user wrote there is lost.
+    std::string sAfterGroup;
 };
 
 // The 30 default window centres, milliseconds.

@@ -1,6 +1,8 @@
 // The model editor: one modal dialog with four tab pages.
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <string_view>
 
 #include "common/file_util.h"
 #include "common/log_file.h"
@@ -10,6 +12,7 @@
 #include "modelling/quola_app.h"
 #include "modelling/quola_model.h"
 #include "modelling/tem_data.h"
+#include "review_plots/held_digits.h"
 
 namespace quola_app {
 
@@ -133,6 +136,11 @@ void clamp(float& v, range r) {
     if (v > r.hi) v = r.hi;
 }
 bool within(float v, range r) { return v >= r.lo && v <= r.hi; }
+
+// A value's field or cell shows every digit the value holds (the display
+// format's digits at least): Continue reads back what is shown, so a value
+// the user did not touch keeps its digits (80.125 m is not cut to 80.1).
+std::string shown(float v, std::string_view f) { return held_digits::format_for(v, f); }
 
 // The real fields of page 106, "Tx".
 struct real_field {
@@ -272,7 +280,7 @@ void fill_tx(const model& md) {
     log_file::inqwinterror("EditModel 489");
     for (const real_field& f : kTxFields) kit::WDialogRangeReal(f.id, f.r.lo, f.r.hi);
     log_file::inqwinterror("EditModel 499");
-    for (const real_field& f : kTxFields) kit::WDialogPutReal(f.id, md.*f.v, f.f);
+    for (const real_field& f : kTxFields) kit::WDialogPutReal(f.id, md.*f.v, shown(md.*f.v, f.f));
     log_file::inqwinterror("EditModel 509");
 }
 
@@ -283,16 +291,17 @@ void fill_rx(const model& md) {
     kit::WDialogClearField(1019);
     kit::WDialogRangeReal(1025, kArea.lo, kArea.hi);
     log_file::inqwinterror("EditModel 524");
-    kit::WDialogPutReal(1025, md.RXAREA, "(1P,G10.4)");
+    kit::WDialogPutReal(1025, md.RXAREA, shown(md.RXAREA, "(1P,G10.4)"));
     for (int j = 1; j <= md.NTIMES; ++j) {
-        kit::WGridPutCellReal(1024, 1, j, md.WTIME[static_cast<std::size_t>(j - 1)], "(1P,G10.4)");
-        kit::WGridPutCellReal(1024, 2, j, md.WWIDTH[static_cast<std::size_t>(j - 1)], "(1P,G10.4)");
+        const float tc = md.WTIME[static_cast<std::size_t>(j - 1)], tw = md.WWIDTH[static_cast<std::size_t>(j - 1)];
+        kit::WGridPutCellReal(1024, 1, j, tc, shown(tc, "(1P,G10.4)"));
+        kit::WGridPutCellReal(1024, 2, j, tw, shown(tw, "(1P,G10.4)"));
     }
     log_file::inqwinterror("EditModel 530");
     for (int i = 1; i <= md.NRX; ++i)
         for (int c = 1; c <= 4; ++c) {
-            const auto& column = md.*kRxColumns[static_cast<std::size_t>(c - 1)];
-            kit::WGridPutCellReal(1019, c, i, column[static_cast<std::size_t>(i - 1)], "(F12.1)");
+            const float v = (md.*kRxColumns[static_cast<std::size_t>(c - 1)])[static_cast<std::size_t>(i - 1)];
+            kit::WGridPutCellReal(1019, c, i, v, shown(v, "(F12.1)"));
         }
     log_file::inqwinterror("EditModel 537");
 }
@@ -306,13 +315,14 @@ void fill_layers(const model& md) {
     float depth = 0.0f;
     for (int i = 1; i <= MXLAYER; ++i) {
         const auto s = static_cast<std::size_t>(i - 1);
-        if (within(md.LAYERRES[s], kResistivity)) kit::WGridPutCellReal(1039, 1, i, md.LAYERRES[s], "(1P,G10.4)");
+        if (within(md.LAYERRES[s], kResistivity))
+            kit::WGridPutCellReal(1039, 1, i, md.LAYERRES[s], shown(md.LAYERRES[s], "(1P,G10.4)"));
         if (within(md.LAYERTHK[s], kThickness)) {
-            kit::WGridPutCellReal(1039, 2, i, md.LAYERTHK[s], "(F12.1)");
+            kit::WGridPutCellReal(1039, 2, i, md.LAYERTHK[s], shown(md.LAYERTHK[s], "(F12.1)"));
             depth += md.LAYERTHK[s];
             kit::WGridPutCellReal(1039, 3, i, depth, "(F12.1)");
         }
-        if (i <= md.NLAYER) kit::WGridPutCellReal(1039, 4, i, md.LAYERMUR[s], "(1P,G10.4)");
+        if (i <= md.NLAYER) kit::WGridPutCellReal(1039, 4, i, md.LAYERMUR[s], shown(md.LAYERMUR[s], "(1P,G10.4)"));
     }
     log_file::inqwinterror("EditModel 563");
 }

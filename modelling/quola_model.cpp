@@ -21,6 +21,7 @@
 #include "kit/kit.h"
 #include "modelling/m1d_data.h"
 #include "modelling/quola_text.h"
+#include "review_plots/held_digits.h"
 
 namespace quola_model {
 
@@ -36,9 +37,42 @@ using quola_text::fmt;
 using quola_text::report;
 using quola_text::trimmed;
 
-// General reals of the model file: four or five significant digits.
-std::string gen(float v) { return fmt("(1P,G10.4E1)", v); }
-std::string rxv(float v) { return fmt("(F10.1)", v); }
+// A value in its format of the model file, widened to every digit it holds:
+// a save with nothing changed gives back what the file held (a resistivity
+// of 123.4567 ohm-m, a thickness of 80.125 m), not the format's four digits.
+std::string held(std::string_view f, float v) { return fmt(held_digits::format_for(v, f), v); }
+// General reals: four or five significant digits, more when the value holds them.
+std::string gen(float v) { return held("(1P,G10.4E1)", v); }
+// Receiver stations and coordinates: one decimal or more.
+std::string rxv(float v) { return held("(F10.1)", v); }
+
+// The text after the group as a file writes it: lines end with LF, the last
+// one too.
+std::string after_group(const std::string& s) {
+    std::string out;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] != '\r') out += s[i];
+        else if (i + 1 >= s.size() || s[i + 1] != '\n') out += '\n';
+    }
+    if (out.empty() || out.back() != '\n') out += '\n';
+    return out;
+}
+
+// Before a save replaces the model's file, the file as it first was is kept
+// as NAME.$.in (once: a later save leaves that copy alone). Status 0 to go
+// on; 2 when it could not be kept (reported, and the file is not replaced).
+int32_t keep_first_version(const std::string& sModFile) {
+    if (!file_util::file_exists(sModFile) || file_rewrite::read_only(sModFile)) return 0;
+    if (file_util::file_exists(file_rewrite::backup_name(sModFile))) return 0;
+    std::string sBackup, sError;
+    if (file_rewrite::keep_backup(sModFile, sBackup, sError) != 0) {
+        report({"ERROR: the first version of " + file_name_part(sModFile) + " could not be kept:", sError,
+                "The model was not saved."});
+        return 2;
+    }
+    log_file::logtext("The first version of " + file_name_part(sModFile) + " is kept as " + file_name_part(sBackup));
+    return 0;
+}
 
 }  // namespace
 
@@ -88,7 +122,7 @@ void putquolamodel(m1d_data::model& md, std::string& sModFile, int32_t& status) 
     squished(" TxRamp=" + gen(md.TXRAMP) + ", TxFreq=" + gen(md.TXFREQ));
     squished(" TxCX=" + gen(md.TXCX) + ", TxCY=" + gen(md.TXCY));
     squished(" TxDX=" + gen(md.TXDX) + ", TxDY=" + gen(md.TXDY));
-    squished(" XAzm=" + fmt("(F8.1)", md.XAZM));
+    squished(" XAzm=" + held("(F8.1)", md.XAZM));
     squished(" NTimes=" + fmt("(I2)", md.NTIMES) + ", RxArea=" + gen(md.RXAREA));
     for (int i = 1; i <= std::clamp(md.NTIMES, 0, MXTW); ++i) {
         const auto k = static_cast<std::size_t>(i - 1);
@@ -103,8 +137,12 @@ void putquolamodel(m1d_data::model& md, std::string& sModFile, int32_t& status) 
         squished(" SRx(" + s + ")=" + rxv(md.SRX[k]) + ", XRx(" + s + ")=" + rxv(md.XRX[k]) + ", YRx(" + s + ")=" +
                  rxv(md.YRX[k]) + ", ZRx(" + s + ")=" + rxv(md.ZRX[k]));
     }
-    line("/");
+    out += "/" + after_group(md.sAfterGroup);
 
+    if (const int32_t ikept = keep_first_version(sModFile); ikept != 0) {
+        status = ikept;
+        return;
+    }
     std::string sError;
     const int32_t ierr = file_rewrite::rewrite_file(sModFile, out, sError);
     if (ierr != 0) {
@@ -311,6 +349,10 @@ void read_quola_model(const std::string& sModFile, m1d_data::model& md, int32_t&
         status = 1;
         return;
     }
+    // What follows the group is the user's: the next save writes it back.
+    md.sAfterGroup = r.sAfterEnd;
+    if (const auto at = in.tellg(); at >= 0 && static_cast<std::size_t>(at) < text.size())
+        md.sAfterGroup += "\n" + text.substr(static_cast<std::size_t>(at));
     cut_long_texts(md, text, report);
     checkmodel(md, status, report);
     if (status == 0 && NResListed > md.NLAYER) {

@@ -13,8 +13,11 @@ namespace quola_model {
 
 // Writes the model record to sModFile with its extension made ".in" (the
 // caller's path follows the new name). Header line 1 becomes the save stamp
-// unless it holds a line of the user's own.
-// Status 0 when the file is in place; the rewrite's non-zero status after
+// unless it holds a line of the user's own. Every value is written with the
+// digits it holds, and what the file read held after its group follows the
+// group. A file the save replaces is kept first as NAME.$.in (once).
+// Status 0 when the file is in place; 2 when its first version could not be
+// kept (reported, nothing written); the rewrite's non-zero status after
 // reporting "Error writing file " and the path when it is not.
 void putquolamodel(m1d_data::model& md, std::string& sModFile, int32_t& status);
 

@@ -27,6 +27,10 @@
 // repeated readings and a few bad windows, written as LINE_AVG with the
 // .mde and .stn files of the same name.
 //
+// -h or --help prints the usage; a misused command line (an unknown option,
+// a name missing, one too many) gets the usage on standard error and status
+// 2, and nothing is written.
+//
 // The receiver's place in the loop frame, the window edges and the unit of
 // the data are worked out here from the control file's conventions, not by
 // the engine's loader, so that an inversion of these files also checks how
@@ -493,20 +497,47 @@ bool write_line_from_quola(const std::string& quola_avg, const std::filesystem::
                             stations);
 }
 
+constexpr const char* USAGE =
+    "usage: tool_make_example DIR\n"
+    "       tool_make_example --line QUOLA_AVG LINE_AVG\n";
+
+// Misuse is told, with the usage, before anything is written: status 2.
+int misuse(const std::string& what) {
+    std::fprintf(stderr, "tool_make_example: %s\n%s", what.c_str(), USAGE);
+    return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 4 && std::string(argv[1]) == "--line") {
-        return write_line_from_quola(argv[2], argv[3]) ? 0 : 1;
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    // Every argument is a name but --line in the first place; a word that
+    // starts with "-" is an option, never a folder or a file to write.
+    for (const std::string& a : args)
+        if (a == "-h" || a == "--help") {
+            std::fputs(USAGE, stdout);
+            return 0;
+        }
+    const bool bLine = !args.empty() && args[0] == "--line";
+    const std::size_t nNames = bLine ? 2 : 1;
+    for (std::size_t i = bLine ? 1 : 0; i < args.size(); ++i) {
+        if (args[i] == "--line") return misuse("--line comes first");
+        if (args[i].starts_with("-")) return misuse("unknown option " + args[i]);
+        if (args[i].empty()) return misuse("an empty name");
     }
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: tool_make_example DIR\n       tool_make_example --line QUOLA_AVG LINE_AVG\n");
-        return 2;
-    }
+    const std::size_t nGiven = args.size() - (bLine ? 1 : 0);
+    if (nGiven < nNames) return misuse(bLine ? "--line needs QUOLA_AVG and LINE_AVG" : "no folder given");
+    if (nGiven > nNames) return misuse("too many arguments");
+    if (bLine) return write_line_from_quola(args[1], args[2]) ? 0 : 1;
     prg::set(prg::id::braxenol);
     clock_util::set_fixed({2026, 12, 17, 12, 0, 0});  // the files' origin line stays the same
-    const std::filesystem::path dir = argv[1];
-    std::filesystem::create_directories(dir);
+    const std::filesystem::path dir = args[0];
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec) {
+        std::fprintf(stderr, "tool_make_example: cannot make the folder %s: %s\n", args[0].c_str(), ec.message().c_str());
+        return 1;
+    }
     noise n;
     noise n5(20261219u);
     // The control file each example is built in, from the in-loop line on.

@@ -188,8 +188,18 @@ TEST_F(Rx, SensorKindsAndAntenna) {
     EXPECT_EQ(r.iSensor, 4);
     EXPECT_EQ(r.iAntSN, 1234);
     EXPECT_EQ(r.lAntSN, 2);
-    // A lower sensor record names the kind but keeps the serial number.
+    // A sensor record of the same priority takes the serial number as well.
     rx("Rx.Sensor", "99", 2);
+    EXPECT_EQ(r.iAntSN, 99);
+    // A lower sensor record names the kind but keeps the serial number a
+    // higher record gave.
+    rx_mdata::rx_md_initialize(r, true);
+    EXPECT_EQ(rx("Rx.AntSN", "555", 2), 0);
+    EXPECT_EQ(rx("Rx.Sensor", "77", 1), 0);
+    EXPECT_EQ(r.iSensor, 4);
+    EXPECT_EQ(r.sSensor, "77");
+    EXPECT_EQ(r.iAntSN, 555);
+    EXPECT_EQ(r.lAntSN, 2);
     rx("Rx.AntSN", "-7", 2);
     EXPECT_EQ(r.iAntSN, 0);
     EXPECT_EQ(last_box(), "Rx_MD_Read.WARNING:\nRx.AntSN = -7 < 0 or > 2147483647\n"

@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include "../common/common_test_support.h"
+#include "../common/unwritable_folder.h"
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -214,6 +216,126 @@ TEST_F(QuolaFiles, ModelFileReadsBackWhatWasWritten) {
     EXPECT_EQ(M.NRX, 2);
     EXPECT_EQ(M.XRX[1], -125.5f);
     EXPECT_EQ(M.ZRX[1], 12.0f);
+}
+
+// A save writes every digit a value holds (the format's four or five when
+// it holds no more), and the values read back as they were.
+TEST_F(QuolaFiles, ModelFileKeepsEveryDigitAValueHolds) {
+    M.NLAYER = 2;
+    M.LAYERRES[0] = 123.4567f, M.LAYERTHK[0] = 80.125f, M.LAYERMUR[1] = 1.0625f;
+    M.TXRAMP = 20.125f, M.TXFREQ = 256.41f, M.TXCX = 500123.5f, M.TXDX = 12345.67f;
+    M.XAZM = 45.25f;
+    M.RXAREA = 314.1593f;
+    M.NTIMES = 2;
+    M.WTIME[0] = 0.0305f, M.WWIDTH[0] = 0.003125f, M.TWBEG[0] = 0.01234568f, M.TWEND[0] = 0.045f;
+    M.SRX[0] = 100.25f, M.XRX[0] = 500123.4f, M.YRX[0] = -7234567.0f, M.ZRX[0] = 0.125f;
+    std::string path = (dir / "digits.in").string();
+    int32_t st = 9;
+    quola_model::putquolamodel(M, path, st);
+    ASSERT_EQ(st, 0);
+    const std::string text = read(path);
+    for (const char* want : {"LayerRES(1)=123.4567,LayerTHK(1)=80.125,LayerMUR(1)=1.000\n",
+                             "LayerRES(2)=100.0,LayerMUR(2)=1.0625\n", "TxRamp=20.125,TxFreq=256.41\n",
+                             "TxCX=500123.5,TxCY=0.000\n", "TxDX=12345.67,TxDY=100.0\n", "XAzm=45.25\n",
+                             "NTimes=2,RxArea=314.1593\n",
+                             "WTime(1)=3.0500E-2,WWidth(1)=3.1250E-3,TWBeg(1)=",
+                             "SRx(1)=100.25,XRx(1)=500123.4,YRx(1)=-7234567.0,ZRx(1)=0.125\n"})
+        EXPECT_NE(text.find(want), std::string::npos) << want << "\n" << text;
+    const m1d_data::model saved = M;
+    quola_model::read_quola_model(path, M, st, log_file::shown);
+    EXPECT_EQ(st, 0);
+    EXPECT_TRUE(boxes().empty()) << ::testing::PrintToString(boxes());
+    for (auto v : {&m1d_data::model::TXRAMP, &m1d_data::model::TXFREQ, &m1d_data::model::TXCX,
+                   &m1d_data::model::TXDX, &m1d_data::model::XAZM, &m1d_data::model::RXAREA})
+        EXPECT_EQ(M.*v, saved.*v);
+    EXPECT_EQ(M.TWBEG[0], saved.TWBEG[0]);
+    EXPECT_EQ(M.TWEND[0], saved.TWEND[0]);
+    EXPECT_EQ(M.LAYERRES[0], saved.LAYERRES[0]);
+    EXPECT_EQ(M.LAYERTHK[0], saved.LAYERTHK[0]);
+    EXPECT_EQ(M.LAYERMUR[1], saved.LAYERMUR[1]);
+    EXPECT_EQ(M.SRX[0], saved.SRX[0]);
+    EXPECT_EQ(M.XRX[0], saved.XRX[0]);
+    EXPECT_EQ(M.YRX[0], saved.YRX[0]);
+    EXPECT_EQ(M.ZRX[0], saved.ZRX[0]);
+}
+
+// What a file holds after its group (notes on the line of the closing "/",
+// lines below it, in any line ends) is written back after the group, and a
+// file that is replaced is kept first as NAME.$.in, once: a later save
+// leaves that first version alone.
+TEST_F(QuolaFiles, ModelFileKeepsWhatFollowsItsGroupAndItsFirstVersion) {
+    const struct {
+        const char* name;
+        std::string text;
+        std::string after;  // what the saved file holds after its group's "/"
+    } cases[] = {
+        {"Quola's own layout", "&QUOLA\nNLayer=1\n/\n", "\n"},
+        {"no line end after the group", "&QUOLA\nNLayer=1\n/", "\n"},
+        {"a notes line", "&QUOLA\nNLayer=1\n/\nchecked against the borehole, 2026\n",
+         "\nchecked against the borehole, 2026\n"},
+        {"notes on the closing line and below, CR LF", "&QUOLA\r\nNLayer=1 / by R. M.\r\n\r\nsecond note\r\n",
+         " by R. M.\n\nsecond note\n"},
+        {"CR ends, the last without one", "&QUOLA\rNLayer=1\r&END old style\rnote", " old style\nnote\n"},
+        {"another group after the group", "&QUOLA NLayer=1 /\n&QUOLA NLayer=3 /\n", "\n&QUOLA NLayer=3 /\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        kit::script::reset();
+        for (const char* f : {"hand.in", "hand.$.in", "hand.$2.in"}) fs::remove(dir / f);
+        std::ofstream(dir / "hand.in", std::ios::binary) << c.text;
+        std::string path = (dir / "hand.in").string();
+        int32_t st = 9;
+        quola_model::read_quola_model(path, M, st, log_file::shown);
+        ASSERT_EQ(st, 0);
+        quola_model::putquolamodel(M, path, st);
+        ASSERT_EQ(st, 0);
+        const std::string saved = read(path);
+        const std::size_t end = saved.find("\n/");
+        ASSERT_NE(end, std::string::npos) << saved;
+        EXPECT_EQ(saved.substr(end + 2), c.after);
+        EXPECT_EQ(read(dir / "hand.$.in"), c.text);
+        EXPECT_NE(std::find(log_file::sTextBuffer.begin(), log_file::sTextBuffer.end(),
+                            "The first version of hand.in is kept as hand.$.in"),
+                  log_file::sTextBuffer.end());
+        // A second save, after a change: the first version stays as it was,
+        // and what follows the group is still there.
+        M.TXDX = 250.0f;
+        quola_model::putquolamodel(M, path, st);
+        ASSERT_EQ(st, 0);
+        EXPECT_EQ(read(dir / "hand.$.in"), c.text);
+        EXPECT_FALSE(fs::exists(dir / "hand.$2.in"));
+        EXPECT_NE(read(path).find("TxDX=250.0"), std::string::npos);
+        EXPECT_EQ(read(path).substr(read(path).find("\n/") + 2), c.after);
+    }
+    // A new model has nothing after its group, and a file not there yet has
+    // no first version to keep.
+    int32_t st = 9;
+    m1d_data::initmodel(M, st);
+    std::string path = (dir / "new.in").string();
+    quola_model::putquolamodel(M, path, st);
+    EXPECT_EQ(read(path).substr(read(path).size() - 3), "\n/\n");
+    EXPECT_FALSE(fs::exists(dir / "new.$.in"));
+}
+
+// On a full disk the first version cannot be kept: that is said, and the
+// model's file is not replaced (nor is a copy of it left half written).
+TEST_F(QuolaFiles, AFirstVersionThatCannotBeKeptLeavesTheFileAsItWas) {
+    std::string path = (dir / "full.in").string();
+    const std::string before = "&QUOLA\nNLayer=1\n/\n" + std::string(4000, '!') + "\n";
+    std::ofstream(path, std::ios::binary) << before;
+    const int result = common_test::with_full_disk(1000, [&] {
+        int32_t st = 0;
+        quola_model::read_quola_model(path, M, st, log_file::shown);
+        if (st != 0) return 10;
+        kit::script::reset();
+        quola_model::putquolamodel(M, path, st);
+        const auto b = boxes();
+        if (b.size() != 1 || b[0].rfind("ERROR: the first version of full.in could not be kept:|", 0) != 0) return 11;
+        return st == 2 ? 0 : 12;
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(read(path), before);
+    for (const auto& e : fs::directory_iterator(dir)) EXPECT_EQ(e.path().filename(), "full.in");
 }
 
 TEST_F(QuolaFiles, HandWrittenFilesAndReadErrors) {

@@ -177,6 +177,23 @@ TEST_F(QuolaFwdTest, ModelErrorsStopTheRunBeforeAnyReceiverChanges) {
     EXPECT_EQ(std::count(log.begin(), log.end(), "Model run stopped because of model-parameter errors."), 5);
 }
 
+// Tables of the static free-space field of a unit vertical dipole, in
+// tesla, NR distances from e^-0.2 m on steps of 0.1 in ln r, z above it.
+struct dipole_tables {
+    std::vector<float> fra, fr, fz;
+};
+dipole_tables static_dipole(double z, int nr) {
+    dipole_tables t{std::vector<float>(static_cast<size_t>(nr)), std::vector<float>(static_cast<size_t>(nr)),
+                    std::vector<float>(static_cast<size_t>(nr))};
+    for (int j = 0; j < nr; ++j) {
+        const double r = 0.8187308 * std::exp(0.1 * j), d = std::pow(z * z + r * r, 2.5);
+        t.fra[static_cast<size_t>(j)] = static_cast<float>(r);
+        t.fr[static_cast<size_t>(j)] = static_cast<float>(1e-7 * 3 * z * r / d);
+        t.fz[static_cast<size_t>(j)] = static_cast<float>(1e-7 * (2 * z * z - r * r) / d);
+    }
+    return t;
+}
+
 TEST_F(QuolaFwdTest, LoopAreaIntegralAgainstBiotSavart) {
     // Tables of the static free-space dipole field at height z: the loop's
     // field on the axis of the square, mu0 a^2 / (2 pi (z^2 + a^2/4) sqrt(z^2 + a^2/2)).
@@ -186,15 +203,9 @@ TEST_F(QuolaFwdTest, LoopAreaIntegralAgainstBiotSavart) {
     tx.YTXV = {-50.0f, -50.0f, 50.0f, 50.0f};
     const int nr = 60;
     for (double z : {5.0, 30.0}) {
-        std::vector<float> fra(nr), fr(nr), fz(nr);
-        for (int j = 0; j < nr; ++j) {
-            const double r = 0.8187308 * std::exp(0.1 * j), d = std::pow(z * z + r * r, 2.5);
-            fra[static_cast<size_t>(j)] = static_cast<float>(r);
-            fr[static_cast<size_t>(j)] = static_cast<float>(1e-7 * 3 * z * r / d);
-            fz[static_cast<size_t>(j)] = static_cast<float>(1e-7 * (2 * z * z - r * r) / d);
-        }
+        const dipole_tables t = static_dipole(z, nr);
         quola_fwd::vec3 out;
-        quola_fwd::vmdquad(tx, 0.0f, 0.0f, nr, fra, fr, fz, out);
+        quola_fwd::vmdquad(tx, 0.0f, 0.0f, nr, t.fra, t.fr, t.fz, out);
         const double a = 100.0;
         const double want = MU0 * a * a / (2 * PI * (z * z + a * a / 4) * std::sqrt(z * z + a * a / 2));
         EXPECT_NEAR(out[2] * 1e-6, want, 1e-3 * want) << z;
@@ -213,6 +224,51 @@ TEST_F(QuolaFwdTest, LoopAreaIntegralAgainstBiotSavart) {
     tx.YTXV = {0.0f, 0.0f, 0.0f, 0.0f};
     quola_fwd::vmdquad(tx, 5.0f, 5.0f, nr, fra, zero, one, out);
     EXPECT_EQ(out, (quola_fwd::vec3{0.0f, 0.0f, 0.0f}));
+}
+
+// Off the axis, near the centre of the loop, the horizontal field is a
+// thousandth of the vertical one: each component's Romberg rows go on until
+// that component has settled, since a test on the three together stops while
+// the horizontal ones are still far off. Tables of the static free-space
+// dipole field; the dipole sheet over the loop's area is then exactly the
+// field of its four wires (Biot-Savart in closed form) anywhere off the
+// loop's plane. At 5 m the single-precision sums along the chords hold the
+// horizontal field to about 1 %, at 10 m to a few parts in 1e5; a test on
+// the three together leaves it 3 % and 0.1 % off.
+TEST_F(QuolaFwdTest, HorizontalFieldInsideTheLoopToItsOwnDigits) {
+    modelling::tem_data::tx_record tx;
+    tx.NTXV = 4;
+    tx.XTXV = {-50.0f, 50.0f, 50.0f, -50.0f};
+    tx.YTXV = {-50.0f, -50.0f, 50.0f, 50.0f};
+    const double px = 0.3, py = 0.2;
+    const struct {
+        double z, tolerance;  // of the horizontal field
+    } cases[] = {{5.0, 1.5e-2}, {10.0, 2e-4}};
+    for (const auto& c : cases) {
+        const double z = c.z;
+        SCOPED_TRACE(z);
+        const int nr = 60;
+        const dipole_tables t = static_dipole(z, nr);
+        // B of a straight wire from A to B carrying 1 A, at P: with a = A - P
+        // and b = B - P, (mu0/4 pi) (a x b) (|a| + |b|) / (|a| |b| (|a| |b| + a.b)).
+        std::array<double, 3> want{};
+        for (size_t i = 0; i < 4; ++i) {
+            const size_t k = (i + 1) % 4;
+            const double a[3] = {tx.XTXV[i] - px, tx.YTXV[i] - py, -z}, b[3] = {tx.XTXV[k] - px, tx.YTXV[k] - py, -z};
+            const double la = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
+            const double lb = std::sqrt(b[0] * b[0] + b[1] * b[1] + b[2] * b[2]);
+            const double f = 1e-7 * (la + lb) / (la * lb * (la * lb + a[0] * b[0] + a[1] * b[1] + a[2] * b[2]));
+            want[0] += f * (a[1] * b[2] - a[2] * b[1]);
+            want[1] += f * (a[2] * b[0] - a[0] * b[2]);
+            want[2] += f * (a[0] * b[1] - a[1] * b[0]);
+        }
+        const double horizontal = std::hypot(want[0], want[1]);
+        ASSERT_LT(horizontal, 2e-3 * want[2]);  // the case is the one meant
+        quola_fwd::vec3 out;
+        quola_fwd::vmdquad(tx, static_cast<float>(px), static_cast<float>(py), nr, t.fra, t.fr, t.fz, out);
+        EXPECT_LT(std::hypot(out[0] * 1e-6 - want[0], out[1] * 1e-6 - want[1]), c.tolerance * horizontal);
+        EXPECT_NEAR(out[2] * 1e-6, want[2], 1e-3 * want[2]);
+    }
 }
 
 TEST(QuolaChords, ChordEndsOfTheLoop) {

@@ -339,6 +339,42 @@ TEST_F(QuolaProgram, LayerCountsAgainstTheLayersListed) {
     }
 }
 
+// A model saved as it was read, or after an edit, keeps the digits its
+// values hold, typed or read (a save cut them to four, 123.4567 ohm-m to
+// 123.5), keeps the notes after its group, and the file it replaces is kept
+// first as NAME.$.in.
+TEST_F(QuolaProgram, ASavedModelKeepsItsDigitsItsNotesAndItsFirstVersion) {
+    std::string model = read(dir / (kName + ".in"));
+    model.replace(model.find("LayerRES(1)=100.0,LayerTHK(1)=80.00"), 35, "LayerRES(1)=123.4567,LayerTHK(1)=80.125");
+    model += "Notes: the conductor is the one the borehole met at 80 m.\n";
+    const struct {
+        const char* name;
+        const char* ramp;    // in the file read
+        const char* script;  // after the model is opened
+    } cases[] = {
+        {"nothing changed", "TxRamp=20.125", "menu 40001\nmenu 40007\nidle\nmenu 40003\n"},
+        {"the ramp typed in the editor, the rest untouched", "TxRamp=50.00",
+         "menu 40004\ndialog 109 exit 1041 106:1034=20.125\nmenu 40001\nmenu 40007\nbox no\nidle\nmenu 40003\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text = model;
+        text.replace(text.find("TxRamp=20.00"), 12, c.ramp);
+        fs::remove(dir / "digits.$.in");
+        std::ofstream(dir / "digits.in", std::ios::binary) << text;
+        const int status = run(dir, "quola", "", "menu 40005\nfile " + (dir / "digits.in").string() + "\n" + c.script);
+        EXPECT_EQ(status, 0) << read(dir / "stderr.txt");
+        const std::string saved = read(dir / "digits.in");
+        for (const char* want : {"\nLayerRES(1)=123.4567,LayerTHK(1)=80.125,LayerMUR(1)=1.000\n",
+                                 "\nTxRamp=20.125,TxFreq=25.00\n",
+                                 "\n/\nNotes: the conductor is the one the borehole met at 80 m.\n"})
+            EXPECT_NE(saved.find(want), std::string::npos) << want << "\n" << saved;
+        EXPECT_EQ(read(dir / "digits.$.in"), text);
+        EXPECT_NE(read(dir / "quola.log").find("The first version of digits.in is kept as digits.$.in"),
+                  std::string::npos);
+    }
+}
+
 // Under an address-space limit (ulimit -v) the helpers of a run cannot all
 // start (their stacks) or the memory runs out: Quola computes with the
 // threads it has, or ends with status 1 and a message, never by abort() (it

@@ -128,10 +128,25 @@ TEST_F(Stations, ScatteredAndIrregularLinesKeepTheirHeadings) {
     EXPECT_NE(rs.stn_file.hLineStat[0].iLineType, 1);
     EXPECT_EQ(rs.stn_file.fStnH[0], 90.0f);
 
-    // A single station: type 3, azimuth 90, heading kept.
+    // A file of one station has no line statistics: the type stays 1.
     ASSERT_EQ(read(write("5 100 200 3\n")), 0);
-    EXPECT_EQ(rs.stn_file.hLineStat[0].iLineType, 1);  // statistics need two points
+    EXPECT_EQ(rs.stn_file.hLineStat[0].iLineType, 1);
     EXPECT_EQ(rs.stn_file.fStnH[0], 90.0f);
+    // A line of a single station among others: type 3, azimuth 90, and its
+    // heading the caller's (30 here), while the straight line beside it
+    // takes its fitted azimuth.
+    {
+        std::string name = write("LINE STATION EAST NORTH ELEV\n10 100 0 0 5\n10 200 0 100 5\n10 300 0 200 5\n"
+                                 "20 100 500 50 5\n");
+        ASSERT_EQ(stn_read(rs.stn_file, rs.cft_data, name, 20.0, {30.0f, 1.0f, 2.0f}, 0, true, log_file::shown), 0);
+        ASSERT_EQ(rs.stn_file.NStnLine, 2);
+        ASSERT_EQ(rs.stn_file.dStnLine[1], 20.0);
+        EXPECT_EQ(rs.stn_file.hLineStat[1].iLineType, 3);
+        EXPECT_EQ(rs.stn_file.hLineStat[1].fStnUazm, 90.0f);
+        EXPECT_EQ(rs.stn_file.fStnH[3], 30.0f);
+        EXPECT_EQ(rs.stn_file.hLineStat[0].iLineType, 1);
+        EXPECT_NEAR(rs.stn_file.fStnH[0], 0.0f, 1e-3);
+    }
 
     // Most stations at one plan position (kept apart by their depths): the
     // median distance per station unit is 0, and the along-line origin

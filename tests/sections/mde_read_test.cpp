@@ -112,9 +112,14 @@ TEST_F(MdeRead, BearingsAndIncludes) {
     read_text("$Line.Azimuth = N45E\n");
     EXPECT_EQ(S.plt_text.SBRGRIGHT, "N45E");
     EXPECT_EQ(S.plt_text.SBRGLEFT, "S45W");
-    read_text("$Line.Azimuth = N45E\n$PANTERO: BrgLeft = S 45 W\n");
-    EXPECT_EQ(S.plt_text.SBRGLEFT, "S45W");
+    // A bearing the record gives stands, without its blanks, over the one
+    // the azimuth would give; the other end still follows the azimuth.
+    read_text("$Line.Azimuth = N45E\n$PANTERO: BrgLeft = S 30 W\n");
+    EXPECT_EQ(S.plt_text.SBRGLEFT, "S30W");
     EXPECT_EQ(S.plt_text.SBRGRIGHT, "N45E");
+    read_text("$PANTERO: BrgRight = N 60 E\n$Line.Azimuth = N45E\n");
+    EXPECT_EQ(S.plt_text.SBRGLEFT, "S45W");
+    EXPECT_EQ(S.plt_text.SBRGRIGHT, "N60E");
     read_text("! comment\n$PANTERO: Include = other.mde\n");
     EXPECT_TRUE(box_holds("WARNING: MDE file INCLUDE functionality not implemented in Pantero\rWill skip parameters "
                           "in record 2\r$PANTERO: Include = other.mde"));

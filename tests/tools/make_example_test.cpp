@@ -3,6 +3,7 @@
 // committed files, every number within the rounding of the forward model.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -81,6 +82,53 @@ TEST(MakeExample, LineNeedsQuolasInLoopLine) {
         EXPECT_NE(text.find("holds no in-loop line of three stations"), std::string::npos) << text;
     }
     fs::remove_all(out);
+}
+
+// A command line the tool cannot take writes nothing: asked for help it
+// prints its usage (status 0), misused it says what is wrong with the usage
+// (status 2), and a folder it cannot make is named (status 1); the folder it
+// runs in holds only what the shell caught of its output.
+TEST(MakeExample, CommandLinesItCannotTakeWriteNothing) {
+    const fs::path dir = fs::path(TEM_BINARY_DIR) / "make_example_arguments";
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        const char* said;  // on standard error, or standard output for help
+    } cases[] = {
+        {{"--help"}, 0, "usage: tool_make_example DIR\n       tool_make_example --line QUOLA_AVG LINE_AVG\n"},
+        {{"-h"}, 0, "usage: tool_make_example DIR"},
+        {{"--line", "a.avg", "--help"}, 0, "usage: tool_make_example DIR"},
+        {{"--bogus"}, 2, "tool_make_example: unknown option --bogus\nusage: tool_make_example DIR"},
+        {{"-x", "out"}, 2, "unknown option -x"},
+        {{"--line", "a.avg", "-o"}, 2, "unknown option -o"},
+        {{}, 2, "no folder given"},
+        {{""}, 2, "an empty name"},
+        {{"--line"}, 2, "--line needs QUOLA_AVG and LINE_AVG"},
+        {{"--line", "a.avg"}, 2, "--line needs QUOLA_AVG and LINE_AVG"},
+        {{"out", "more"}, 2, "too many arguments"},
+        {{"--line", "a.avg", "b.avg", "c.avg"}, 2, "too many arguments"},
+        {{"out", "--line"}, 2, "--line comes first"},
+        {{"a_file/out"}, 1, "tool_make_example: cannot make the folder a_file/out:"},
+    };
+    for (const auto& c : cases) {
+        std::string cmd = "cd '" + dir.string() + "' && " + TEM_BINARY_DIR + "/tools/tool_make_example";
+        for (const std::string& a : c.args) cmd += " '" + a + "'";
+        SCOPED_TRACE(cmd);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        std::ofstream(dir / "a_file") << "a file, no folder\n";
+        const int status = std::system((cmd + " >out.txt 2>err.txt").c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), c.status);
+        std::ifstream out(dir / (c.status == 0 ? "out.txt" : "err.txt"));
+        const std::string text((std::istreambuf_iterator<char>(out)), std::istreambuf_iterator<char>());
+        EXPECT_NE(text.find(c.said), std::string::npos) << text;
+        std::vector<std::string> left;
+        for (const auto& e : fs::recursive_directory_iterator(dir)) left.push_back(e.path().filename().string());
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, (std::vector<std::string>{"a_file", "err.txt", "out.txt"}));
+    }
+    fs::remove_all(dir);
 }
 
 }  // namespace
