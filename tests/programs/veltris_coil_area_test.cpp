@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/programs/program_files.h"
+#include "tests/programs/veltris_scratch.h"
 #include "tests/programs/veltris_scripts.h"
 
 namespace fs = std::filesystem;
@@ -37,14 +38,6 @@ int count_of(const std::string& text, const std::string& what) {
 
 class CoilArea : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "coil_area.XXXXXX").string();
-        dir_ = mkdtemp(tmpl.data());
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
     // The example line in a folder of its own, its texts changed by `change`.
     fs::path line(const std::string& name, const std::function<void(std::string& avg, std::string& mde)>& change) {
         const fs::path d = dir_ / name;
@@ -60,7 +53,8 @@ protected:
         return program_files::run_scripted({bin(program).string(), "line10_inloop.avg"}, script, d, d / "run.kit",
                                            d / "rec.txt");
     }
-    fs::path dir_;
+    veltris_scripts::scratch_folder scratch_{"coil_area"};
+    const fs::path& dir_ = scratch_.path();
 };
 
 // Where an area comes from, the area given, and the area the saved line and

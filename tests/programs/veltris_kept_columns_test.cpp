@@ -14,6 +14,7 @@
 
 #include "common/str_util.h"
 #include "tests/programs/program_files.h"
+#include "tests/programs/veltris_scratch.h"
 #include "tests/programs/veltris_scripts.h"
 
 namespace fs = std::filesystem;
@@ -42,8 +43,6 @@ std::string raw_value(std::size_t block, int window) { return std::to_string(100
 class KeptColumns : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "kept_columns.XXXXXX").string();
-        dir_ = mkdtemp(tmpl.data());
         fs::copy_file(fs::path(TEM_SOURCE_DIR) / "examples" / "line10_inloop.mde", dir_ / "line10_inloop.mde");
         // Each transient gets its stack count and a dBdt.Raw value per window.
         std::string text;
@@ -68,16 +67,13 @@ protected:
         std::ofstream(avg(), std::ios::binary) << text;
         transients_ = block + 1;
     }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
     int run(const std::string& script) {
         return program_files::run_scripted({(fs::path(TEM_BINARY_DIR) / "programs" / "veltris").string(), "line10_inloop.avg"},
                                            script, dir_, dir_ / "run.kit", dir_ / "rec.txt");
     }
     fs::path avg() const { return dir_ / "line10_inloop.avg"; }
-    fs::path dir_;
+    veltris_scripts::scratch_folder scratch_{"kept_columns"};
+    const fs::path& dir_ = scratch_.path();
     std::size_t transients_ = 0;
 };
 

@@ -24,6 +24,7 @@
 #include "review_app/veltris.h"
 #include "tests/programs/in_process_run.h"
 #include "tests/programs/program_files.h"
+#include "tests/programs/veltris_scratch.h"
 #include "tests/programs/veltris_scripts.h"
 #include "tests/support/review_app/reset_all.h"
 
@@ -44,16 +45,10 @@ bool shown(const std::string& text) {
 class VeltrisSaves : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "veltris_saves.XXXXXX").string();
-        dir_ = mkdtemp(tmpl.data());
         for (const char* f : {"line10_inloop.avg", "line10_inloop.mde", "line10_inloop.stn"})
             fs::copy_file(fs::path(TEM_SOURCE_DIR) / "examples" / f, dir_ / f);
     }
-    void TearDown() override {
-        kit::render::set_file_writer({});
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
+    void TearDown() override { kit::render::set_file_writer({}); }
     int run_here(const std::string& script) {
         prg::set(prg::id::veltris);
         log_file::reset();
@@ -62,7 +57,8 @@ protected:
     }
     fs::path avg() const { return dir_ / "line10_inloop.avg"; }
     fs::path mde() const { return dir_ / "line10_inloop.mde"; }
-    fs::path dir_;
+    veltris_scripts::scratch_folder scratch_{"veltris_saves"};
+    const fs::path& dir_ = scratch_.path();
 };
 
 // Dialog 104 with every type cleared: the save is refused with a box and
