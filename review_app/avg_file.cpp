@@ -37,7 +37,8 @@ log_file::message drop(std::string_view first, const ::avg_file::data_line& d) {
 
 // A "$" record of the file at the data file's priority, its "TEM:" prefix
 // blanked so that the review program takes it as its own; the parser's
-// status tells another program's record (2), which the writer keeps.
+// status tells another program's record (2) and one of a group or keyword
+// the review does not know (3), which the writer keeps.
 int32_t apply_record(const ::avg_file::record_line& r, const log_file::report_to& report) {
     std::string rec = r.text;
     if (const auto p = rec.find("TEM:"); p != std::string::npos) rec.replace(p, 4, "    ");
@@ -249,7 +250,7 @@ int32_t avg_read(review_plots::review_store& rs, const std::string& sAvgFile, co
     ::avg_file::walk(
         file, report,
         [&](const ::avg_file::record_line& r) {
-            if (apply_record(r, report) == 2) {
+            if (const int32_t st = apply_record(r, report); st == 2 || st == 3) {
                 if (bData || bOwn)
                     pending.push_back(r.text);
                 else

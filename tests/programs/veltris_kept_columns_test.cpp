@@ -62,7 +62,9 @@ protected:
             } else {
                 text += l + "\n";
             }
-            if (l.rfind("$Rx.Cmp", 0) == 0) text += "$ACQ: Stacks = " + std::to_string(64 + block) + "\n";
+            // Another program's record, and one of a group the review does not know.
+            if (l.rfind("$Rx.Cmp", 0) == 0)
+                text += "$ACQ: Stacks = " + std::to_string(64 + block) + "\n$Crew.Shift = " + std::to_string(block) + "\n";
         }
         std::ofstream(avg(), std::ios::binary) << text;
         transients_ = block + 1;
@@ -78,7 +80,7 @@ protected:
 };
 
 // Saved with nothing changed, then saved again: each transient keeps its own
-// record and its values of the column; the second save writes the same file.
+// records and its values of the column; the second save writes the same file.
 TEST_F(KeptColumns, ASaveWritesBackTheColumnsAndRecordsOfEachTransient) {
     const std::string save = "dialog 103 exit 1009\nidle\nmenu 40009\n" + veltris_scripts::kAvgOnlyThenExit;
     ASSERT_EQ(run(save), 0) << read(dir_ / "rec.txt");
@@ -87,6 +89,7 @@ TEST_F(KeptColumns, ASaveWritesBackTheColumnsAndRecordsOfEachTransient) {
     for (std::size_t b = 0; b < blocks.size(); ++b) {
         SCOPED_TRACE("transient " + std::to_string(b + 1));
         int stacks = 0, window = 0;
+        EXPECT_NE(std::find(blocks[b].begin(), blocks[b].end(), "$Crew.Shift = " + std::to_string(b)), blocks[b].end());
         for (const auto& l : blocks[b]) {
             if (l.rfind("$ACQ:", 0) == 0) {
                 EXPECT_EQ(l, "$ACQ: Stacks = " + std::to_string(64 + b));
