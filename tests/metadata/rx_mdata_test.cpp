@@ -176,6 +176,18 @@ TEST_F(Rx, AreasAndTheAreaInUse) {
               std::string::npos);
 }
 
+// An area below the range is not taken by any area keyword, the warning
+// naming the area that stays; one just inside it (a small coil) is taken.
+TEST_F(Rx, AnAreaOutOfRangeIsNotTaken) {
+    rx_mdata::rx_md_initialize(r, true);
+    rx("Rx.Area", "250", 1);
+    rx("Rx.Area", "1e-9, 1e-3");
+    EXPECT_EQ(r.fArea, (std::array<float, 3>{250.0f, 1.0E-3f, 1.0E-3f}));
+    EXPECT_EQ(last_box().find("will be set"), std::string::npos) << last_box();
+    EXPECT_NE(last_box().find("Rx.Area[1] is not taken: the area stays   2.5000E+02 m^2"), std::string::npos) << last_box();
+    for (int32_t k = 0; k < 3; ++k) EXPECT_EQ(rx_mdata::coil_area(r, k), k == 0 ? 250.0f : 1.0E-3f);
+}
+
 TEST_F(Rx, SensorKindsAndAntenna) {
     struct Case { const char* text; int32_t kind; };
     const Case cases[] = {{"dBdt", 2}, {"DBDT", 2}, {"dB/dt", 3}, {"B-field", 3}, {"Dipole", 1},
