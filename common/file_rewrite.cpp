@@ -673,6 +673,8 @@ void forget_unwritten() {
     unwritten_map().clear();
 }
 
+void not_written(const std::string& sPath, const std::string& sReason) { record(sPath, false, sReason); }
+
 namespace testing {
 void on_set_rename(std::function<void(std::size_t)> f) { set_hook() = std::move(f); }
 }  // namespace testing

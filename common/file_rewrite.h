@@ -93,6 +93,9 @@ struct unwritten_file {
 };
 std::vector<unwritten_file> unwritten();
 void forget_unwritten();
+// Puts a result on that list that its writer gave up before any rewrite
+// (the old file it updates could not be read).
+void not_written(const std::string& sPath, const std::string& sReason);
 
 // The file a path names, through any symbolic links (the path itself when it
 // is none; for a link whose file is not there, where that file would be).

@@ -23,4 +23,10 @@ int32_t ask_on_close(std::string_view sText);
 // under `sTitle` with the kit's `iIcon`. True on Yes.
 bool ask_replace(std::string_view sFileName, std::string_view sTitle, int iIcon);
 
+// Before a save replaces the file it read when another program (another
+// run of this one) has written it since: "NAME was changed since it was
+// read." and "Do you want to replace it?", Yes and No, No the default, under
+// `sTitle` with the attention icon. True on Yes.
+bool ask_replace_changed(std::string_view sFileName, std::string_view sTitle);
+
 }  // namespace save_question

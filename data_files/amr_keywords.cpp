@@ -11,6 +11,7 @@
 #include "data_files/amr_file.h"
 #include "data_files/amr_pass.h"
 #include "kit/kit.h"
+#include "metadata/rx_mdata.h"
 
 namespace amr_file {
 
@@ -261,10 +262,21 @@ void amr_read_keyword_value(int32_t iRecord, std::string_view sKeyword, std::str
     } else if (kw == "COMPONENT") {
         s.COMPONENT = upper(sValue, 2);
         amr_keyword_cmp_enumeration(st);
-    } else if (kw == "RXAREAX" || kw == "RXAREAY" || kw == "RXAREAZ") {
-        float& a = s.FRXAREA[static_cast<std::size_t>(kw.back() - 'X')];
-        str_util::fld_to_r4(iRecord, rec, sValue, kw, 1.0f, a, ierr, say);
-        if (ierr == 0) s.RXAREA = a;
+    } else if (kw == "RXAREA" || kw == "RXAREAX" || kw == "RXAREAY" || kw == "RXAREAZ") {
+        float& a = kw == "RXAREA" ? s.RXAREA : s.FRXAREA[static_cast<std::size_t>(kw.back() - 'X')];
+        float x = a;
+        str_util::fld_to_r4(iRecord, rec, sValue, kw, 1.0f, x, ierr, say);
+        if (ierr != 0) {
+            if (ierr != -1) a = x;
+        } else if (!rx_mdata::area_in_range(x)) {
+            // The coil's area as for every other source of it: out of range, not taken.
+            say(detail::lines_of({"AMR_Read_Keyword_Value.WARNING: " + kw + " =",
+                                  g12(x) + " < " + g12(rx_mdata::kAreaMin) + " or > " + g12(rx_mdata::kAreaMax) + " m^2",
+                                  kw + " is not taken: the area stays " + g12(a) + " m^2"}));
+        } else {
+            a = x;
+            if (kw != "RXAREA") s.RXAREA = x;
+        }
     } else if (kw == "GAIN") s.GAIN = upper(sValue, 8);
     else if (kw == "LOOPSHAPE") s.LOOPSHAPE = upper(sValue, 16);
     else if (kw == "TXFILE") s.TXFILE = str_util::cut(sValue, 256);

@@ -12,6 +12,7 @@
 #include "data_files/amr_pass.h"
 #include "inversion_files/ivx_data.h"
 #include "metadata/enm_data.h"
+#include "metadata/rx_mdata.h"
 #include "metadata/tmp_data.h"
 
 namespace amr_file {
@@ -169,7 +170,7 @@ struct line_read {
     // Values need a coil area, and a current when they are nT/sec; each
     // lack is reported once.
     bool normalisable(std::size_t k) {
-        if (area[k] < 0.001f) {
+        if (!rx_mdata::area_in_range(area[k])) {
             if (!no_area) say(lines_of({"WARNING: Rx.Area undefined, data skipped in " + name}));
             no_area = true;
             return false;

@@ -161,7 +161,7 @@ int32_t avg_read_data(ivx_data::control_file& cf, tmp_data::first_pass& fp, kept
     if (fp.iSurveyArray > 2 && k != 3) return 0;
     const auto ka = static_cast<std::size_t>(k - 1);
     if (unset(v.tx)) return dropped("AVG_Read_Data.ERROR: Tx.VkrStn undefined for record ");
-    if (area[ka] < 0.001f) return dropped("AVG_Read_Data.ERROR: Rx.Area undefined for record ");
+    if (!rx_mdata::area_in_range(area[ka])) return dropped("AVG_Read_Data.ERROR: Rx.Area undefined for record ");
     if (unset(v.rx)) return dropped("AVG_Read_Data.ERROR: Rx.VkrStn undefined for record ");
     if (v.freq < 1.0E-6f) return dropped("AVG_Read_Data.ERROR: Tx.Freq < 1.0E-6 on record ");
     if (v.amp < 1.0E-6f) return dropped("AVG_Read_Data.ERROR: Tx.Amp < 1.0E-6 on record ");

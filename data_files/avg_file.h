@@ -11,6 +11,7 @@
 #include "metadata/tmp_data.h"
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -70,8 +71,15 @@ struct comment_line : numbered {};  // first character "\", "/", "!" or a double
 struct label_line : numbered {      // first character of code 65 to 122
     bool usable = false;            // both required columns found
 };
+// The labels of a label line that name no column of the file kind, as written.
+using other_labels = std::vector<std::string>;
 struct data_line : numbered {  // any other line, under usable labels
     std::array<field, NVAR> f;  // [v] for variable v
+    // The columns no variable takes: their labels (shared by the lines under
+    // one label line; null when there are none) and this line's field texts
+    // in them, trimmed ("" where the line has no such field).
+    std::shared_ptr<const other_labels> others_labelled;
+    std::vector<std::string> others;
 };
 using entry = std::variant<record_line, comment_line, label_line, data_line>;
 

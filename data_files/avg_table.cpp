@@ -2,6 +2,7 @@
 // mapped and each data line's fields read as they come, in one pass; and the
 // description of the file's columns that reader and writers share.
 #include <algorithm>
+#include <memory>
 
 #include "common/log_file.h"
 #include "common/missing_value.h"
@@ -64,11 +65,51 @@ std::vector<std::size_t> field_order(const column_spec::reader& rd) {
     return order;
 }
 
+// The columns of a label line that no variable takes: their 1-based fields
+// and labels as written.
+struct other_columns {
+    std::vector<int32_t> fields;
+    std::shared_ptr<const other_labels> labels;
+};
+
+// Fields of a line as the column reader splits them, whole.
+std::vector<std::string> split(std::string_view line, int32_t& n) {
+    std::vector<std::string> f;
+    str_util::str_parse_fld(line, columns().max_fields + 1, n, f, str_util::kAnyWidth);
+    return f;
+}
+
+other_columns others_of(std::string_view labels, const column_spec::reader& rd) {
+    int32_t n = 0;
+    const std::vector<std::string> f = split(labels, n);
+    other_columns o;
+    auto names = std::make_shared<other_labels>();
+    for (int32_t c = 1; c <= std::min(n, columns().max_fields); ++c) {
+        const std::string label(str_util::trim(f[static_cast<std::size_t>(c - 1)]));
+        if (label.empty()) continue;
+        bool taken = false;
+        for (std::size_t v = 0; v < NVAR && !taken; ++v) taken = rd.field_of(v) == c;
+        if (taken) continue;
+        o.fields.push_back(c);
+        names->push_back(label);
+    }
+    if (!names->empty()) o.labels = std::move(names);
+    return o;
+}
+
 data_line read_fields(int32_t record, std::string text, column_spec::reader& rd,
-                      const std::vector<std::size_t>& order, const log_file::report_to& report) {
+                      const std::vector<std::size_t>& order, const other_columns& other,
+                      const log_file::report_to& report) {
     data_line d;
     d.record = record;
     d.text = std::move(text);
+    if (other.labels) {
+        int32_t n = 0;
+        const std::vector<std::string> f = split(d.text, n);
+        d.others_labelled = other.labels;
+        for (const int32_t c : other.fields)
+            d.others.emplace_back(c <= n ? str_util::trim(f[static_cast<std::size_t>(c - 1)]) : std::string_view());
+    }
     rd.take_row(d.text, record);
     for (const std::size_t v : order) {
         if (!rd.in_line(v)) break;  // this field and the later ones are beyond the line's last
@@ -114,6 +155,7 @@ table read_table(const std::string& sPath, const log_file::report_to& report) {
     table t{file.status, file.failed_line, {}};
     column_spec::reader rd(columns());
     std::vector<std::size_t> order;
+    other_columns other;
     bool usable = false;
     int32_t record = 0;
     for (const std::string& raw : file.text) {
@@ -131,9 +173,10 @@ table read_table(const std::string& sPath, const log_file::report_to& report) {
             if (!st.ok()) report(st.message());
             usable = st.ok();
             order = field_order(rd);
+            other = usable ? others_of(rec, rd) : other_columns{};
             t.entries.emplace_back(label_line{{record, std::move(rec)}, usable});
         } else if (usable) {
-            t.entries.emplace_back(read_fields(record, std::move(rec), rd, order, report));
+            t.entries.emplace_back(read_fields(record, std::move(rec), rd, order, other, report));
         }
     }
     return t;

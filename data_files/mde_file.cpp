@@ -58,7 +58,7 @@ int32_t mde_read(ivx_data::control_file& cf, tmp_data::first_pass& fp, std::stri
 
     auto& rx = mdp_data::MdRx;
     for (int32_t k = 0; k < 3; ++k) rx.fArea[static_cast<std::size_t>(k)] = rx_mdata::coil_area(rx, k);
-    if (rx.fArea0 < 0.01f) rx.fArea0 = 10000.0f;
+    if (!rx_mdata::area_in_range(rx.fArea0)) rx.fArea0 = 10000.0f;
 
     fp.iSurveyArray = mdp_data::MdSurvey.iTemArray;
     fp.dStnVkrBeg = stn.dStnVkrBeg;

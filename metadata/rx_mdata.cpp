@@ -306,9 +306,34 @@ int32_t length_one(const record_call& c, Rx_MD& r, int32_t unit, int32_t which) 
     return st;
 }
 
+// One area value of field i for axis e: taken when it is in range; else
+// not taken (the axis keeps what it had, under its old priority) and the
+// warning says the area that stays in use. Returns the conversion status;
+// `taken` says whether the value was stored.
+int32_t area_value(const record_call& c, Rx_MD& r, std::size_t e, std::string_view f, const std::string& lab,
+                   range_rule rule, bool& taken) {
+    taken = false;
+    double x = 0.0;
+    const int32_t status = convert(c, conv::r4, f, lab, 1.0, 1, x);
+    if (status == -1) return status;
+    if (!rx_mdata::area_in_range(static_cast<float>(x))) {
+        const std::string stays = lab + " is not taken: the area stays " +
+                                  write(coil_area(r, static_cast<int32_t>(e)), form::sci) + " m^2";
+        rule.on_out = out::keep;
+        rule.line3 = stays;
+        check(rule, warner(c), lab, lab, x, true, r.NErrArea);
+        return status;
+    }
+    r.lArea[e] = c.iPriority;
+    r.fArea[e] = static_cast<float>(x);
+    r.fArea0 = r.fArea[e];
+    taken = true;
+    return status;
+}
+
 int32_t area(const record_call& c, Rx_MD& r) {
     int32_t status = 0;
-    const range_rule rule{.lo = 1.0E-6, .hi = k9E9, .t2 = " or > ", .unit = " m^2"};
+    const range_rule rule{.lo = kAreaMin, .hi = kAreaMax, .t2 = " or > ", .unit = " m^2"};
     for (int32_t i = 1; i <= std::min(c.NField, 3); ++i) {
         const auto e = static_cast<std::size_t>(i - 1);
         if (!gate(r.lArea[e], c.iPriority)) continue;
@@ -317,15 +342,9 @@ int32_t area(const record_call& c, Rx_MD& r) {
             r.lArea[e] = c.iPriority;
             continue;
         }
-        const std::string lab = label("Rx.Area[", i);
-        double x = 0.0;
-        status = convert(c, conv::r4, f, lab, 1.0, 1, x);
-        if (status == -1) continue;
-        r.lArea[e] = c.iPriority;
-        if (std::fabs(static_cast<float>(x)) < 1.0E-6f) x = 1.0E-6f;
-        check(rule, warner(c), lab, lab, x, true, r.NErrArea);
-        r.fArea[e] = static_cast<float>(x);
-        r.fArea0 = r.fArea[e];
+        bool taken = false;
+        status = area_value(c, r, e, f, label("Rx.Area[", i), rule, taken);
+        if (!taken) continue;
         for (std::size_t j = e + 1; j < 3; ++j)
             if (gate(r.lArea[j], c.iPriority)) {
                 r.fArea[j] = r.fArea[e];
@@ -336,13 +355,11 @@ int32_t area(const record_call& c, Rx_MD& r) {
 }
 
 int32_t area_one(const record_call& c, Rx_MD& r, std::size_t e) {
-    range_rule rule{.lo = 1.0E-6, .hi = k9E9, .t2 = " or > "};
-    if (e > 0) rule.f2 = form::f1;
-    const number_key k{"", conv::r4, 1.0, true, rule};
-    const int32_t st = apply_number(c, warner(c), k, target{&r.fArea[e], &r.lArea[e], &r.NErrArea});
-    // The area in use is the one after the clamp.
-    if (st != -1 && r.lArea[e] == c.iPriority) r.fArea0 = r.fArea[e];
-    return st;
+    if (!gate(r.lArea[e], c.iPriority)) return 0;
+    // Every axis in the scientific form: a small coil's area shows its digits.
+    const range_rule rule{.lo = kAreaMin, .hi = kAreaMax, .t2 = " or > "};
+    bool taken = false;
+    return area_value(c, r, e, c.field(1), c.K(), rule, taken);
 }
 
 int32_t sensor(const record_call& c, Rx_MD& r) {
@@ -445,10 +462,9 @@ void rx_md_read(int32_t iRecord, std::string_view sRecord, std::string_view sNam
 }
 
 float coil_area(const Rx_MD& hRx, int32_t k) {
-    constexpr float kUnset = 0.01f;
     const float own = k >= 0 && k < 3 ? hRx.fArea[static_cast<std::size_t>(k)] : missing_value::FMISSING;
-    if (own >= kUnset) return own;
-    if (hRx.fArea0 >= kUnset) return hRx.fArea0;
+    if (area_in_range(own)) return own;
+    if (area_in_range(hRx.fArea0)) return hRx.fArea0;
     return 10000.0f;
 }
 

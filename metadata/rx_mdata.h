@@ -30,10 +30,16 @@ void rx_md_read(int32_t iRecord, std::string_view sRecord, std::string_view sNam
                 std::string_view CKeyword, int32_t NField, std::span<const std::string> sField,
                 int32_t iPriority, const log_file::report_to& say, Rx_MD& hRx, const Unit_MD& hUnit, int32_t& iErr);
 
+// The areas (m^2) a receiver coil can have, one range for every way an area
+// is given (records of any file, dialogs): an area outside it is not taken,
+// and the reader's warning says which area stays in use.
+inline constexpr float kAreaMin = 1.0E-6f, kAreaMax = 9.9E9f;
+inline bool area_in_range(float a) { return a >= kAreaMin && a <= kAreaMax; }
+
 // The area (m^2) of the receiver coil along axis k (0 x, 1 y, 2 z), one rule
 // for every program that shows or uses it: the axis's own area when one was
-// read (0.01 m^2 or more), else the area last read by any area keyword, else
-// 10000 m^2. "$Rx.Area = 100" so gives 100 for all three.
+// taken, else the area last taken by any area keyword, else 10000 m^2.
+// "$Rx.Area = 100" so gives 100 for all three.
 float coil_area(const Rx_MD& hRx, int32_t k);
 
 // Sensor kind code of a sensor text (1 dipole, 2 dB/dt, 3 B, 4 antenna,

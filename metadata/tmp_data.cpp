@@ -9,6 +9,7 @@
 #include "kit/core/codes.h"
 #include "kit/core/dialogs.h"
 #include "kit/core/error.h"
+#include "metadata/rx_mdata.h"
 
 namespace tmp_data {
 
@@ -19,7 +20,8 @@ constexpr int kLine = 1082, kContinue = 1090, kCancel = 1084;
 constexpr std::array<int, 3> kArea = {1083, 1116, 1117};
 constexpr int kVkrBeg = 1114, kVkrInc = 1115, kBeg = 1118, kInc = 1119;
 constexpr int kClosedByFrame = 2;
-constexpr float kAreaMin = 0.1f, kAreaMax = 9.9E9f;
+// The coil areas every reader of the records takes.
+constexpr float kAreaMin = rx_mdata::kAreaMin, kAreaMax = rx_mdata::kAreaMax;
 
 void register_dialog_101() {
     static const bool done = [] {
@@ -150,9 +152,10 @@ void tmp_verify(first_pass& fp, int32_t& iError, const log_file::report_to& say)
         take(get_double, kInc, inc);
 
         fp.iSurveyArray = fp.hLineList[static_cast<std::size_t>(fp.iLineList - 1)].iSurveyArray;
-        // A zero or negative area would divide the data by nothing later on.
+        // An area typed out of range (a zero would divide the data by
+        // nothing later on) is not taken: the one shown stays.
         for (std::size_t i = 0; i < 3; ++i)
-            fp.fRxArea[i] = std::isnan(area[i]) ? kAreaMin : std::clamp(area[i], kAreaMin, kAreaMax);
+            fp.fRxArea[i] = rx_mdata::area_in_range(area[i]) ? area[i] : std::clamp(fp.fRxArea[i], kAreaMin, kAreaMax);
         fp.dStnVkrBeg = vkr_beg;
         fp.dStnVkrInc = at_least_read(vkr_inc, 0.01);
         fp.dStnBeg = beg;

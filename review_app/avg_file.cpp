@@ -37,13 +37,35 @@ log_file::message drop(std::string_view first, const ::avg_file::data_line& d) {
 
 // A "$" record of the file at the data file's priority, its "TEM:" prefix
 // blanked so that the review program takes it as its own; the parser's
-// status tells another program's record (2), which the writer keeps.
+// status tells another program's record (2) and one of a group or keyword
+// the review does not know (3), which the writer keeps.
 int32_t apply_record(const ::avg_file::record_line& r, const log_file::report_to& report) {
     std::string rec = r.text;
     if (const auto p = rec.find("TEM:"); p != std::string::npos) rec.replace(p, 4, "    ");
     int32_t st = 0;
     mdp_data::mdp_from_mde(r.record, rec, 2, st, report);
     return st;
+}
+
+// A record of a transient's own groups (receiver, transmitter, the
+// recording): in the block before the first transient's data, another
+// program's record after one of them belongs to that transient, not to the
+// survey's header.
+bool transient_record(std::string_view rec) {
+    const std::string key = str_util::str_upcase(str_util::trim(rec.substr(std::min(rec.find('$') + 1, rec.size()))));
+    return key.rfind("RX.", 0) == 0 || key.rfind("TX.", 0) == 0 || key.rfind("VKR.", 0) == 0;
+}
+
+// The columns of a data line that the review does not use, into window k
+// of its transient.
+void keep_columns(tmd_data::Trn& t, const ::avg_file::data_line& d, std::size_t k) {
+    if (!d.others_labelled) return;
+    tmd_data::kept_extras& x = t.hKept;
+    if (x.sLabels.empty()) x.sLabels = *d.others_labelled;
+    // A transient whose columns change within it keeps those it began with.
+    if (x.sLabels != *d.others_labelled) return;
+    if (x.sFields.size() <= k) x.sFields.resize(k + 1);
+    x.sFields[k] = d.others;
 }
 
 // The file as the one reader gives it; false (after its message) when it
@@ -220,11 +242,22 @@ int32_t avg_read(review_plots::review_store& rs, const std::string& sAvgFile, co
     log_file::logtext(sAvgFile);
     ::avg_file::table file;
     const bool ok = read_file(sAvgFile, file, report);
+    // Every other program's record goes back into the file: with the
+    // transient whose block holds it, or (before the first transient's own
+    // records) with the survey's header.
+    bool bData = false, bOwn = false;
+    std::vector<std::string> pending;
     ::avg_file::walk(
         file, report,
-        // Every other program's record goes back into the file.
         [&](const ::avg_file::record_line& r) {
-            if (apply_record(r, report) == 2) lines.sAvgMde.push_back(r.text);
+            if (const int32_t st = apply_record(r, report); st == 2 || st == 3) {
+                if (bData || bOwn)
+                    pending.push_back(r.text);
+                else
+                    lines.sAvgMde.push_back(r.text);
+            } else if (!bData && transient_record(r.text)) {
+                bOwn = true;
+            }
         },
         [&](const ::avg_file::comment_line& c) {
             const std::string& rec = c.text;
@@ -243,10 +276,23 @@ int32_t avg_read(review_plots::review_store& rs, const std::string& sAvgFile, co
                 if (enabled) tmd_data::tmd_survey_from_md(rs.tmd_data, istatus);
             }
             if (!enabled) return true;
-            if (review_app::avg_file::avg_read_data(rs, d, at, report) >= 0) return true;
+            const int32_t st = review_app::avg_file::avg_read_data(rs, d, at, report);
+            if (st == 0) {
+                tmd_data::Trn& t = tmd.hTrn[static_cast<std::size_t>(tmd.NTrn - 1)];
+                bData = true;
+                for (std::string& p : pending) t.hKept.sRecords.push_back(std::move(p));
+                pending.clear();
+                keep_columns(t, d, static_cast<std::size_t>(at.iWindow - 1));
+            }
+            if (st >= 0) return true;
             stopped = true;
             return false;
         });
+    // Records after the last data line end the last transient's block.
+    if (!pending.empty()) {
+        auto& to = tmd.NTrn > 0 ? tmd.hTrn[static_cast<std::size_t>(tmd.NTrn - 1)].hKept.sRecords : lines.sAvgMde;
+        to.insert(to.end(), pending.begin(), pending.end());
+    }
     if (kept) *kept = std::move(lines);
     // A reading stopped by an error gives no part of the line.
     if (!ok || stopped) return 1;

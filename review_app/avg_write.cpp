@@ -46,7 +46,7 @@ std::string assemble(const std::vector<std::string>& f, bool labels) {
             break;
         }
         s += ",";
-        if (!labels && s.size() < kMinWidth[k]) s.resize(kMinWidth[k], ' ');
+        if (!labels && k < kMinWidth.size() && s.size() < kMinWidth[k]) s.resize(kMinWidth[k], ' ');
         line += s;
     }
     return line;
@@ -79,11 +79,17 @@ std::string avg_file_text(review_plots::review_store& rs, const kept_lines& kept
     if (bmag) written.push_back(af::vBMAG);
     std::vector<std::string> labels;
     for (const af::variable v : written) labels.emplace_back(af::columns().columns[v].label);
-    const std::string label_line = assemble(labels, true);
     for (int32_t i = 0; i < tmd.NTrn; ++i) {
         tmd_data::Trn& t = tmd.hTrn[static_cast<std::size_t>(i)];
         avg_write_tem_trns_md(rs, t, out, st);
-        out += label_line + "\n";
+        // What the transient's file gave that the review does not use goes
+        // back with it: other programs' records, then its other columns
+        // after the review's.
+        const tmd_data::kept_extras& x = t.hKept;
+        for (const std::string& r : x.sRecords) out += std::string(str_util::trim(r)) + "\n";
+        std::vector<std::string> own = labels;
+        own.insert(own.end(), x.sLabels.begin(), x.sLabels.end());
+        out += assemble(own, true) + "\n";
         for (int32_t j = 0; j < std::min(t.NTW, tmd_data::MXTW); ++j) {
             std::vector<std::string> f;
             f.push_back(fortran_format::write("(I2)", {j + 1}).value_or("**"));
@@ -107,6 +113,11 @@ std::string avg_file_text(review_plots::review_store& rs, const kept_lines& kept
                 }
             }
             if (bmag) f.push_back(fmt4("(ES12.5)", t.fBmag[j], t.fBmag[j] > missing_value::FSET_ABOVE, "           *"));
+            for (std::size_t c = 0; c < x.sLabels.size(); ++c) {
+                const auto w = static_cast<std::size_t>(j);
+                const bool has = w < x.sFields.size() && c < x.sFields[w].size() && !x.sFields[w][c].empty();
+                f.push_back(has ? x.sFields[w][c] : "*");
+            }
             out += assemble(f, false) + "\n";
         }
     }

@@ -167,7 +167,7 @@ cfg_edit start_edit(review_plots::review_store& rs, int32_t iZPositive) {
         const auto& t = tmd.hTrn[static_cast<std::size_t>(i)];
         if (t.fRxArea > 0.0f) e.fCmpArea[static_cast<std::size_t>((std::clamp(t.iRxCmp, 1, 9) - 1) % 3)] = t.fRxArea;
     }
-    for (auto& a : e.fCmpArea) a = std::clamp(a, 1.0E-9f, 1.0E9f);
+    for (auto& a : e.fCmpArea) a = std::clamp(a, rx_mdata::kAreaMin, rx_mdata::kAreaMax);
     e.fXazm = w.fRxHPR[0] > -360.0f ? mod360(w.fRxHPR[0], 360.0f) : w.fLineAzimuth;
     e.iZPositive = std::clamp(iZPositive, 1, 2);
     return e;
@@ -249,7 +249,8 @@ void read_fields(cfg_edit& e) {
         if (read_ok() && text == e.sAreaShown[k]) continue;
         float a = 0.0f;
         kit::WGridGetCellReal(kAreas, 1, r, a);
-        if (read_ok() && a > 0.0f) e.fCmpArea[k] = a;
+        // An area out of the range every reader takes is not taken.
+        if (read_ok() && rx_mdata::area_in_range(a)) e.fCmpArea[k] = a;
     }
     e.numbers.take_real(kXazm, e.fXazm);
     take(menu, kZPos, e.iZPositive);

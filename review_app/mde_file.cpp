@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -202,20 +204,27 @@ void mde_update(review_plots::review_store& rs, const std::string& sMdeFile, int
         }
         log_file::logtext(" ");
         log_file::logtext("Updating keyword records in " + shortn);
+        errno = 0;
         std::ifstream in(sMdeFile, std::ios::binary);
         if (!in) {
+            // Its records cannot be carried over, so it is left as it is:
+            // a result the run did not write.
+            file_rewrite::not_written(sMdeFile, errno != 0 ? std::strerror(errno) : "it could not be opened");
             log_file::sError[0] = "ERROR while trying to open";
             log_file::sError[1] = sMdeFile;
-            log_file::logerr(2);
+            log_file::sError[2] = "It is not updated.";
+            log_file::logerr(3);
             istatus = 1;
             return;
         }
         std::ostringstream ss;
         ss << in.rdbuf();
         if (in.bad()) {
+            file_rewrite::not_written(sMdeFile, "it could not be read");
             log_file::sError[0] = "ERROR while reading " + shortn + " near line:";
             log_file::sError[1] = sMdeFile;
-            log_file::logerr(2);
+            log_file::sError[2] = "It is not updated.";
+            log_file::logerr(3);
             istatus = 1;
             return;
         }

@@ -7,7 +7,9 @@
 #include "common/file_rewrite.h"
 #include "common/file_util.h"
 #include "common/log_file.h"
+#include "common/save_question.h"
 #include "common/small_functions.h"
+#include "kit/core/boxes.h"
 #include "kit/core/codes.h"
 #include "kit/core/dialogs.h"
 #include "kit/core/error.h"
@@ -40,6 +42,16 @@ void register_dialog_104() {
 }
 // Registered as the program starts too, with its other resources.
 const bool register_dialog_104_at_start = (register_dialog_104(), true);
+
+// A file of the data written since this run read or wrote it: replaced
+// only when the user says so.
+bool may_replace(const std::string& sFileName, const data_mark* mark) {
+    if (!mark || mark->sPath != sFileName) return true;
+    const file_lock::mark now = file_lock::mark_of(sFileName);
+    if (!now.exists || file_lock::unchanged(mark->at, now)) return true;
+    const auto p = static_cast<std::size_t>(file_util::index_fname(sFileName));
+    return save_question::ask_replace_changed(sFileName.substr(p > 0 ? p - 1 : 0), "Save");
+}
 
 void take_check(int id, bool& b) {
     int32_t state = iintlog(b);
@@ -74,7 +86,7 @@ void select_output_formats(output_choice& choice, int32_t& istatus) {
 }
 
 void tem_write_data(review_plots::review_store& rs, const std::string& sFileName, output_choice& hOutput,
-                    const avg_file::kept_lines& kept, bool& bUpdateAVG, int32_t& istatus) {
+                    const avg_file::kept_lines& kept, bool& bUpdateAVG, int32_t& istatus, data_mark* mark) {
     istatus = 0;
     log_file::logtext_reset();
     log_file::inqwinterror();
@@ -100,6 +112,20 @@ void tem_write_data(review_plots::review_store& rs, const std::string& sFileName
         istatus = 1;
         return;
     }
+    // A save that writes no data file would leave the work in none: it is
+    // refused, and the data stay unsaved (the .mde alone is no save of them).
+    if (!hOutput.bPutAVG && !hOutput.bPutAVG0 && !hOutput.bPutAMR && !hOutput.bPutUSF) {
+        kit::WMessageBox(kit::box_ok, kit::icon_attention, 1,
+                         "No file type is chosen: nothing is saved.\rThe data stay unsaved.", "Save");
+        log_file::logtext("No file type is chosen: nothing is saved.");
+        istatus = 1;
+        return;
+    }
+    if (hOutput.bPutAVG && !may_replace(sFileName, mark)) {
+        log_file::logtext("Nothing is saved: " + sFileName + " was changed since it was read.");
+        istatus = 1;
+        return;
+    }
     bool bAll = true;
     if (hOutput.bPutAVG) {
         avg_file::avg_write(rs, sFileName, st, kept);
@@ -107,6 +133,7 @@ void tem_write_data(review_plots::review_store& rs, const std::string& sFileName
             istatus = 1;
             return;
         }
+        if (mark) *mark = {sFileName, file_lock::mark_of(sFileName)};
     }
     if (hOutput.bPutAVG0) {
         avg_file::avg_write0(rs, sBase + "o.avg", st);
@@ -129,9 +156,9 @@ void tem_write_data(review_plots::review_store& rs, const std::string& sFileName
     mde_file::mde_update(rs, sBase + ".mde", st);
     // The data are saved once a data file is written: the .mde update is
     // asked about on its own, and No there (or its failure, which it
-    // reports) leaves no data unsaved to ask about again.
-    const bool bData = hOutput.bPutAVG || hOutput.bPutAVG0 || hOutput.bPutAMR || hOutput.bPutUSF;
-    if (bAll && (bData || st == 0)) bUpdateAVG = false;
+    // reports and names as not written) leaves no data unsaved to ask
+    // about again.
+    if (bAll) bUpdateAVG = false;
     if (st != 0) istatus = 1;
 }
 

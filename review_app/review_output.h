@@ -6,9 +6,17 @@
 #include <cstdint>
 #include <string>
 
+#include "common/file_lock.h"
 #include "review_app/avg_file.h"
 
 namespace review_app {
+
+// The data file as this run last read or wrote it: a save asks before it
+// replaces that file when another program (another run) has written it since.
+struct data_mark {
+    std::string sPath;
+    file_lock::mark at;
+};
 
 // The output choices, kept for the run: new .avg, legacy .avg, AMIRA, USF.
 struct output_choice {
@@ -17,11 +25,14 @@ struct output_choice {
 
 // Saves under sFileName the types chosen in dialog 104 (which shows and
 // keeps `choice`), the .avg with the lines kept from the file read.
-// istatus 0 saved; 1 the backup copy failed, Cancel in dialog 104, or a
-// writer or the metadata update failed. bUpdateAVG is cleared only when
-// every chosen writer and the metadata update succeeded.
+// istatus 0 saved; 1 the backup copy failed, Cancel in dialog 104, no type
+// chosen (refused with a box: nothing is written), No to replacing a data
+// file changed since `mark` was taken, or a writer or the metadata update
+// failed. bUpdateAVG is cleared only when the data went into a file and
+// every chosen writer succeeded. `mark`, when given, follows the .avg written.
 void tem_write_data(review_plots::review_store& rs, const std::string& sFileName, output_choice& choice,
-                    const avg_file::kept_lines& kept, bool& bUpdateAVG, int32_t& istatus);
+                    const avg_file::kept_lines& kept, bool& bUpdateAVG, int32_t& istatus,
+                    data_mark* mark = nullptr);
 // Dialog 104. istatus 1 after Cancel (choices unchanged), else 0.
 void select_output_formats(output_choice& choice, int32_t& istatus);
 

@@ -17,6 +17,7 @@ struct review_session {
     output_choice output;        // the save's file types, as last chosen
     int32_t iZPositive = 1;      // the survey configuration's Z positive: 1 up, 2 down
     avg_file::kept_lines kept;   // what a save writes back of the file read
+    data_mark data;              // the data file as read or saved last
     tmd_avg::repeats repeats;    // Average Repeats' groups and the group shown
     int32_t iViewLast = 0;       // the review shown last: 1 sections, 2 decays, 0 none yet
     int32_t iTrnLast = 1;        // and its transient

@@ -160,6 +160,10 @@ void tmd_avg_htrnrptk(review_plots::review_store& rs, const TrnRpt& hTrnRptK, tm
         return;
     }
     hTrnAvg = tmd.hTrn[static_cast<std::size_t>(iTrn0 - 1)];
+    std::vector<const tmd_data::Trn*> members;
+    for (int32_t j = 0; j < nmem; ++j)
+        if (valid(hTrnRptK.iTrn[static_cast<std::size_t>(j)])) members.push_back(&member(j));
+    hTrnAvg.hKept = tmd_data::kept_in_common(members);
     hTrnAvg.bSkipTrn = false;
     hTrnAvg.fWgtTrns = 1.0f;
     hTrnAvg.NTW = NTWK;
@@ -251,6 +255,18 @@ void tmd_avg_repeats(review_plots::review_store& rs, repeats& rpt, int32_t& ista
     }
     int32_t k = 0;
     const int32_t ngroups = std::min<int32_t>(NTrnRpt, static_cast<int32_t>(hTrnRpt.size()));
+    // The file's other columns hold values of single recordings: an average
+    // has none, and the log says which are left out.
+    std::vector<const tmd_data::Trn*> averaged;
+    for (int32_t g = 0; g < ngroups; ++g) {
+        const TrnRpt& grp = hTrnRpt[static_cast<std::size_t>(g)];
+        for (int32_t j = 0; grp.NRepeat > 1 && j < std::min(grp.NRepeat, MRepeat); ++j) {
+            const int32_t i = grp.iTrn[static_cast<std::size_t>(j)];
+            if (i >= 1 && i <= tmd.NTrn) averaged.push_back(&tmd.hTrn[static_cast<std::size_t>(i - 1)]);
+        }
+    }
+    if (const std::string left = tmd_data::columns_left_out(averaged); !left.empty())
+        log_file::logtext("The averaged transients keep no values of the columns " + left + ".");
     for (int32_t g = 0; g < ngroups; ++g) {
         int32_t ierr = 0;
         tmd_avg_htrnrptk(rs, hTrnRpt[static_cast<std::size_t>(g)], hTrnAvgK, ierr);

@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "common/file_lock.h"
 #include "common/file_report.h"
 #include "common/file_util.h"
 #include "common/log_file.h"
@@ -83,9 +84,13 @@ bool read_data(review_plots::review_store& rs, review_session& run, std::string&
     // The title names the file while it is read (its survey configuration
     // is shown), and goes back to the data loaded if it gives none.
     kit::WindowTitle(veltris_title(sName));
+    // The file as it is read: a save asks before replacing it once another
+    // run has written it since.
+    const file_lock::mark at = file_lock::mark_of(sName);
     tem_read_data(rs, sName, istatus, to, run.kept, [&rs, &run](int32_t& st) { edit_cfg(rs, run.iZPositive, st); });
     if (rs.tmd_data.NTrn > 0) {
         sFileName = sName;
+        run.data = {sName, at};
         allocate_sections(rs);
         if (!problems.empty()) {
             const std::string sOutcome = "The lines named are left out; the rest of " + short_name(sName) + " is loaded.";
@@ -264,7 +269,7 @@ void open_file(menu_state& m) {
 }
 
 void save(menu_state& m) {
-    tem_write_data(m.rs, m.sFileName, m.run.output, m.run.kept, m.bUpdateAVG, m.istatus);
+    tem_write_data(m.rs, m.sFileName, m.run.output, m.run.kept, m.bUpdateAVG, m.istatus, &m.run.data);
     if (m.istatus == 2) stop_program(0);
 }
 
@@ -300,7 +305,7 @@ void review(menu_state& m) {
     if (m.istatus == 3) close_requested();
     if (ireview == 4) {
         int32_t iw = 0;
-        tem_write_data(m.rs, m.sFileName, m.run.output, m.run.kept, m.bUpdateAVG, iw);
+        tem_write_data(m.rs, m.sFileName, m.run.output, m.run.kept, m.bUpdateAVG, iw, &m.run.data);
     } else if (ireview == 5) {
         // Leaving the review saves nothing: the flag is cleared only when
         // neither the review nor an earlier command changed data.

@@ -26,10 +26,37 @@ void tmd_initialize(data& tmd, int32_t& iError) {
     tmd.NTrn = 0;
 }
 
+kept_extras kept_in_common(std::span<const Trn* const> members) {
+    kept_extras k;
+    if (members.empty()) return k;
+    if (members.size() == 1) return members.front()->hKept;
+    for (const std::string& r : members.front()->hKept.sRecords) {
+        const bool all = std::all_of(members.begin() + 1, members.end(), [&r](const Trn* t) {
+            return std::find(t->hKept.sRecords.begin(), t->hKept.sRecords.end(), r) != t->hKept.sRecords.end();
+        });
+        if (all) k.sRecords.push_back(r);
+    }
+    return k;
+}
+
+std::string columns_left_out(std::span<const Trn* const> members) {
+    std::vector<std::string> seen;
+    std::string out;
+    for (const Trn* t : members)
+        for (const std::string& l : t->hKept.sLabels) {
+            if (std::find(seen.begin(), seen.end(), l) != seen.end()) continue;
+            seen.push_back(l);
+            out += (out.empty() ? "" : ", ") + l;
+        }
+    return out;
+}
+
 Trn& tmd_add_trn(data& tmd) {
     const auto n = static_cast<std::size_t>(std::max(tmd.NTrn, 0)) + 1;
     if (tmd.hTrn.size() < n) tmd.hTrn.resize(std::max(n, 2 * tmd.hTrn.size()));
     tmd.NTrn = static_cast<int32_t>(n);
+    // A slot used before gives nothing of its file to the new transient.
+    tmd.hTrn[n - 1].hKept = {};
     return tmd.hTrn[n - 1];
 }
 

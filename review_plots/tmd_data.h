@@ -60,6 +60,25 @@ struct TemSurvey {
 // only windows 1..NTW are meaningful. Window times are in the survey's time
 // unit, values per ampere of transmitter current in the survey's units;
 // missing reals are -1.0E32.
+// What a transient's file gave that the review does not use, written back
+// with the transient: other programs' "$" records met in its block, and the
+// columns no variable takes (their labels, and per window their texts).
+struct kept_extras {
+    std::vector<std::string> sRecords;
+    std::vector<std::string> sLabels;
+    std::vector<std::vector<std::string>> sFields;  // [window][column]
+    bool empty() const { return sRecords.empty() && sLabels.empty(); }
+};
+
+struct Trn;
+// What a transient made of several (an average of repeats, a merge) keeps of
+// its members': the records every member has; no columns, whose values
+// were those of single recordings. A transient made of one keeps all of its.
+kept_extras kept_in_common(std::span<const Trn* const> members);
+// The labels of the columns the members' files gave that kept_in_common
+// leaves out, each once, comma-separated ("" when there are none).
+std::string columns_left_out(std::span<const Trn* const> members);
+
 struct Trn {
     bool bSkipTrn = false;
     float fWgtTrns = 1.0f;                                       // weight among repeats, no unit
@@ -102,6 +121,7 @@ struct Trn {
     float fuVmin = 1.0E32f, fuVmax = missing_value::FSET_ABOVE;    // dB/dt, as fuVmag
     float fBmin = 1.0E32f, fBmax = missing_value::FSET_ABOVE;      // B, as fBmag
     float fARmin = 1.0E32f, fARmax = missing_value::FSET_ABOVE;    // apparent resistivity, ohm-m
+    kept_extras hKept;
     Trn();
 };
 

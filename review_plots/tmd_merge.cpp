@@ -111,6 +111,8 @@ void log_settings(const tmd_data::Trn& t1, const tmd_data::Trn& t2, const log_fi
 
 void merge_pair(const data& S, tmd_data::Trn& t1, const tmd_data::Trn& t2in) {
     tmd_data::Trn t2 = t2in;
+    const std::array<const tmd_data::Trn*, 2> both{&t1, &t2};
+    t1.hKept = tmd_data::kept_in_common(both);
     t1.fTxFreq = std::max(t1.fTxFreq, t2.fTxFreq);
     const int32_t n2 = std::clamp(t2.NTW, 0, tmd_data::MXTW);
     for (int32_t i = 1; i <= n2; ++i) {
@@ -172,6 +174,10 @@ void mergechn(review_plots::review_store& rs, int32_t& iError, const log_file::r
                     continue;
                 }
                 log_settings(t1, t2, say);
+                const std::array<const tmd_data::Trn*, 2> both{&t1, &t2};
+                if (const std::string left = tmd_data::columns_left_out(both); !left.empty())
+                    say({{"Rx.Stn " + stn(t1.dRxStn) + " merged keeps no values of the columns " + left + "."},
+                         log_file::channel::log});
                 merge_pair(S, t1, t2);
                 dropped[static_cast<std::size_t>(j2)] = true;
                 break;

@@ -82,8 +82,14 @@ TEST_F(AmrRecords, ValuesVerticesAndTimeLists) {
     EXPECT_EQ(state.FRXAREA[1], 50.0f);
     EXPECT_EQ(state.RXAREA, 50.0f);
     EXPECT_EQ(value("RXAREAY", "*"), -1);
-    EXPECT_EQ(state.FRXAREA[1], 1.0f);
+    EXPECT_EQ(state.FRXAREA[1], 50.0f);  // no value: the area stays
     EXPECT_EQ(state.RXAREA, 50.0f);
+    // A small coil is taken; an area out of range is not, and the box says so.
+    EXPECT_EQ(value("RXAREAY", "1e-3"), 0);
+    EXPECT_EQ(state.FRXAREA[1], 1.0E-3f);
+    EXPECT_EQ(value("RXAREAY", "1e-9"), 0);
+    EXPECT_EQ(state.FRXAREA[1], 1.0E-3f);
+    EXPECT_NE(last_box().find("RXAREAY is not taken: the area stays"), std::string::npos) << last_box();
     EXPECT_EQ(value("AZIMUTH", "400"), 0);
     EXPECT_EQ(state.AZIMUTH, 400.0f);
     EXPECT_EQ(value("AREA", "5"), 0);  // no such keyword: nothing

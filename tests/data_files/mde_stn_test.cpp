@@ -55,10 +55,10 @@ TEST_F(Files, MdeRecordsAtPriorityOneThenDefaults) {
     EXPECT_EQ(mdp_data::MdStn.dStnBeg, 0.0);
     EXPECT_EQ(mdp_data::MdStn.dStnVkrInc, -2.0);
     EXPECT_EQ(mdp_data::MdStn.dStnInc, -2.0);
-    // The control settings saw the area as the file gave it; the record gets the default.
+    // A small coil's area is taken as the file gives it, everywhere.
     EXPECT_EQ(cf.RxArea, 0.005f);
-    EXPECT_EQ(mdp_data::MdRx.fArea0, 10000.0f);
-    EXPECT_EQ(fp.fRxArea, (std::array<float, 3>{10000.0f, 10000.0f, 10000.0f}));
+    EXPECT_EQ(mdp_data::MdRx.fArea0, 0.005f);
+    EXPECT_EQ(fp.fRxArea, (std::array<float, 3>{0.005f, 0.005f, 0.005f}));
     EXPECT_EQ(fp.iSurveyArray, 1);
     EXPECT_EQ(fp.dStnInc, -2.0);
     EXPECT_TRUE(boxes().empty());

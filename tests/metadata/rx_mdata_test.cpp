@@ -6,6 +6,7 @@
 
 #include "md_test_support.h"
 #include "kit/kit.h"
+#include "common/missing_value.h"
 #include "metadata/rx_mdata.h"
 
 using mdd_data::Rx_MD;
@@ -139,9 +140,10 @@ TEST_F(Rx, CentreOrientationLengths) {
 
 TEST_F(Rx, AreasAndTheAreaInUse) {
     struct Case { const char* value; float a1, a2, a3, area0; int warnings; };
+    constexpr float M = missing_value::FMISSING;
     const Case cases[] = {
-        {"0", 1.0E-6f, 1.0E-6f, 1.0E-6f, 1.0E-6f, 0},
-        {"-5", 1.0E-6f, 1.0E-6f, 1.0E-6f, 1.0E-6f, 1},  // the clamped value is the one in use
+        {"0", M, M, M, M, 1},  // out of range: not taken
+        {"-5", M, M, M, M, 1},
         {"200, 300", 200, 300, 300, 300, 0},
         {"200, m^2, 50", 200, 200, 50, 50, 0},
         {"1, 2, 3, 4, 5", 1, 2, 3, 3, 0},
@@ -162,16 +164,28 @@ TEST_F(Rx, AreasAndTheAreaInUse) {
 
     kit::script::clear_records();
     rx("Rx.AreaX", "2.0E10");
-    EXPECT_EQ(r.fArea[0], 9.9E9f);
-    EXPECT_EQ(r.fArea0, 9.9E9f);
+    EXPECT_EQ(r.fArea[0], 100.0f);
+    EXPECT_EQ(r.fArea0, 100.0f);
     rx_mdata::rx_md_initialize(r, true);
     rx("Rx.AreaY", "-1");
-    EXPECT_EQ(last_box(), "Rx_MD_Read.WARNING:\nRx.AreaY = -1.0 < 0.0 or > 9900000256.0\n"
-                          "Rx.AreaY will be set =   1.0000E-06");
+    EXPECT_EQ(last_box(), "Rx_MD_Read.WARNING:\nRx.AreaY =  -1.0000E+00 <   1.0000E-06 or >   9.9000E+09\n"
+                          "Rx.AreaY is not taken: the area stays   1.0000E+04 m^2");
     rx("Rx.AreaX", "-1");
     EXPECT_EQ(boxes().size(), 2u);  // the four area keywords share one counter
     EXPECT_NE(error_file().find("Rx.AreaX =  -1.0000E+00 <   1.0000E-06 or >   9.9000E+09"),
               std::string::npos);
+}
+
+// An area below the range is not taken by any area keyword, the warning
+// naming the area that stays; one just inside it (a small coil) is taken.
+TEST_F(Rx, AnAreaOutOfRangeIsNotTaken) {
+    rx_mdata::rx_md_initialize(r, true);
+    rx("Rx.Area", "250", 1);
+    rx("Rx.Area", "1e-9, 1e-3");
+    EXPECT_EQ(r.fArea, (std::array<float, 3>{250.0f, 1.0E-3f, 1.0E-3f}));
+    EXPECT_EQ(last_box().find("will be set"), std::string::npos) << last_box();
+    EXPECT_NE(last_box().find("Rx.Area[1] is not taken: the area stays   2.5000E+02 m^2"), std::string::npos) << last_box();
+    for (int32_t k = 0; k < 3; ++k) EXPECT_EQ(rx_mdata::coil_area(r, k), k == 0 ? 250.0f : 1.0E-3f);
 }
 
 TEST_F(Rx, SensorKindsAndAntenna) {

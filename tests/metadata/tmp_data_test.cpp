@@ -64,7 +64,7 @@ TEST_F(TmpVerify, ShownLimitsAndStoredValues) {
     // Continue without changes: the limited values come back and are stored.
     kit::script::dialog(101, {}, 1090);
     EXPECT_EQ(verify(), 0);
-    EXPECT_EQ(fp.fRxArea[0], 0.1f);
+    EXPECT_EQ(fp.fRxArea[0], 1.0E-6f);
     EXPECT_EQ(fp.fRxArea[1], 9.9E9f);
     EXPECT_EQ(fp.fRxArea[2], 250.0f);
     EXPECT_EQ(fp.dStnVkrInc, 0.01);  // shown 0.001, kept at 0.01 at least
@@ -72,13 +72,13 @@ TEST_F(TmpVerify, ShownLimitsAndStoredValues) {
     EXPECT_EQ(fp.dStnInc, -0.01);
 
     // Typed increments below 0.01 keep their sign; a typed zero or negative
-    // area is stored at the smallest area shown, so no later division fails.
+    // area is not taken (the area shown stays), so no later division fails.
     kit::script::dialog(101, {{1083, "0.0"}, {1116, "-5"}, {1114, "12.5"}, {1115, "0.005"},
                               {1118, "1000"}, {1119, "-0.004"}},
                         1090);
     EXPECT_EQ(verify(), 0);
-    EXPECT_EQ(fp.fRxArea[0], 0.1f);
-    EXPECT_EQ(fp.fRxArea[1], 0.1f);
+    EXPECT_EQ(fp.fRxArea[0], 1.0E-6f);
+    EXPECT_EQ(fp.fRxArea[1], 9.9E9f);
     EXPECT_EQ(fp.dStnVkrBeg, 12.5);
     EXPECT_EQ(fp.dStnVkrInc, 0.01);
     EXPECT_EQ(fp.dStnBeg, 1000.0);

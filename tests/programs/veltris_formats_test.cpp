@@ -646,9 +646,10 @@ TEST_F(VeltrisFormats, CancelAndFailedWritesKeepTheUsersFiles) {
         {.name = "AMIRA new name cancelled",
          .expect = "Select name for AMIRA file",
          .script = save + "1059=0 1103=0 1061=1 1050=0 exit 1009\nbox no\nfile-cancel\nbox no\n"},
-        {.name = ".mde update declined",
-         .expect = "line10_inloop.mde already exists",
-         .script = save + "1059=0 1103=0 1061=0 1050=0 exit 1009\nbox no\n"},
+        // No file type: refused before any file (the .mde too) is touched.
+        {.name = "no file type chosen",
+         .expect = "No file type is chosen: nothing is saved.",
+         .script = save + "1059=0 1103=0 1061=0 1050=0 exit 1009\nbox ok\n"},
         {.name = "USF station file not chosen",
          .expect = "Select optional .stn file",
          .script = save + "1059=0 1103=0 1061=0 1050=1 exit 1009\nfile-cancel\n",
