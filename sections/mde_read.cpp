@@ -136,7 +136,10 @@ int32_t read_record(settings_record& r) {
         keystart = colon + 1;
     }
     if (keystart >= eq) return 1;
-    r.keyAsWritten = str_util::cut(str_util::trim(rec.substr(keystart, eq - keystart)), 32);
+    // A tab around "=" parts as a blank does.
+    std::string key(rec.substr(keystart, eq - keystart));
+    std::replace(key.begin(), key.end(), '\t', ' ');
+    r.keyAsWritten = str_util::cut(str_util::trim(key), 32);
     r.ikey = static_cast<int32_t>(keystart);
     r.ieq = static_cast<int32_t>(eq) + 1;
     return 0;
