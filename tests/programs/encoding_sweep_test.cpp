@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -449,6 +450,146 @@ TEST_F(EncodingSweep, EveryReaderReadsEveryEncodingAsThePlainFileOrRefusesItByNa
                 EXPECT_EQ(got.values, e.latin1 ? replaced(plain.values, kNameUtf8, kNameLatin1) : plain.values)
                     << got.said;
             }
+        }
+    }
+}
+
+// ---- the writers that rewrite a file the user keeps ----
+
+// The UTF-8 of UTF-16 text without its mark (characters below U+10000).
+std::string from_utf16(const std::string& b, bool big) {
+    std::string out;
+    for (std::size_t i = 0; i + 1 < b.size(); i += 2) {
+        const unsigned hi = static_cast<unsigned char>(b[i + (big ? 0 : 1)]), lo = static_cast<unsigned char>(b[i + (big ? 1 : 0)]);
+        const unsigned u = (hi << 8) | lo;
+        if (u < 0x80) {
+            out += static_cast<char>(u);
+        } else if (u < 0x800) {
+            out += static_cast<char>(0xC0 | (u >> 6));
+            out += static_cast<char>(0x80 | (u & 0x3F));
+        } else {
+            out += static_cast<char>(0xE0 | (u >> 12));
+            out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (u & 0x3F));
+        }
+    }
+    return out;
+}
+
+// The clock times a rewrite stamps in are no part of what is compared.
+std::string without_times(const std::string& s) {
+    return std::regex_replace(s, std::regex("[0-9]{1,2}:[0-9]{2}(:[0-9]{2})?"), "hh:mm");
+}
+
+struct writer {
+    const char* what;
+    prg::id program;
+    std::string file;
+    std::string text;   // the file there before, plain UTF-8
+    bool carries_lines;  // the rewrite keeps lines of the file it replaces
+    // Rewrites path; its status.
+    std::function<int32_t(const std::string& path, const log_file::report_to& say)> write;
+};
+
+std::vector<writer> writers() {
+    using say_t = const log_file::report_to&;
+    return {
+        {"Veltris's .mde update", prg::id::veltris, "l.mde", kSurvey, true,
+         [](const std::string& p, say_t) {
+             review_plots::review_store rs = review_plots::fresh_store();
+             kit::script::box(kit::answer_ok);  // update it
+             int32_t st = 0;
+             review_app::mde_file::mde_update(rs, p, st);
+             return st;
+         }},
+        {"Pantero's .mde update", prg::id::pantero, "l.mde", kSurvey + "$PANTERO: XScale = 5000\n", true,
+         [](const std::string& p, say_t) {
+             sections::store S;
+             int32_t st = 0;
+             sections::mde_file::mde_update(S, p, st, false);
+             return st;
+         }},
+        {"the control file's rewrite", prg::id::kaspero, "l.ivx", kIvx, false,
+         [](const std::string& p, say_t say) {
+             const std::string src = fs::path(p).replace_filename("source.ivx").string();
+             std::ofstream(src, std::ios::binary) << kIvx;
+             ivx_data::control_file cf;
+             std::string s = src;
+             if (ivx_data::ivx_read(cf, s, say) != 0) return 9;
+             return ivx_data::ivx_write(cf, p, say);
+         }},
+        {"Quola's model save", prg::id::quola, "l.in",
+         "&QUOLA\nProject='" + kNameUtf8 + "',Line='5'\nHeader(1)='by " + kNameUtf8 + "'\nNLayer=2\n"
+                                          "LayerRES(1)=100, LayerTHK(1)=20\nLayerRES(2)=10\nTxDX=20, TxDY=20\n/\n",
+         false,
+         [](const std::string& p, say_t say) {
+             const std::string src = fs::path(p).replace_filename("source.in").string();
+             std::ofstream(src, std::ios::binary) << "&QUOLA\nProject='" + kNameUtf8 + "',Line='5'\nHeader(1)='by " +
+                                                         kNameUtf8 + "'\nNLayer=2\nLayerRES(1)=100, LayerTHK(1)=20\n"
+                                                                     "LayerRES(2)=10\nTxDX=20, TxDY=20\n/\n";
+             m1d_data::model md;
+             int32_t st = 0;
+             quola_model::read_quola_model(src, md, st, say);
+             if (st != 0) return 9;
+             std::string target = p;
+             quola_model::putquolamodel(md, target, st);
+             return st;
+         }},
+    };
+}
+
+// Each rewrite of a file saved with a byte-order mark writes the whole new
+// file in that file's encoding, mark and all; one of UTF-16 without its
+// mark is left as it is by a rewrite that would carry its lines (refused,
+// named) and replaced by plain text by one that carries none.
+TEST_F(EncodingSweep, EveryRewriteKeepsTheEncodingOfTheFileItReplaces) {
+    struct marked {
+        const char* what;
+        std::function<std::string(const std::string&)> bytes, text;
+    };
+    const std::vector<marked> kMarked{
+        {"UTF-8 with a byte-order mark", [](const std::string& t) { return "\xEF\xBB\xBF" + t; },
+         [](const std::string& b) { return b.starts_with("\xEF\xBB\xBF") ? b.substr(3) : "(no mark) " + b; }},
+        {"UTF-16 LE with a byte-order mark", [](const std::string& t) { return utf16(t, false, true); },
+         [](const std::string& b) { return b.starts_with("\xFF\xFE") ? from_utf16(b.substr(2), false) : "(no mark) " + b; }},
+        {"UTF-16 BE with a byte-order mark", [](const std::string& t) { return utf16(t, true, true); },
+         [](const std::string& b) { return b.starts_with("\xFE\xFF") ? from_utf16(b.substr(2), true) : "(no mark) " + b; }},
+    };
+    for (const writer& w : writers()) {
+        auto rewrite = [&](const std::string& before, std::string& said) {
+            for (const auto& e : fs::directory_iterator(dir_)) fs::remove_all(e.path());
+            const std::string p = write(w.file, before);
+            prg::set(w.program);
+            kit::script::reset();
+            log_file::reset();
+            int32_t e = 0;
+            mdp_data::mdp_initialize(e);
+            const int32_t st = w.write(p, [&said](const log_file::message& m) {
+                for (const auto& l : m.lines) said += l + "\n";
+            });
+            for (const auto& b : boxes()) said += b + "\n";
+            return st;
+        };
+        std::string said;
+        ASSERT_EQ(rewrite(w.text, said), 0) << w.what << "\n" << said;
+        const std::string plain = without_times(read(w.file));
+        for (const marked& m : kMarked) {
+            SCOPED_TRACE(std::string(w.what) + ", " + m.what);
+            said.clear();
+            EXPECT_EQ(rewrite(m.bytes(w.text), said), 0) << said;
+            EXPECT_EQ(without_times(m.text(read(w.file))), plain);
+        }
+        SCOPED_TRACE(std::string(w.what) + ", UTF-16 without its mark");
+        said.clear();
+        const std::string unmarked = utf16(w.text, false, false);
+        const int32_t st = rewrite(unmarked, said);
+        if (w.carries_lines) {
+            EXPECT_NE(st, 0);
+            EXPECT_EQ(read(w.file), unmarked);
+            EXPECT_NE(said.find(w.file + " is UTF-16"), std::string::npos) << said;
+        } else {
+            EXPECT_EQ(st, 0) << said;
+            EXPECT_EQ(without_times(read(w.file)), plain);
         }
     }
 }
