@@ -4,7 +4,8 @@
 // files read exactly as files with plain LF line ends. A UTF-8 byte-order
 // mark before the first record is dropped, and a record starting with
 // Ctrl-Z (0x1A) ends the file. Every reader of outside text takes its lines
-// from here.
+// from here, from a file opened as text_encoding::ifstream (which reads
+// UTF-16 as UTF-8 and refuses text it cannot read).
 #pragma once
 
 #include <istream>

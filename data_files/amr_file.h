@@ -23,6 +23,7 @@
 #include "common/limits.h"
 #include "common/missing_value.h"
 #include "common/str_util.h"
+#include "common/text_encoding.h"
 
 namespace amr_file {
 
@@ -189,9 +190,11 @@ struct logical_record {
 };
 struct [[nodiscard]] records {
     // 0 read to its end; 1 the file could not be opened; 2 a read failed
-    // after the records kept.
+    // after the records kept; 3 refused, its text of an encoding no reader
+    // takes (kind).
     int32_t status = 0;
     std::vector<logical_record> text;
+    text_encoding::encoding kind = text_encoding::encoding::plain;
 };
 // The file's logical records (amr_get_line), read once.
 records read_records(const std::string& SAMRFILE);

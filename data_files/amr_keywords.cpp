@@ -8,6 +8,7 @@
 #include "common/log_file.h"
 #include "common/missing_value.h"
 #include "common/record_reader.h"
+#include "common/text_encoding.h"
 #include "data_files/amr_file.h"
 #include "data_files/amr_pass.h"
 #include "kit/kit.h"
@@ -336,9 +337,10 @@ void amr_read_chn(std::string& sChnFile, int32_t& ierr, const log_file::report_t
     const auto p = static_cast<std::size_t>(file_util::index_fname(sChnFile));
     const std::string name = str_util::cut(sChnFile.substr(p > 0 ? p - 1 : 0), 32);
     say({{"Reading channel-file times from", sChnFile}, log_file::channel::log});
-    std::ifstream in(sChnFile, std::ios::binary);
+    text_encoding::ifstream in(sChnFile);
     if (!in) {
-        say(detail::lines_of({"ERROR while opening", sChnFile}));
+        say(in.refused() ? log_file::message{text_encoding::refusal(in.kind(), str_util::trim_right(name))}
+                         : detail::lines_of({"ERROR while opening", sChnFile}));
         ierr = 1;
         return;
     }

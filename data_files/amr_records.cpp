@@ -43,9 +43,10 @@ void amr_get_line(std::istream& in, int32_t& iLine, std::string& SRECORD, int32_
 
 records read_records(const std::string& SAMRFILE) {
     records out;
-    std::ifstream in(SAMRFILE, std::ios::binary);
+    text_encoding::ifstream in(SAMRFILE);
+    out.kind = in.kind();
     if (!in) {
-        out.status = 1;
+        out.status = in.refused() ? 3 : 1;
         return out;
     }
     int32_t iLine = 0, ios = 0;
@@ -77,8 +78,9 @@ bool open_data(const std::string& SAMRFILE, std::string_view sPass, bool bCount,
         kept.path = SAMRFILE;
         kept.file = read_records(SAMRFILE);
     }
-    if (kept.file.status == 1) {
-        say(lines_of({"ERROR while opening", SAMRFILE}));
+    if (kept.file.status == 1 || kept.file.status == 3) {
+        say(kept.file.status == 1 ? lines_of({"ERROR while opening", SAMRFILE})
+                                  : log_file::message{text_encoding::refusal(kept.file.kind, file_name(SAMRFILE))});
         kept.reset();
         return false;
     }

@@ -254,6 +254,10 @@ int32_t avg_count(tmp_data::first_pass& fp, kept_file& S, const std::string& sFi
     report({{" ", "Counting TEM data in file", sFile}, log_file::channel::log});
     S.path = sFile;
     S.file = read_table(sFile, report);
+    if (S.file.status == 3) {
+        report({text_encoding::refusal(S.file.kind, name)});
+        return 1;
+    }
     bool full_reported = false;
     std::string prevName = "!@&#%^$*()", prevArray = "$%*&";
     int32_t entry = 0, total = 0, cmp = 0;

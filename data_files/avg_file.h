@@ -7,6 +7,7 @@
 // transient store.
 #pragma once
 
+#include "common/text_encoding.h"
 #include "inversion_files/ivx_data.h"
 #include "metadata/tmp_data.h"
 #include <array>
@@ -85,10 +86,12 @@ using entry = std::variant<record_line, comment_line, label_line, data_line>;
 
 struct [[nodiscard]] table {
     // 0 read to its end; 1 the file could not be opened; 2 a read failed at
-    // line failed_line (the entries before it are kept).
+    // line failed_line (the entries before it are kept);
+    // 3 refused, its text of an encoding no reader takes (kind).
     int32_t status = 0;
     int32_t failed_line = 0;
     std::vector<entry> entries;  // in file order; data lines under unusable labels left out
+    text_encoding::encoding kind = text_encoding::encoding::plain;
 };
 
 // Reads the file once, mapping each label line as it comes (the warning of

@@ -152,7 +152,7 @@ void note_unusable_labels(const label_line& l, const log_file::report_to& report
 
 table read_table(const std::string& sPath, const log_file::report_to& report) {
     const text_file::lines file = text_file::read(sPath);
-    table t{file.status, file.failed_line, {}};
+    table t{file.status, file.failed_line, {}, file.kind};
     column_spec::reader rd(columns());
     std::vector<std::size_t> order;
     other_columns other;

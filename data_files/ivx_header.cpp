@@ -4,6 +4,7 @@
 
 #include "common/file_util.h"
 #include "common/str_util.h"
+#include "common/text_encoding.h"
 
 namespace ivx_header {
 
@@ -78,7 +79,7 @@ kaspero initial_ivx_nmlst() {
 std::string ivx_line_name(std::string_view SMODFILE) {
     std::string sHeader = file_util::sibling_name(SMODFILE, ".ivx");
     if (!file_util::resolve_case(sHeader)) return {};
-    std::ifstream in(sHeader, std::ios::binary);
+    text_encoding::ifstream in(sHeader);
     if (!in) return {};
     kaspero K = initial_ivx_nmlst();
     // A group that fails further down still gives the name read before it.

@@ -19,21 +19,26 @@ namespace {
 
 bool unset(double v) { return !missing_value::is_set(v); }
 
-// Applies the records of an existing file; false when it cannot be opened.
-bool apply_file(const std::string& path, const log_file::report_to& say) {
+// Applies the records of an existing file; 1 when it cannot be opened, 3
+// when its text is refused, else 0.
+int32_t apply_file(const std::string& path, const log_file::report_to& say) {
     const std::string name = text_file::file_name(path);
     say({{"", "Scanning " + name + " for survey information."}, log_file::channel::log});
     const lines file = read_lines(path, layout{});
     if (file.status == 1) {
         say({{"ERROR while opening " + name, str_util::cut(path, 128)}});
-        return false;
+        return 1;
+    }
+    if (file.status == 3) {
+        say({text_encoding::refusal(file.kind, name)});
+        return 3;
     }
     apply_records(file, 1, false, say);
     if (file.status == 2) {
         say({{"ERROR while reading line " + std::to_string(file.failed_line), "The lines after it are not read."}});
     }
     say({{"Survey configuration, stn # scaling and annotation read from " + name}, log_file::channel::log});
-    return true;
+    return 0;
 }
 
 }  // namespace
@@ -46,7 +51,7 @@ int32_t mde_read(ivx_data::control_file& cf, tmp_data::first_pass& fp, std::stri
                           SMDEFILE, "Select optional survey information file.");
         have = kit::WInfoDialog(kit::ExitButtonCommon) == 1;
     }
-    const bool read = have && apply_file(SMDEFILE, say);
+    const int32_t iRead = have ? apply_file(SMDEFILE, say) : 1;
 
     ivx_data::ivx_from_md(cf);
 
@@ -66,7 +71,7 @@ int32_t mde_read(ivx_data::control_file& cf, tmp_data::first_pass& fp, std::stri
     fp.dStnBeg = stn.dStnBeg;
     fp.dStnInc = stn.dStnInc;
     fp.fRxArea = rx.fArea;
-    return read ? 0 : 1;
+    return iRead;
 }
 
 }  // namespace mde_file

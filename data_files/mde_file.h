@@ -7,6 +7,7 @@
 // marked with where it goes.
 #pragma once
 
+#include "common/text_encoding.h"
 #include "inversion_files/ivx_data.h"
 #include "metadata/tmp_data.h"
 #include <cstdint>
@@ -37,10 +38,12 @@ struct layout {
 
 struct [[nodiscard]] lines {
     // 0 read to its end; 1 the file could not be opened; 2 a read failed at
-    // line failed_line (the lines before it are kept).
+    // line failed_line (the lines before it are kept);
+    // 3 refused, its text of an encoding no reader takes (kind).
     int32_t status = 0;
     int32_t failed_line = 0;
     std::vector<line> text;  // in file order, short lines left out
+    text_encoding::encoding kind = text_encoding::encoding::plain;
 };
 
 lines read_lines(const std::string& sPath, const layout& how);
@@ -58,7 +61,8 @@ void apply_records(const lines& file, int32_t iPriority, bool bOtherText, const 
 // records at priority 1, then the station numbering and receiver areas get
 // their defaults and go to the control settings and the survey settings of
 // tmp_data, also when no file was read. Status 0 read, 1 no file read (the
-// selector left without OK, or the file could not be opened).
+// selector left without OK, or the file could not be opened), 3 the file's
+// text is refused (named to say).
 [[nodiscard]] int32_t mde_read(ivx_data::control_file& cf, tmp_data::first_pass& fp, std::string& SMDEFILE, const log_file::report_to& say);
 
 }  // namespace mde_file

@@ -8,7 +8,7 @@ namespace mde_file {
 
 lines read_lines(const std::string& sPath, const layout& how) {
     const text_file::lines file = text_file::read(sPath);
-    lines out{file.status, file.failed_line, {}};
+    lines out{file.status, file.failed_line, {}, file.kind};
     int32_t record = 0;
     for (const std::string& raw : file.text) {
         ++record;

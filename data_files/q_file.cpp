@@ -57,6 +57,10 @@ int32_t q_count(tmp_data::first_pass& fp, kept_file& kept, const std::string& SQ
     say({{" ", "Counting TEM data in file", SQFILE}, log_file::channel::log});
     kept.path = SQFILE;
     kept.file = read_table(SQFILE);
+    if (kept.file.status == 3) {
+        say({text_encoding::refusal(kept.file.kind, name)});
+        return 1;
+    }
 
     const std::string sLine = str_util::cut(mdp_data::MdLine.sName, 16);
     const std::string sArray = str_util::cut(mdp_data::MdSurvey.sArray, 4);

@@ -9,6 +9,7 @@
 // marked with where it goes.
 #pragma once
 
+#include "common/text_encoding.h"
 #include "inversion_files/ivx_data.h"
 #include "metadata/tmp_data.h"
 #include <cstdint>
@@ -55,10 +56,12 @@ struct block {
 };
 struct [[nodiscard]] table {
     // 0 read to its end; 1 the file could not be opened; 2 a read failed at
-    // line failed_line (the blocks before it are kept).
+    // line failed_line (the blocks before it are kept);
+    // 3 refused, its text of an encoding no reader takes (kind).
     int32_t status = 0;
     int32_t failed_line = 0;
     std::vector<block> blocks;
+    text_encoding::encoding kind = text_encoding::encoding::plain;
 };
 table read_table(const std::string& sPath);
 

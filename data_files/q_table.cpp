@@ -57,7 +57,7 @@ bool q_end_data(const std::string& line) {
 
 table read_table(const std::string& sPath) {
     const text_file::lines file = text_file::read(sPath);
-    table t{file.status, file.failed_line, {}};
+    table t{file.status, file.failed_line, {}, file.kind};
     bool in_data = false;
     int32_t record = 0;
     for (const std::string& raw : file.text) {

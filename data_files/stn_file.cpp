@@ -70,6 +70,10 @@ int32_t stn_read(std::string& SSTNFILE, int32_t& NSTN, std::vector<double>& DSS,
         report({{"ERROR while opening " + name, str_util::cut(SSTNFILE, 128)}});
         return 1;
     }
+    if (t.status == 3) {
+        report({text_encoding::refusal(t.kind, str_util::trim_right(name))});
+        return 3;
+    }
     report({{"Reading station location data from", SSTNFILE}, log_file::channel::log});
 
     const std::string fname(str_util::trim_right(name));

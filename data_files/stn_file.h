@@ -13,6 +13,7 @@
 // columns are station, easting, northing and elevation.
 #pragma once
 
+#include "common/text_encoding.h"
 #include <array>
 #include <bitset>
 #include <cstdint>
@@ -86,10 +87,12 @@ using entry = std::variant<row, labels>;
 
 struct [[nodiscard]] table {
     // 0 read to its end; 1 the file could not be opened; 2 a read failed at
-    // line failed_line (the entries before it are kept).
+    // line failed_line (the entries before it are kept);
+    // 3 refused, its text of an encoding no reader takes (kind).
     int32_t status = 0;
     int32_t failed_line = 0;
     std::vector<entry> entries;  // in file order
+    text_encoding::encoding kind = text_encoding::encoding::plain;
 };
 
 // Reads the file once. A field that cannot be read drops its line after the
@@ -116,7 +119,7 @@ std::string range_message(const row& r, std::size_t col, std::string_view sNumbe
 // distance per station-number unit) are -1.0E32 when they cannot be had.
 // The points are station (DSS, no unit), east, north and elevation (DXS,
 // DYS, DZS, in the file's length unit). Status 0, or 1 when no point is
-// returned. Its notes for the log, errors and warnings go to `report` as
+// returned (3 when the file's text is refused). Its notes for the log, errors and warnings go to `report` as
 // they arise; of the points out of range, too close or listed twice only
 // the first is for the box, the later ones for the error file only.
 [[nodiscard]] int32_t stn_read(std::string& SSTNFILE, int32_t& NSTN, std::vector<double>& DSS,

@@ -129,6 +129,7 @@ table read_table(const std::string& sPath, const layout& how, const log_file::re
     const text_file::lines file = text_file::read(sPath);
     t.status = file.status;
     t.failed_line = file.failed_line;
+    t.kind = file.kind;
     const column_spec::kind k = columns(how);
     const std::vector<std::size_t> col_of = view_columns(how);
     // Before any label line the columns are the fixed layout; a label line

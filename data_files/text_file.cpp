@@ -1,7 +1,5 @@
 #include "data_files/text_file.h"
 
-#include <fstream>
-
 #include "common/file_util.h"
 #include "common/record_reader.h"
 #include "common/str_util.h"
@@ -10,9 +8,10 @@ namespace text_file {
 
 lines read(const std::string& sPath) {
     lines out;
-    std::ifstream in(sPath, std::ios::binary);
+    text_encoding::ifstream in(sPath);
+    out.kind = in.kind();
     if (!in) {
-        out.status = 1;
+        out.status = in.refused() ? 3 : 1;
         return out;
     }
     for (std::string rec; record_reader::read_record(in, rec);) out.text.push_back(std::move(rec));

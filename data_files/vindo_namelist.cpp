@@ -8,6 +8,7 @@
 #include "common/missing_value.h"
 #include "common/namelist.h"
 #include "common/str_util.h"
+#include "common/text_encoding.h"
 #include "data_files/text_file.h"
 
 namespace vindo_namelist {
@@ -113,9 +114,10 @@ int32_t vindo_namelist_get(std::string_view sPath, const log_file::report_to& sa
         say(report("ERROR: could not find", SMTMFILE));
         return 1;
     }
-    std::ifstream in(SMTMFILE, std::ios::binary);
+    text_encoding::ifstream in(SMTMFILE);
     if (!in) {
-        say(report("ERROR: could not find", SMTMFILE));
+        say(in.refused() ? log_file::message{text_encoding::refusal(in.kind(), name)}
+                         : report("ERROR: could not find", SMTMFILE));
         return 1;
     }
     vindo_namelist_initialize();

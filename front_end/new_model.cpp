@@ -261,6 +261,7 @@ struct station_table {
     int32_t NSTN = 0;
     std::vector<double> DSS, DXS, DYS, DZS;
     bool bStnFile = false;
+    bool bRefused = false;  // a station file there whose text cannot be read
 };
 
 // The station file beside the data, if there is one; it also gives (or has
@@ -269,9 +270,10 @@ station_table read_stations(ivx_data::control_file& cf, const std::string& sBase
     station_table t;
     float FSTNAZM = missing_value::FMISSING, FSTNSCALE = missing_value::FMISSING;
     std::string sStn = sBase + ".stn";
-    t.bStnFile = stn_file::stn_read(sStn, t.NSTN, t.DSS, t.DXS, t.DYS, t.DZS, FSTNAZM, FSTNSCALE,
-                                    log_file::shown) == 0 &&
-                 t.NSTN >= 1;
+    const int32_t iStn =
+        stn_file::stn_read(sStn, t.NSTN, t.DSS, t.DXS, t.DYS, t.DZS, FSTNAZM, FSTNSCALE, log_file::shown);
+    t.bStnFile = iStn == 0 && t.NSTN >= 1;
+    t.bRefused = iStn == 3;
     if (t.bStnFile) {
         if (cf.LineAzimuth < -360.0f && FSTNAZM >= -360.0f)
             cf.LineAzimuth = FSTNAZM;
@@ -430,8 +432,15 @@ void build_ivx(ivx_data::control_file& cf, tmp_data::first_pass& fp, kaspero_mod
     // What its reading met is one box, naming the file (perhaps one chosen).
     std::string sMde = sBase + ".mde";
     file_report::collector survey(sMde);
-    const bool bSurvey = mde_file::mde_read(cf, fp, sMde, survey.to()) == 0;
+    const int32_t iSurvey = mde_file::mde_read(cf, fp, sMde, survey.to());
+    const bool bSurvey = iSurvey == 0;
     survey.set_file(sMde);
+    // A survey file there that cannot be read is not a file of defaults.
+    if (iSurvey == 3) {
+        survey.report("New model build aborted. " + outcome->sKept);
+        outcome->bSaid = true;
+        return fail(1);
+    }
     survey.report(bSurvey ? "The records named are left out; the rest of " + file_part(sMde) + " is used."
                           : std::string("Kaspero goes on with the default survey settings."));
     // What the reading met, one box for the file (not one per bad line).
@@ -468,6 +477,11 @@ void build_ivx(ivx_data::control_file& cf, tmp_data::first_pass& fp, kaspero_mod
 
     // Place the stations and write each set.
     station_table stations = read_stations(cf, sBase);
+    // Its box said why: the stations are not made up along the line instead.
+    if (stations.bRefused) {
+        outcome->bSaid = true;
+        return fail(1);
+    }
     std::vector<std::string> sWritten;
     for (const std::size_t k : chosen) {
         const sounding_set& set = sets[k];

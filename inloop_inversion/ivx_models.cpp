@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "common/file_util.h"
+#include "common/text_encoding.h"
 #include "inversion_files/m1d_file.h"
 #include "common/record_reader.h"
 #include "common/str_util.h"
@@ -34,7 +35,7 @@ int32_t m1d_kind(const std::string& sFile) {
     if (sUp.size() >= 7 && sUp.compare(sUp.size() - 7, 7, "CDI.M1D") == 0) return 2;
     std::string sPath = sFile;
     if (file_util::resolve_case(sPath)) {
-        std::ifstream in(sPath, std::ios::binary);
+        text_encoding::ifstream in(sPath);
         std::string sLine;
         for (int i = 0; i < 2 && record_reader::read_record(in, sLine); ++i) {
             if (i == 1 && str_util::str_upcase(sLine).rfind("\"FROM MIRSO", 0) == 0) return 3;

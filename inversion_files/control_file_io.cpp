@@ -1,4 +1,5 @@
 // The control file as a whole: its data block, reading and writing.
+#include "common/text_encoding.h"
 #include "inversion_files/ivx_data.h"
 #include "inversion_files/files_shared.h"
 
@@ -322,9 +323,10 @@ int32_t ivx_read(control_file& cf, std::string& sFile, const log_file::report_to
         if (kit::WInfoDialog(kit::ExitButtonCommon) != 1) return 1;
     }
     files::log_note(say, {" ", "Reading data from", sFile});
-    std::ifstream in(sFile, std::ios::binary);
+    text_encoding::ifstream in(sFile);
     if (!in) {
-        say({{"IVX_Read.ERROR", "Could not open file " + sFile}});
+        say(in.refused() ? log_file::message{text_encoding::refusal(in.kind(), files::name_part(sFile))}
+                         : log_file::message{{"IVX_Read.ERROR", "Could not open file " + sFile}});
         return 2;
     }
     files::log_note(say, {" "});

@@ -8,6 +8,7 @@
 #include "common/prg.h"
 #include "common/str_util.h"
 #include "common/str_util_conv.h"
+#include "common/text_encoding.h"
 
 #include <algorithm>
 #include <cmath>
@@ -179,15 +180,17 @@ std::string origin_line(std::string_view sGap) {
 int32_t save(const std::string& sFile, const std::string& sContent, std::string_view sRoutine,
              const log_file::report_to& say, file_set* set,
              std::string_view sAfterRoutine, std::string_view sBeforePath) {
+    // A file rewritten keeps the encoding it has (one a user saved as UTF-16).
     if (set) {
         set->sRoutine.emplace_back(sRoutine);
-        set->files.push_back({sFile, sContent});
+        set->files.push_back({sFile, text_encoding::encoded_like(sFile, sContent)});
         return 0;
     }
     // No engine starts on the old file while the new one is put in place.
     const file_lock::while_replacing lock(sFile);
     std::string sWhy(kInUse);
-    if (lock.taken() && file_rewrite::rewrite_file(sFile, sContent, sWhy) == 0) return 0;
+    if (lock.taken() && file_rewrite::rewrite_file(sFile, text_encoding::encoded_like(sFile, sContent), sWhy) == 0)
+        return 0;
     say({{std::string(sRoutine) + std::string(sAfterRoutine), std::string(sBeforePath) + sFile, sWhy}});
     return 2;
 }

@@ -1,6 +1,7 @@
 // The layered-model file (.m1d): one block per sounding, a surface row and
 // one row per layer, each row carrying the elevation of its layer's middle.
 #include "inversion_files/m1d_file.h"
+#include "common/text_encoding.h"
 #include "inversion_files/files_shared.h"
 
 #include "common/file_util.h"
@@ -58,7 +59,11 @@ int32_t m1d_read(control_file& cf, const std::string& sFile, const log_file::rep
     if (cf.NTrn < 1) return 1;
     std::string sPath = sFile;
     if (!file_util::resolve_case(sPath)) return 2;
-    std::ifstream in(sPath, std::ios::binary);
+    text_encoding::ifstream in(sPath);
+    if (in.refused()) {
+        say({text_encoding::refusal(in.kind(), sName)});
+        return 3;
+    }
     if (!in) return 2;
     files::log_note(say, {"Reading layered-model parameters from", sFile});
 

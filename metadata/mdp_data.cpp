@@ -93,9 +93,14 @@ void mdp_initialize_md(int32_t& ierr, bool bResetError) {
     ch_mdata::ch_md_initialize(MdChn, bResetError);
 }
 
-void mdp_from_mde(int32_t iRecord, std::string_view sRecord, int32_t iPriority, int32_t& ierr,
+void mdp_from_mde(int32_t iRecord, std::string_view sRecordAsRead, int32_t iPriority, int32_t& ierr,
                   const log_file::report_to& say) {
     ierr = 0;
+    // A tab (as editors put around "=") parts the key, "=" and the values
+    // as a blank does.
+    std::string sTabless(sRecordAsRead);
+    std::replace(sTabless.begin(), sTabless.end(), '\t', ' ');
+    const std::string_view sRecord = sTabless;
     const auto dollar = sRecord.find('$');
     const auto eq = sRecord.find('=');
     if (dollar == std::string_view::npos || eq == std::string_view::npos || dollar > eq) {

@@ -18,6 +18,7 @@
 #include "common/prg.h"
 #include "common/record_reader.h"
 #include "common/str_util.h"
+#include "common/text_encoding.h"
 #include "kit/kit.h"
 #include "modelling/m1d_data.h"
 #include "modelling/quola_text.h"
@@ -144,7 +145,8 @@ void putquolamodel(m1d_data::model& md, std::string& sModFile, int32_t& status) 
         return;
     }
     std::string sError;
-    const int32_t ierr = file_rewrite::rewrite_file(sModFile, out, sError);
+    // A model file keeps the encoding it has (one a user saved as UTF-16).
+    const int32_t ierr = file_rewrite::rewrite_file(sModFile, text_encoding::encoded_like(sModFile, out), sError);
     if (ierr != 0) {
         report({"Error writing file " + trimmed(sModFile), sError});
         status = ierr;
@@ -313,9 +315,10 @@ void read_quola_model(const std::string& sModFile, m1d_data::model& md, int32_t&
     // What a run killed while putting its outputs in place left beside the
     // model is finished first: the folder is this run's.
     file_rewrite::tidy(trimmed(sModFile), log_file::shown);
-    std::ifstream file(trimmed(sModFile), std::ios::binary);
+    text_encoding::ifstream file(trimmed(sModFile));
     if (!file.is_open()) {
-        say(report, {"Error opening file " + trimmed(sModFile)});
+        if (file.refused()) say(report, text_encoding::refusal(file.kind(), sName));
+        else say(report, {"Error opening file " + trimmed(sModFile)});
         status = 1;
         return;
     }

@@ -72,6 +72,10 @@ void keep_columns(tmd_data::Trn& t, const ::avg_file::data_line& d, std::size_t 
 // could not be read to its end.
 bool read_file(const std::string& path, ::avg_file::table& t, const log_file::report_to& report) {
     t = ::avg_file::read_table(path, report);
+    if (t.status == 3) {
+        report({text_encoding::refusal(t.kind, file_part(path))});
+        return false;
+    }
     if (t.status != 2) return true;
     report({{"ERROR while reading file near line " + std::to_string(t.failed_line)}});
     return false;

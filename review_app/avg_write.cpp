@@ -15,6 +15,7 @@
 #include "common/missing_value.h"
 #include "common/prg.h"
 #include "common/str_util.h"
+#include "common/text_encoding.h"
 #include "review_app/avg_file.h"
 #include "review_plots/held_digits.h"
 #include "review_plots/review_store.h"
@@ -140,8 +141,9 @@ void avg_write(review_plots::review_store& rs, const std::string& sAvgFile, int3
     log_file::logtext("Writing header block.");
     const std::string text = avg_file_text(rs, kept);
     std::string sError;
-    // The whole file is in place or the old one is untouched.
-    if (file_rewrite::rewrite_file(sAvgFile, text, sError) != 0) {
+    // The whole file is in place or the old one is untouched; it keeps the
+    // encoding it has (one a user saved as UTF-16).
+    if (file_rewrite::rewrite_file(sAvgFile, text_encoding::encoded_like(sAvgFile, text), sError) != 0) {
         log_file::sError[0] = str_util::cut("ERROR opening file " + std::string(str_util::trim_right(sAvgFile)), 128);
         log_file::sError[1] = str_util::cut(sError, 128);
         log_file::logerr(2);

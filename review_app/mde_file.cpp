@@ -120,6 +120,10 @@ int32_t mde_read(std::string& sMdeFile) {
         const ::mde_file::lines file = ::mde_file::read_lines(sMdeFile, {.width = 128, .min_length = 3});
         ::mde_file::apply_records(file, 1, true, problems.to());
         if (file.status == 1) problems.add({{"ERROR while opening " + sName}});
+        if (file.status == 3) {
+            problems.add({text_encoding::refusal(file.kind, sName)});
+            istatus = 3;
+        }
         if (file.status == 2) {
             problems.add({{"ERROR while reading record # " + std::to_string(file.failed_line),
                            "The records after it are not read."}});
@@ -133,11 +137,12 @@ int32_t mde_read(std::string& sMdeFile) {
         if (file.status == 0 && !any) {
             problems.add({{"WARNING: no survey information read from " + sName + ":",
                            "it holds no \"$\" records; the survey settings keep their defaults."}});
-        } else if (file.status != 1) {
+        } else if (file.status != 1 && file.status != 3) {
             log_file::logtext("Project annotation and stn # scaling read from " + sName);
         }
-        problems.report(any ? "The records named are left out; the rest of " + sName + " is used."
-                            : std::string("Veltris goes on with the default survey settings."));
+        problems.report(any                ? "The records named are left out; the rest of " + sName + " is used."
+                        : file.status == 3 ? std::string("Data input aborted.")
+                                           : std::string("Veltris goes on with the default survey settings."));
     }
     mdd_data::Stn_MD& s = mdp_data::MdStn;
     if (!(s.dStnVkrBeg >= missing_value::DSET_ABOVE)) s.dStnVkrBeg = 0.0;
@@ -191,6 +196,7 @@ void mde_update(review_plots::review_store& rs, const std::string& sMdeFile, int
     values.resize(names.size());
     const std::string shortn = short_name(sMdeFile);
     std::string old;
+    auto kind = text_encoding::encoding::plain;
     const bool exists = file_util::file_exists(sMdeFile);
     if (exists) {
         kit::WMessageBox(kit::box_yes_no, kit::icon_question, 1,
@@ -204,9 +210,11 @@ void mde_update(review_plots::review_store& rs, const std::string& sMdeFile, int
         }
         log_file::logtext(" ");
         log_file::logtext("Updating keyword records in " + shortn);
+        // The file is written back whole in the encoding it has: its lines
+        // and the records written anew never mix two.
         errno = 0;
-        std::ifstream in(sMdeFile, std::ios::binary);
-        if (!in) {
+        const text_encoding::whole_file in = text_encoding::read_whole(sMdeFile);
+        if (in.status == 1) {
             // Its records cannot be carried over, so it is left as it is:
             // a result the run did not write.
             file_rewrite::not_written(sMdeFile, errno != 0 ? std::strerror(errno) : "it could not be opened");
@@ -217,9 +225,7 @@ void mde_update(review_plots::review_store& rs, const std::string& sMdeFile, int
             istatus = 1;
             return;
         }
-        std::ostringstream ss;
-        ss << in.rdbuf();
-        if (in.bad()) {
+        if (in.status == 2) {
             file_rewrite::not_written(sMdeFile, "it could not be read");
             log_file::sError[0] = "ERROR while reading " + shortn + " near line:";
             log_file::sError[1] = sMdeFile;
@@ -228,13 +234,23 @@ void mde_update(review_plots::review_store& rs, const std::string& sMdeFile, int
             istatus = 1;
             return;
         }
-        old = ss.str();
+        if (in.status == 3) {
+            file_rewrite::not_written(sMdeFile, "its encoding cannot be read");
+            log_file::message m{text_encoding::refusal(in.kind, str_util::trim_right(shortn))};
+            m.lines.push_back("The keyword records are not written into it: it is left as it is.");
+            log_file::logerr(m);
+            istatus = 1;
+            return;
+        }
+        old = in.text;
+        kind = in.kind;
     } else {
         log_file::logtext(" ");
         log_file::logtext("Writing VELTRIS keyword records into " + shortn);
     }
     std::string sError;
-    if (file_rewrite::rewrite_file(sMdeFile, mde_updated_text(old, names, values), sError) != 0) {
+    if (file_rewrite::rewrite_file(sMdeFile, text_encoding::encoded(mde_updated_text(old, names, values), kind), sError) !=
+        0) {
         log_file::sError[0] = "ERROR while writing";
         log_file::sError[1] = sMdeFile;
         log_file::sError[2] = sError;

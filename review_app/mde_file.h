@@ -13,8 +13,8 @@
 namespace review_app::mde_file {
 
 // Reads sMdeFile (chosen in a selector when it does not exist). Status 1
-// when the selector was cancelled; the station-numbering defaults follow
-// in every case.
+// when the selector was cancelled, 3 when the file's text is refused; the
+// station-numbering defaults follow in every case.
 [[nodiscard]] int32_t mde_read(std::string& sMdeFile);
 // Rewrites (or creates) sMdeFile. Status 1 when the user declined or the
 // file could not be written; the old file then stays as it was.

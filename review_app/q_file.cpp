@@ -168,6 +168,12 @@ pass_result q_pass(review_plots::review_store& rs, const ::q_file::table& file, 
 // cannot be read to its end is reported after what could be read.
 pass_result read_blocks(review_plots::review_store& rs, const std::string& sQFile, bool store) {
     const ::q_file::table file = ::q_file::read_table(sQFile);
+    if (file.status == 3) {
+        log_file::logerr(log_file::message{text_encoding::refusal(file.kind, str_util::trim_right(file_part(sQFile)))});
+        pass_result refused;
+        refused.status = 1;
+        return refused;
+    }
     pass_result r = q_pass(rs, file, sQFile, store);
     if (file.status != 0 && !r.cancelled && r.status == 0) {
         err1("Q_Read.ERROR: could not read " + std::string(str_util::trim_right(file_part(sQFile))) +

@@ -79,8 +79,12 @@ void tem_read_data(review_plots::review_store& rs, std::string& sFileName, int32
     const std::string work = sFileName;
     const std::string shortn = str_util::cut(name_part(work), 64);
     std::string mde = file_util::sibling_name(work, ".mde");
-    // Without survey information the data are read with the defaults mde_read set.
-    (void)mde_file::mde_read(mde);
+    // Without survey information the data are read with the defaults mde_read
+    // set; a survey file that cannot be read is not a file of defaults.
+    if (mde_file::mde_read(mde) == 3) {
+        istatus = 1;
+        return;
+    }
 
     const auto dot = static_cast<std::size_t>(file_util::index_fext(work));
     const std::string ext = str_util::cut(str_util::str_upcase(work.substr(dot > 0 ? dot - 1 : 0)), 8);

@@ -13,6 +13,7 @@
 #include "common/record_reader.h"
 #include "common/sort_util.h"
 #include "common/str_util.h"
+#include "common/text_encoding.h"
 
 namespace cft_data {
 
@@ -77,9 +78,10 @@ void cft_read(data& S, std::string_view sClrFile, int32_t& iError, const log_fil
     }
     say({{"Reading color-fill RGB values from", sPath}, log_file::channel::log});
 
-    std::ifstream in(sPath, std::ios::binary);
+    text_encoding::ifstream in(sPath);
     if (!in) {
-        iError = errno != 0 ? errno : 2;
+        if (in.refused()) say({text_encoding::refusal(in.kind(), sName)});
+        iError = in.refused() ? 2 : errno != 0 ? errno : 2;
         return;
     }
 

@@ -259,6 +259,10 @@ int32_t stn_read(data& S, const cft_data::data& colours, std::string& sStnFile, 
         say({{"Stn file import canceled."}, log_file::channel::log});
         return 1;
     }
+    if (t.status == 3) {
+        report({text_encoding::refusal(t.kind, sName)}, bAuto, say);
+        return 1;
+    }
     say({{"Reading station location data from", sStnFile}, log_file::channel::log});
 
     // Check.

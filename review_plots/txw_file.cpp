@@ -12,6 +12,7 @@
 #include "common/record_reader.h"
 #include "common/sort_util.h"
 #include "common/str_util.h"
+#include "common/text_encoding.h"
 #include "kit/kit.h"
 #include "metadata/enm_data.h"
 #include "numerics/survey_geometry.h"
@@ -125,13 +126,14 @@ void txw_read(data& S, std::string& sTxwFile, bool bAuto, int32_t& iError, const
         }
         sTxwFile = chosen;
     }
-    std::ifstream in(sTxwFile, std::ios::binary);
+    const std::string sName = sTxwFile.substr(static_cast<std::size_t>(file_util::index_fname(sTxwFile)) - 1);
+    text_encoding::ifstream in(sTxwFile);
     if (!in) {
+        if (in.refused()) say({text_encoding::refusal(in.kind(), sName)});
         say({{"Txw file import canceled."}, log_file::channel::log});
         iError = 1;
         return;
     }
-    const std::string sName = sTxwFile.substr(static_cast<std::size_t>(file_util::index_fname(sTxwFile)) - 1);
     say({{"Counting Tx wire endpoint data in", sTxwFile}, log_file::channel::log});
 
     // Loops are gathered in file order; the store takes them at the end.

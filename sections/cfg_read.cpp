@@ -8,6 +8,7 @@
 #include "common/log_file.h"
 #include "common/record_reader.h"
 #include "common/str_util.h"
+#include "common/text_encoding.h"
 #include "sections/mde_file.h"
 #include "sections/plt_data.h"
 #include "sections/store.h"
@@ -45,9 +46,12 @@ void cfg_read(sections::store& S, int32_t& status) {
         status = 1;
         return;
     }
-    std::ifstream in(sPath, std::ios::binary);
+    text_encoding::ifstream in(sPath);
     if (!in) {
-        note("ERROR in opening", sPath);
+        if (const auto why = text_encoding::refusal(in.kind(), sName); in.refused())
+            note(why[0], why.size() > 1 ? why[1] : "Default configuration, Surfer v8 with page units = inches");
+        else
+            note("ERROR in opening", sPath);
         status = 1;
         return;
     }

@@ -16,6 +16,7 @@
 #include "common/missing_value.h"
 #include "common/record_reader.h"
 #include "common/str_util.h"
+#include "common/text_encoding.h"
 #include "sections/plt_data.h"
 #include "sections/section_util.h"
 #include "sections/store.h"
@@ -201,7 +202,8 @@ using lines = gxf_lines;
 
 bool load(const std::string& sFile, lines& L) {
     if (!file_util::file_exists(sFile)) return false;
-    std::ifstream in(sFile, std::ios::binary);
+    text_encoding::ifstream in(sFile);
+    if (in.refused()) log_file::logerr(log_file::message{text_encoding::refusal(in.kind(), sections::short_name(sFile))});
     if (!in) return false;
     for (std::string s; record_reader::read_record(in, s);) L.v.push_back(std::move(s));
     return true;

@@ -7,6 +7,7 @@
 #include "common/missing_value.h"
 #include "common/namelist.h"
 #include "common/str_util.h"
+#include "common/text_encoding.h"
 #include "sections/ipm_file.h"
 #include "sections/mod_data.h"
 #include "sections/plt_data.h"
@@ -124,9 +125,10 @@ void dsk_read(sections::store& S, std::string_view sPath, int32_t& status) {
     const std::string name(str_util::trim_right(short_name(SDSKFILE)));
     std::string found = SDSKFILE;
     file_util::resolve_case(found);
-    std::ifstream in(found, std::ios::binary);
+    text_encoding::ifstream in(found);
     if (!in) {
-        report("ERROR: Could not open file", SDSKFILE);
+        if (in.refused()) log_file::logerr(log_file::message{text_encoding::refusal(in.kind(), name)});
+        else report("ERROR: Could not open file", SDSKFILE);
         status = 1;
         return;
     }

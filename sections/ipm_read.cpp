@@ -11,6 +11,7 @@
 #include "common/real_util.h"
 #include "common/record_reader.h"
 #include "common/str_util.h"
+#include "common/text_encoding.h"
 #include "sections/ipm_file.h"
 #include "sections/mod_data.h"
 #include "sections/section_grid.h"
@@ -33,7 +34,7 @@ constexpr node_format kIpmNodes{2, true, 14, 11, true, {10, 11, 12, 13},
 void ipd_extent(std::string_view sPath, float& fStnMin, float& fStnMax, int32_t& status, const log_file::report_to& say) {
     status = 0;
     std::string SIPDFILE = file_util::sibling_name(str_util::trim_right(sPath), ".IPD");
-    std::ifstream in;
+    text_encoding::ifstream in;
     if (!begin_data_file(SIPDFILE, "ERROR: could not find ", "ERROR=1 while opening", in, say)) {
         status = 1;
         return;
@@ -58,9 +59,10 @@ void ipm_read(sections::store& S, std::string_view sPath, float fStnMin, float f
     status = 0;
     const std::string SIPMFILE(str_util::trim_right(sPath));
     const std::string name = short_name(SIPMFILE);
-    std::ifstream in;
+    text_encoding::ifstream in;
     if (!begin_node_file(S, SIPMFILE, "Reading model section from", in)) {
-        say({{"ERROR=2 while opening", SIPMFILE}});
+        say(in.refused() ? log_file::message{text_encoding::refusal(in.kind(), name)}
+                         : log_file::message{{"ERROR=2 while opening", SIPMFILE}});
         status = 2;
         return;
     }

@@ -7,6 +7,7 @@
 #include "common/column_spec.h"
 #include "common/log_file.h"
 #include "common/str_util.h"
+#include "common/text_encoding.h"
 #include "inversion_files/files_shared.h"
 #include "sections/m1d_file.h"
 #include "sections/mod_data.h"
@@ -113,9 +114,10 @@ void m1d_read(sections::store& S, std::string_view sPath, int32_t& status, const
     log_file::logtext("Reading numerical data from");
     log_file::logtext(SMODFILE);
 
-    std::ifstream in(SMODFILE, std::ios::binary);
+    text_encoding::ifstream in(SMODFILE);
     if (!in) {
-        say({{"ERROR in opening", SMODFILE}});
+        say(in.refused() ? log_file::message{text_encoding::refusal(in.kind(), name)}
+                         : log_file::message{{"ERROR in opening", SMODFILE}});
         status = 1;
         return;
     }

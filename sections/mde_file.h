@@ -70,10 +70,6 @@ void mde_alias_list(sections::store& S, std::string& CKEYWORD, int32_t& status);
 // (SMDEFILE blank) or a file that cannot be read (SMDEFILE names it).
 [[nodiscard]] int32_t mde_read(sections::store& S, std::string& SMDEFILE,
                                const log_file::report_to& say = log_file::shown);
-// Whether a file holds UTF-16 text (a byte-order mark, or NUL bytes in its
-// first line), as editors save "Unicode" text: its records cannot be read,
-// and it is neither read nor rewritten.
-bool utf16_text(const std::string& sPath);
 // One record; fLineAzimuth the line azimuth of the read (in/out).
 void mde_parse(sections::store& S, int32_t irecord, std::string_view SRECORD, float& fLineAzimuth, int32_t& status,
                const log_file::report_to& say = log_file::shown);

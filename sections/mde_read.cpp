@@ -11,6 +11,7 @@
 #include "common/file_util.h"
 #include "common/log_file.h"
 #include "common/str_util.h"
+#include "common/text_encoding.h"
 #include "data_files/mde_file.h"
 #include "kit/kit.h"
 #include "metadata/mdp_data.h"
@@ -150,7 +151,10 @@ int32_t read_record(settings_record& r) {
         keystart = colon + 1;
     }
     if (keystart >= eq) return 1;
-    r.keyAsWritten = str_util::cut(str_util::trim(rec.substr(keystart, eq - keystart)), 32);
+    // A tab around "=" parts as a blank does.
+    std::string key(rec.substr(keystart, eq - keystart));
+    std::replace(key.begin(), key.end(), '\t', ' ');
+    r.keyAsWritten = str_util::cut(str_util::trim(key), 32);
     r.ikey = static_cast<int32_t>(keystart);
     r.ieq = static_cast<int32_t>(eq) + 1;
     return 0;
@@ -293,15 +297,6 @@ const key_row* row_of(std::string_view key) {
 
 }  // namespace
 
-bool utf16_text(const std::string& sPath) {
-    std::ifstream in(sPath, std::ios::binary);
-    std::string head(256, '\0');
-    in.read(head.data(), static_cast<std::streamsize>(head.size()));
-    head.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
-    if (head.starts_with("\xFF\xFE") || head.starts_with("\xFE\xFF")) return true;
-    return head.substr(0, head.find('\n')).find('\0') != std::string::npos;
-}
-
 void mde_initialize(sections::store& S) {
     auto& CALIAS = S.mde_file.CALIAS;
     CALIAS.clear();
@@ -370,15 +365,11 @@ bool choose_file(std::string& SMDEFILE) {
 // could not be read at all.
 int32_t apply_file(sections::store& S, const std::string& SMDEFILE, float& fLineAzimuth,
                    const log_file::report_to& say) {
-    if (utf16_text(SMDEFILE)) {
-        say({{"ERROR: " + short_name(SMDEFILE) + " is UTF-16 (Unicode) text, which Pantero cannot read:",
-              "save it as plain text (ASCII or UTF-8)."}});
-        return 1;
-    }
     const std::string name = short_name(SMDEFILE);
     const ::mde_file::lines file = ::mde_file::read_lines(SMDEFILE, ::mde_file::layout{});
-    if (file.status == 1) {
-        say({{"ERROR in opening", SMDEFILE}});
+    if (file.status == 1 || file.status == 3) {
+        say(file.status == 1 ? log_file::message{{"ERROR in opening", SMDEFILE}}
+                             : log_file::message{text_encoding::refusal(file.kind, name)});
         return 1;
     }
     log_file::logtext(" ");

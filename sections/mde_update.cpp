@@ -16,6 +16,7 @@
 #include "common/real_util.h"
 #include "common/record_reader.h"
 #include "common/str_util.h"
+#include "common/text_encoding.h"
 #include "kit/kit.h"
 #include "sections/export_kinds.h"
 #include "sections/mde_file.h"
@@ -162,12 +163,16 @@ void mde_update(sections::store& S, std::string_view sPath, int32_t& status, boo
     const std::string block = settings_block(S, SDATE);
 
     std::string content, tail;
+    // The file is written back whole in the encoding it has: its lines and
+    // the settings written anew never mix two. One it cannot read is left.
+    const text_encoding::whole_file in =
+        file_util::file_exists(SMDEFILE) ? text_encoding::read_whole(SMDEFILE) : text_encoding::whole_file{};
     if (!file_util::file_exists(SMDEFILE)) {
         log_file::logtext("Writing PANTERO modes into");
         log_file::logtext(SMDEFILE);
-    } else if (utf16_text(SMDEFILE)) {
-        // Lines of another encoding would be written back mixed with ours.
-        log_file::sError[0] = "MDE_Update.ERROR: " + trimmed(name) + " is UTF-16 text; the settings are not written";
+    } else if (in.status == 3) {
+        log_file::sError[0] =
+            "MDE_Update.ERROR: " + trimmed(name) + " is " + text_encoding::describe(in.kind) + "; the settings are not written";
         log_file::sError[1] = "into it. Save it as plain text (ASCII or UTF-8) to keep them there.";
         log_file::logerr(2);
         status = 1;
@@ -180,8 +185,7 @@ void mde_update(sections::store& S, std::string_view sPath, int32_t& status, boo
         }
         log_file::logtext("Updating PANTERO modes in");
         log_file::logtext(SMDEFILE);
-        std::ifstream in(SMDEFILE, std::ios::binary);
-        if (!in) {
+        if (in.status != 0) {
             log_file::sError[0] = "MDE_Update.ERROR while trying to open";
             log_file::sError[1] = SMDEFILE;
             log_file::logerr(2);
@@ -191,9 +195,7 @@ void mde_update(sections::store& S, std::string_view sPath, int32_t& status, boo
         std::set<std::string> written;
         std::istringstream b(block);
         for (std::string l; std::getline(b, l);) written.insert(record_key(l));
-        std::ostringstream whole;
-        whole << in.rdbuf();
-        const std::string old = whole.str();
+        const std::string& old = in.text;
         // The lines as every reader of the file takes them (the one record
         // reader), each written back with its own bytes and line end, so that
         // every line of the other programs stays as it was. Whatever follows
@@ -210,13 +212,6 @@ void mde_update(sections::store& S, std::string_view sPath, int32_t& status, boo
             if (raw.empty() || (raw.back() != '\n' && raw.back() != '\r')) content += '\n';
         }
         tail = old.substr(std::min(pos, old.size()));
-        if (in.bad()) {
-            log_file::sError[0] = "MDE_Update.ERROR while trying to open";
-            log_file::sError[1] = SMDEFILE;
-            log_file::logerr(2);
-            status = 1;
-            return;
-        }
     }
     content += block;
     content += tail;
@@ -235,7 +230,7 @@ void mde_update(sections::store& S, std::string_view sPath, int32_t& status, boo
         log_file::logtext("The " + trimmed(name) + " that was there is kept as " + short_name(sBackup));
         S.mde_file.BTEXTCUT = false;
     }
-    if (file_rewrite::rewrite_file(SMDEFILE, content, sErr) != 0) {
+    if (file_rewrite::rewrite_file(SMDEFILE, text_encoding::encoded(content, in.kind), sErr) != 0) {
         log_file::sError[0] = "MDE_Update.ERROR while writing";
         log_file::sError[1] = SMDEFILE;
         log_file::logerr(2);

@@ -11,6 +11,7 @@
 #include "common/record_reader.h"
 #include "common/sort_util.h"
 #include "common/str_util.h"
+#include "common/text_encoding.h"
 #include "sections/mod_data.h"
 #include "sections/mtm_file.h"
 #include "sections/section_grid.h"
@@ -34,9 +35,10 @@ void mtm_read(sections::store& S, std::string_view sPath, int32_t& status, const
     status = 0;
     const std::string SMTMFILE(str_util::trim_right(sPath));
     const std::string name = short_name(SMTMFILE);
-    std::ifstream in;
+    text_encoding::ifstream in;
     if (!begin_node_file(S, SMTMFILE, "Reading numerical data from", in)) {
-        say({{"ERROR in opening " + SMTMFILE}});
+        say(in.refused() ? log_file::message{text_encoding::refusal(in.kind(), name)}
+                         : log_file::message{{"ERROR in opening " + SMTMFILE}});
         status = 2;
         return;
     }
@@ -92,7 +94,7 @@ void mtd_stns(sections::store& S, std::string_view sPath, int32_t& status, const
     std::string SMTDFILE(str_util::trim_right(sPath));
     const std::string name = short_name(SMTDFILE);
     mod_data.NPSTN = 0;
-    std::ifstream in;
+    text_encoding::ifstream in;
     if (!begin_data_file(SMTDFILE, "ERROR: could not find", "ERROR while opening", in, say)) {
         status = 1;
         return;

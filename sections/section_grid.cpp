@@ -21,26 +21,26 @@ std::string two_decimals(double value) {
     return std::string(str_util::trim(fortran_format::write("(F0.2)", {value}).value_or("*")));
 }
 
-bool begin_node_file(sections::store& S, const std::string& SFILE, std::string_view sWhat, std::ifstream& in) {
+bool begin_node_file(sections::store& S, const std::string& SFILE, std::string_view sWhat, text_encoding::ifstream& in) {
     mod_data::clear_model(S);
     log_file::logtext(" ");
     log_file::logtext(sWhat);
     log_file::logtext(SFILE);
-    in.open(SFILE, std::ios::binary);
-    return static_cast<bool>(in);
+    return in.open(SFILE);
 }
 
-bool begin_data_file(std::string& SFILE, std::string_view sNotFound, std::string_view sNotOpened, std::ifstream& in,
-                     const log_file::report_to& say) {
+bool begin_data_file(std::string& SFILE, std::string_view sNotFound, std::string_view sNotOpened,
+                     text_encoding::ifstream& in, const log_file::report_to& say) {
     log_file::logtext(" ");
     log_file::logtext("Scanning " + std::string(str_util::trim_right(short_name(SFILE))) + " to get data coverage.");
     if (!file_util::resolve_case(SFILE)) {
         say({{std::string(sNotFound), SFILE}});
         return false;
     }
-    in.open(SFILE, std::ios::binary);
-    if (!in) say({{std::string(sNotOpened), SFILE}});
-    return static_cast<bool>(in);
+    if (in.open(SFILE)) return true;
+    say(in.refused() ? log_file::message{text_encoding::refusal(in.kind(), str_util::trim_right(short_name(SFILE)))}
+                     : log_file::message{{std::string(sNotOpened), SFILE}});
+    return false;
 }
 
 void log_node_array(sections::store& S, int32_t nRows, std::string_view name) {

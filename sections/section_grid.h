@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "common/log_file.h"
+#include "common/text_encoding.h"
 #include "sections/store_fwd.h"
 
 namespace sections {
@@ -34,7 +35,7 @@ struct node_format {
 
 // How both mesh readers begin: no model held, the reading logged (sWhat,
 // then the file's path), the file opened; false when it cannot be.
-bool begin_node_file(sections::store& S, const std::string& SFILE, std::string_view sWhat, std::ifstream& in);
+bool begin_node_file(sections::store& S, const std::string& SFILE, std::string_view sWhat, text_encoding::ifstream& in);
 // And how they end: the size of the mesh read logged.
 void log_node_array(sections::store& S, int32_t nRows, std::string_view name);
 
@@ -42,8 +43,8 @@ void log_node_array(sections::store& S, int32_t nRows, std::string_view name);
 // looked for (case-blind beside its name) and opened; false when it cannot
 // be, the reader's own words for it (sNotFound, sNotOpened, then the path)
 // handed to say.
-bool begin_data_file(std::string& SFILE, std::string_view sNotFound, std::string_view sNotOpened, std::ifstream& in,
-                     const log_file::report_to& say);
+bool begin_data_file(std::string& SFILE, std::string_view sNotFound, std::string_view sNotOpened,
+                     text_encoding::ifstream& in, const log_file::report_to& say);
 
 // Reads the node lines that follow in `in` (iLine the lines read so far)
 // into the model's columns: nodes within fStnMin..fStnMax only. A line that

@@ -79,6 +79,10 @@ int32_t stn_read(sections::store& S, std::string& SSTNFILE, float FLINE) {
         report({"ERROR in opening", SSTNFILE});
         return 1;
     }
+    if (t.status == 3) {
+        log_file::logerr(log_file::message{text_encoding::refusal(t.kind, name)});
+        return 1;
+    }
     log_file::logtext("Reading station location data from " + name);
     if (t.status == 2) report({"ERROR while reading " + name + " near line " + str_util::str_write_i4(t.failed_line)});
 

@@ -34,7 +34,7 @@ void report_missing(std::string_view sPath, bool& bFirst, const log_file::report
 
 // Finds the file (as named, else case-blind in its folder) and opens it.
 // 1 missing (reported), 2 present but unreadable (reported), 0 open.
-int32_t open_data_file(std::string_view sPath, bool& bFirst, std::ifstream& in, float& fBeg, float& fEnd,
+int32_t open_data_file(std::string_view sPath, bool& bFirst, text_encoding::ifstream& in, float& fBeg, float& fEnd,
                        const log_file::report_to& report) {
     std::string path(str_util::trim_right(sPath));
     if (!file_util::resolve_case(path)) {
@@ -43,9 +43,11 @@ int32_t open_data_file(std::string_view sPath, bool& bFirst, std::ifstream& in, 
         fEnd = 1.0E32f;
         return 1;
     }
-    in.open(path, std::ios::binary);
-    if (!in) {
-        reader_util::say(report, {"ERROR: could not open", str_util::cut(path, 128)});
+    if (!in.open(path)) {
+        if (in.refused())
+            report({text_encoding::refusal(in.kind(), str_util::trim(reader_util::file_name_of(path)))});
+        else
+            reader_util::say(report, {"ERROR: could not open", str_util::cut(path, 128)});
         fBeg = kMissing;
         fEnd = 1.0E32f;
         return 2;
@@ -65,7 +67,7 @@ void log_range(std::string_view sPath, float fBeg, float fEnd) {
 void mtd_read_stnrange(zmap_data::store& Z, std::string_view sMtdFile, float& fStnDataBeg, float& fStnDataEnd, int32_t& iError,
                        const log_file::report_to& report) {
     iError = 0;
-    std::ifstream in;
+    text_encoding::ifstream in;
     if (open_data_file(sMtdFile, Z.memory.bFirstMtd, in, fStnDataBeg, fStnDataEnd, report) != 0) {
         iError = 1;
         return;
@@ -91,7 +93,7 @@ void ipd_read_stnrange(zmap_data::store& Z, std::string_view sIPDFile, float& fS
                        const log_file::report_to& report) {
     iError = 0;
     float StnPerDipole = 1.0f;
-    std::ifstream in;
+    text_encoding::ifstream in;
     if (open_data_file(sIPDFile, Z.memory.bFirstIpd, in, fStnDataBeg, fStnDataEnd, report) != 0) {
         iError = 1;
         return;

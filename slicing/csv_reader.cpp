@@ -44,9 +44,9 @@ void csv_pass(zmap_data::store& Z, std::string_view sCsvFile, bool bRead, int32_
     // the run.
     auto& label = bRead ? Z.memory.sReadLabel : Z.memory.sCountLabel;
     const std::string sFileName = file_name_of(sCsvFile);
-    std::ifstream in;
+    text_encoding::ifstream in;
     if (!open_input(sCsvFile, in)) {
-        iError = report_open_error(sCsvFile, report);
+        iError = report_open_error(sCsvFile, in, report);
         return;
     }
     std::vector<int32_t> KCol(NVar, 0), JCol(MCsvFld, 0);

@@ -133,9 +133,9 @@ void m1d_pass(zmap_data::store& Z, std::string_view sPath, bool bRead, int32_t& 
     const label_table& t = m1d_table();
     const std::string sFileName = file_name_of(sPath);
     log_file::logtext(bRead ? "Reading model values from " + sFileName : "Counting model values in " + sFileName);
-    std::ifstream in;
+    text_encoding::ifstream in;
     if (!open_input(sPath, in)) {
-        iError = report_open_error(sPath, report);
+        iError = report_open_error(sPath, in, report);
         return;
     }
     columns c;
@@ -198,9 +198,9 @@ void ipm_pass(zmap_data::store& Z, std::string_view sPath, bool bRead, int32_t& 
         ipd_read_stnrange(Z, sibling(sPath, ".ipd"), fStnDataBeg, fStnDataEnd, iError, report);
         log_file::logtext("Reading model values from " + sFileName);
     }
-    std::ifstream in;
+    text_encoding::ifstream in;
     if (!open_input(sPath, in)) {
-        iError = report_open_error(sPath, report);
+        iError = report_open_error(sPath, in, report);
         return;
     }
     iError = 0;
@@ -261,9 +261,9 @@ void mtm_pass(zmap_data::store& Z, std::string_view sPath, bool bRead, int32_t& 
         fStnDataBeg -= mvx_namelist::StnPerDipole();
         fStnDataEnd += mvx_namelist::StnPerDipole();
     }
-    std::ifstream in;
+    text_encoding::ifstream in;
     if (!open_input(sPath, in)) {
-        iError = report_open_error(sPath, report);
+        iError = report_open_error(sPath, in, report);
         return;
     }
     columns c;

@@ -84,16 +84,19 @@ bool bad_resistivity(float fRR, int32_t iRecord, std::string_view sRecord, const
     return true;
 }
 
-int32_t report_open_error(std::string_view sPath, const log_file::report_to& report) {
+int32_t report_open_error(std::string_view sPath, const text_encoding::ifstream& in, const log_file::report_to& report) {
+    if (in.refused()) {
+        report({text_encoding::refusal(in.kind(), str_util::trim(file_name_of(sPath)))});
+        return 1;
+    }
     const int32_t status = errno != 0 ? errno : 1;
     say(report, {"ERROR in opening", str_util::cut(sPath, 128)});
     return status;
 }
 
-bool open_input(std::string_view sPath, std::ifstream& in) {
+bool open_input(std::string_view sPath, text_encoding::ifstream& in) {
     errno = 0;
-    in.open(std::string(str_util::trim_right(sPath)), std::ios::binary);
-    return static_cast<bool>(in);
+    return in.open(std::string(str_util::trim_right(sPath)));
 }
 
 bool grouping::begins_column(std::string_view sLineName, float fSS) const {

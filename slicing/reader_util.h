@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/str_util.h"
+#include "common/text_encoding.h"
 #include "slicing/zmap_data.h"
 
 namespace slicing::reader_util {
@@ -61,8 +62,10 @@ bool take_label_line(const label_table& t, columns& c, std::string_view sFileNam
 // value lies outside 1.0E-9 .. 1.0E+9 (a value that is not a number passes).
 bool bad_resistivity(float fRR, int32_t iRecord, std::string_view sRecord, const log_file::report_to& report);
 
-// Reports that a file cannot be opened; returns the status to give back.
-int32_t report_open_error(std::string_view sPath, const log_file::report_to& report);
+// Reports that a file cannot be opened (in: the stream that failed to open
+// it, which tells a file whose text is refused); returns the status to give
+// back.
+int32_t report_open_error(std::string_view sPath, const text_encoding::ifstream& in, const log_file::report_to& report);
 
 // Grouping of accepted rows: a new line when the line name changes, a new
 // column when the station or its easting or northing moves by more than
@@ -111,6 +114,6 @@ private:
 };
 
 // Opens a file for reading (binary: records are split by record_reader).
-bool open_input(std::string_view sPath, std::ifstream& in);
+bool open_input(std::string_view sPath, text_encoding::ifstream& in);
 
 }  // namespace slicing::reader_util

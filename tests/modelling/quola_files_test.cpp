@@ -348,7 +348,7 @@ TEST_F(QuolaFiles, HandWrittenFilesAndReadErrors) {
     const std::vector<file_case> cases = {
         {"empty file", "", 1, {"ERROR: " + (dir / "hand.mod").string() + " is not a QUOLA model file:|it holds no &QUOLA group."}},
         {"bytes that are no text", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), 1,
-         {"ERROR: " + (dir / "hand.mod").string() + " is not a QUOLA model file:|it holds no &QUOLA group."}},
+         {"ERROR: hand.mod holds NUL bytes: it is no text file that Quola can read."}},
         {"group cut short", "&QUOLA\nNLayer=2\nLayerRES(1)=10\n", 1,
          {"ERROR: the &QUOLA group of " + (dir / "hand.mod").string() + " is not closed by \"/\":|"
           "the file ends inside it (cut short?)."}},

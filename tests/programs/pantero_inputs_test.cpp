@@ -282,7 +282,6 @@ TEST_F(PanteroInputs, SettingsFileThatYieldsNothingIsNamed) {
         std::string mde, message;
     };
     const row rows[] = {
-        {utf16(settings, true), "l.mde is UTF-16 (Unicode) text, which Pantero cannot read"},
         {utf16(settings, false), "l.mde is UTF-16 (Unicode) text, which Pantero cannot read"},
         {"Notes on line 7: no settings yet.\n! XScale = 500\n", "l.mde holds no settings record"},
         {"", "l.mde holds no settings record"},
@@ -298,10 +297,13 @@ TEST_F(PanteroInputs, SettingsFileThatYieldsNothingIsNamed) {
         EXPECT_NE(log().find("by 14.45 cm plot"), std::string::npos) << log();
         EXPECT_EQ(read(dir_ / "l.mde"), r.mde);
     }
-    // The same settings as plain text are read.
-    write("l.mde", settings);
-    EXPECT_EQ(pantero({"l.m1d", "CNTVAR=RES", "PLOT=wmf"}), 0);
-    EXPECT_NE(log().find("Plot limits, scale and annotation read from l.mde"), std::string::npos) << log();
+    // The same settings as plain text, or as UTF-16 with its byte-order
+    // mark, are read.
+    for (const std::string& mde : {settings, utf16(settings, true)}) {
+        write("l.mde", mde);
+        EXPECT_EQ(pantero({"l.m1d", "CNTVAR=RES", "PLOT=wmf"}), 0);
+        EXPECT_NE(log().find("Plot limits, scale and annotation read from l.mde"), std::string::npos) << log();
+    }
 }
 
 // A line of 10,000 soundings, 100 km, is read and exported whole.

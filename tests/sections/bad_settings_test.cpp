@@ -152,12 +152,13 @@ TEST_F(BadSettings, AFailedOpenLeavesTheSectionAndTheTitle) {
     EXPECT_EQ(kit::find_window(0)->title, "Pantero 1.00a updated 17/December/2026 model section from ex.m1d");
 }
 
-// Settings files Pantero cannot read: one box, whose OK draws the section
-// with the default settings and leaves the file as it is (no update
-// question, no second box when writing into it fails).
+// Settings files Pantero cannot read (UTF-16 saved without its byte-order
+// mark): one box, whose OK draws the section with the default settings and
+// leaves the file as it is (no update question, no second box when writing
+// into it fails).
 TEST_F(BadSettings, AnUnreadableSettingsFileIsOneBoxAndLeftAsItIs) {
     section_test::fs::copy_file(data("line10_fixedloop.m1d"), path("ex.m1d"));
-    std::string utf16 = "\xFF\xFE";
+    std::string utf16;
     for (char c : std::string("$PANTERO: XScale = 5000\r\n")) utf16 += std::string{c, '\0'};
     const std::string mde = write("ex.mde", utf16);
     kit::script::set_arguments({path("ex.m1d")});
