@@ -1,0 +1,99 @@
+// The control file Kaspero shares with Braxenol and Mirso, through the whole
+// programs: the survey dialog takes and shows every value within the ranges
+// the file keeps, and refuses by name what the file would not keep.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "common/log_file.h"
+#include "common/prg.h"
+#include "front_end/kaspero.h"
+#include "kit/kit.h"
+#include "tests/programs/in_process_run.h"
+#include "tests/programs/program_files.h"
+#include "tests/support/front_end/reset_all.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using program_files::read;
+
+// Reading a control file clears the log area, which drops a menu command
+// given meanwhile; a key press is taken instead.
+constexpr const char* kAfterRead = "key x\n";
+
+class KasperoControlFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string tmpl = (fs::temp_directory_path() / "kaspero_control.XXXXXX").string();
+        dir_ = mkdtemp(tmpl.data());
+        example_ = read(fs::path(TEM_SOURCE_DIR) / "examples" / "line10_inloop.ivx");
+    }
+    void TearDown() override {
+        kit::script::reset();
+        std::error_code ec;
+        fs::permissions(ivx(), fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(dir_, ec);
+    }
+
+    // Kaspero in this process on the headless kit, on the control file
+    // written with text; its exit status.
+    int kaspero(const std::string& text, const std::string& script) {
+        std::ofstream(ivx(), std::ios::binary | std::ios::trunc) << text;
+        prg::set(prg::id::kaspero);
+        log_file::reset();
+        front_end::reset_all();
+        return program_files::run_in_process([] { front_end::kaspero(); }, dir_, {ivx()}, script);
+    }
+    static std::vector<kit::script::record> boxes(const std::string& sTitle) {
+        std::vector<kit::script::record> out;
+        for (const auto& r : kit::script::records_of("box"))
+            if (r.title == sTitle) out.push_back(r);
+        return out;
+    }
+    // The example with one text replaced.
+    std::string with(const std::string& from, const std::string& to) const {
+        std::string text = example_;
+        const auto at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        if (at != std::string::npos) text.replace(at, from.size(), to);
+        return text;
+    }
+    std::string ivx() const { return (dir_ / "line10_inloop.ivx").string(); }
+
+    fs::path dir_;
+    std::string example_;
+};
+
+// A value within the range the file keeps is shown and written back as it
+// is, without a word; a value typed that the file would not keep is
+// refused by name, the file staying as it was.
+TEST_F(KasperoControlFile, TheSurveyDialogKeepsWhatTheFileKeepsAndRefusesTheRest) {
+    const std::string text = with("StnScale=1\n", "StnScale=950000\n");
+    kaspero(text, std::string(kAfterRead) + "menu 40006\ndialog 108 exit 1090\nidle\nmenu 40005\n");
+    EXPECT_TRUE(boxes("WARNING").empty()) << boxes("WARNING")[0].text;
+    EXPECT_NE(read(ivx()).find(",StnScale=950000\n"), std::string::npos) << read(ivx()).substr(0, 900);
+
+    const struct {
+        const char* fields;
+        const char* said;
+    } refused[] = {
+        {"1104=1e12", "Line Number (LineNumber): \"1e12\" is out of range, -9.9e+08 to 9.9e+09"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.fields);
+        kaspero(example_, std::string(kAfterRead) + "menu 40006\ndialog 108 exit 1090 " + c.fields +
+                              "\nbox ok\ndialog 108 exit 1084\nidle\nmenu 40005\n");
+        const auto errors = boxes("ERROR");
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].text.find(c.said), std::string::npos) << errors[0].text;
+        EXPECT_TRUE(read(ivx()) == example_);
+    }
+}
+
+}  // namespace
