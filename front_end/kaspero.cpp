@@ -470,6 +470,11 @@ void kaspero() {
             // Only a model held from a control file is filtered and written.
             if (s.cf.NTrn < 1 || !names_control_file(sIvxFile)) break;
             autoskip_filter(s.cf, s.hAutoSkip, status);
+            // A cancelled dialog has changed nothing, and nothing is written.
+            if (status != 0) {
+                say_done("Auto Skip cancelled: nothing written.");
+                break;
+            }
             // A failed write has said why in the error box; the filtered
             // records are held for another try (Save, or the question before
             // they are dropped).

@@ -88,9 +88,9 @@ const key kKeys[] = {
     // peak) keeps every digit it was given: waveforms sampled finer than
     // the format's 10 ns are common.
     {.sName = "NTxWF", .where = &cf_t::NTxWF, .limit = rule::checked, .written = form::number},
-    {.sName = "TxWFT0", .where = &cf_t::TxWFT0, .limit = rule::checked, .written = form::number, .sFormat = "(F14.5)"},
-    {.sName = "TxWFT", .where = &cf_t::TxWFT, .limit = rule::checked, .written = form::number, .sFormat = "(F14.5)"},
-    {.sName = "TxWFI", .where = &cf_t::TxWFI, .limit = rule::checked, .written = form::number, .sFormat = "(F14.5)"},
+    {.sName = "TxWFT0", .where = &cf_t::TxWFT0, .limit = rule::checked, .written = form::held, .sFormat = "(F14.5)"},
+    {.sName = "TxWFT", .where = &cf_t::TxWFT, .limit = rule::checked, .written = form::held, .sFormat = "(F14.5)"},
+    {.sName = "TxWFI", .where = &cf_t::TxWFI, .limit = rule::checked, .written = form::held, .sFormat = "(F14.5)"},
     // Square metres.
     {.sName = "RxArea", .where = &cf_t::RxArea, .dDefault = 10000.0, .limit = rule::limited, .lo = 1.0, .hi = k9E9,
      .written = form::number, .sFormat = kAllDigits},

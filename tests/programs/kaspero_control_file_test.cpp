@@ -1,6 +1,8 @@
 // The control file Kaspero shares with Braxenol and Mirso, through the whole
 // programs: the survey dialog takes and shows every value within the ranges
-// the file keeps, and refuses by name what the file would not keep.
+// the file keeps, and refuses by name what the file would not keep; a
+// cancelled Auto Skip writes nothing, and every rewrite keeps the digits of
+// the waveform.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -93,6 +95,54 @@ TEST_F(KasperoControlFile, TheSurveyDialogKeepsWhatTheFileKeepsAndRefusesTheRest
         ASSERT_EQ(errors.size(), 1u);
         EXPECT_NE(errors[0].text.find(c.said), std::string::npos) << errors[0].text;
         EXPECT_TRUE(read(ivx()) == example_);
+    }
+}
+
+// A waveform sampled finer than 10 ns, as a transmitter logs it.
+constexpr const char* kFineWaveform = "NTxWF=4, TxWFT0=10.02\nTxWFT=0,0.000125,10,10.02\nTxWFI=0,1,0.999995,0\n";
+
+// Cancel, Escape and the frame's close in "Verify Auto Skip parameters"
+// leave the control file byte for byte, with no first version beside it,
+// and say that nothing was written.
+TEST_F(KasperoControlFile, ACancelledAutoSkipWritesNothingAndSaysSo) {
+    const std::string text =
+        with("NTxWF=4, TxWFT0=10.02\nTxWFT=0,0.04,10,10.02\nTxWFI=0,1,1,0\n", kFineWaveform);
+    for (const char* exit : {"1084", "close"}) {
+        SCOPED_TRACE(exit);
+        fs::remove(dir_ / "kaspero.log");
+        kaspero(text, std::string(kAfterRead) + "menu 40007\ndialog 104 exit " + exit + " 1085=3\nidle\nmenu 40005\n");
+        EXPECT_TRUE(read(ivx()) == text);
+        EXPECT_FALSE(fs::exists(dir_ / "line10_inloop.$.ivx"));
+        const std::string log = read(dir_ / "kaspero.log");
+        EXPECT_NE(log.find("Auto Skip cancelled: nothing written."), std::string::npos) << log;
+        EXPECT_EQ(log.find("Auto Skip flags written"), std::string::npos) << log;
+    }
+}
+
+// A rewrite by Kaspero (Auto Skip, the survey dialog) or by Braxenol keeps
+// every digit of the waveform's times and currents.
+TEST_F(KasperoControlFile, EveryRewriteKeepsTheDigitsOfTheWaveform) {
+    const std::string text =
+        with("NTxWF=4, TxWFT0=10.02\nTxWFT=0,0.04,10,10.02\nTxWFI=0,1,1,0\n", kFineWaveform);
+    const struct {
+        const char* what;
+        std::string script;  // empty: Braxenol
+    } rewrites[] = {
+        {"Auto Skip", std::string(kAfterRead) + "menu 40007\ndialog 104 exit 1090\nidle\nmenu 40005\n"},
+        {"the survey dialog", std::string(kAfterRead) + "menu 40006\ndialog 108 exit 1090\nidle\nmenu 40005\n"},
+        {"Braxenol", ""},
+    };
+    for (const auto& r : rewrites) {
+        SCOPED_TRACE(r.what);
+        if (r.script.empty()) {
+            std::ofstream(ivx(), std::ios::binary | std::ios::trunc) << text;
+            ASSERT_EQ(program_files::run_in("braxenol", {ivx()}, dir_), 0);
+        } else {
+            kaspero(text, r.script);
+        }
+        const std::string now = read(ivx());
+        EXPECT_NE(now, text);
+        EXPECT_NE(now.find(kFineWaveform), std::string::npos) << now.substr(0, 900);
     }
 }
 
