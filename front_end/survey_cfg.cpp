@@ -208,10 +208,22 @@ void clamp_shown(ivx_data::control_file& cf, std::vector<std::string>& sMoved) {
 }
 
 // The fields whose text cannot be taken, one line each ("Transmitter
-// Frequency (TxFreq): "-5" is out of range, 0.01 to 1024 Hz"). An empty
-// field keeps the value held; the offset is taken for a moving loop only.
+// Frequency (TxFreq): "-5" is out of range, 0.01 to 1024 Hz"; "Line Name
+// (LineName): ... holds 19 characters, more than the 16 the file keeps").
+// An empty number field keeps the value held; the offset is taken for a
+// moving loop only.
 std::vector<std::string> refused_fields(int32_t iSurveyType) {
     std::vector<std::string> out;
+    for (const text_field& f : kTextFields) {
+        const keys::key& k = keys::of(f.where);
+        std::string sText;
+        kit::WDialogGetString(f.id, sText);
+        sText = trimmed(sText);
+        if (kit::InfoError(kit::ErrorCode) != 0 || sText.size() <= k.nLength) continue;
+        out.push_back(std::string(k.sLabel) + " (" + std::string(k.sName) + "): \"" + sText + "\" holds " +
+                      std::to_string(sText.size()) + " characters, more than the " + std::to_string(k.nLength) +
+                      " the file keeps");
+    }
     for (const number_field& f : kNumberFields) {
         if (f.id == kOffset && iSurveyType != 2) continue;
         const keys::key& k = keys::of(f.where);

@@ -37,6 +37,8 @@ template <class T>
 constexpr bool is_array = requires { std::tuple_size<T>::value; };
 
 // The reader's item of every key. Only the header lines take a subscript.
+// Texts the user wrote are read whole: one longer than the file keeps is
+// cut afterwards, and said (cut_long_texts).
 std::vector<namelist::item> kaspero_items(control_file& cf, read_counts& n) {
     std::vector<namelist::item> items;
     for (const keys::key& k : keys::all()) {
@@ -56,7 +58,7 @@ std::vector<namelist::item> kaspero_items(control_file& cf, read_counts& n) {
                 }
             },
             k.where);
-        it.NLength = k.nLength;
+        it.NLength = k.bUserText ? 0 : k.nLength;
         if (k.where == keys::member{&control_file::NumLayer}) it.pNRead = &n.NumLayer;
         if (k.where == keys::member{&control_file::Res0Layer}) it.pNRead = &n.Res0Layer;
         if (k.where == keys::member{&control_file::Thk0Layer}) it.pNRead = &n.Thk0Layer;
@@ -113,6 +115,41 @@ void bring_into_range(control_file& cf, const read_counts& n, const log_file::re
     if (!str_util::is_blank(cf.Line)) cf.LineName = cf.Line;
 }
 
+// The longest text kept that a note of its cut shows.
+constexpr std::size_t kShownCut = 32;
+
+// Each text the user wrote that is longer than the file keeps is cut to
+// that, and noted: a rewrite would otherwise write the shorter one over the
+// file's without a word (it keeps the original instead).
+void cut_long_texts(control_file& cf) {
+    for (const keys::key& k : keys::all()) {
+        if (!k.bUserText) continue;
+        const int32_t nSize = keys::size_of(k);
+        std::string* first = std::visit(
+            [&](auto p) -> std::string* {
+                auto& v = cf.*p;
+                using T = std::remove_reference_t<decltype(v)>;
+                if constexpr (std::is_same_v<T, std::string>) return &v;
+                else if constexpr (std::is_same_v<T, std::array<std::string, MXHEADER>>) return v.data();
+                else return nullptr;
+            },
+            k.where);
+        for (int32_t i = 0; first && i < nSize; ++i) {
+            std::string& v = first[i];
+            // Blanks at the end are no text (a rewrite leaves them out).
+            v.resize(str_util::trim_right(v).size());
+            if (v.size() <= k.nLength) continue;
+            const std::string sName = nSize > 1 ? std::string(k.sName) + "(" + std::to_string(i + 1) + ")" : std::string(k.sName);
+            // A short text kept is shown as it now stands; a long one would
+            // not fit the line.
+            cf.sCutTexts.push_back(sName + " holds " + std::to_string(v.size()) + " characters; the file keeps its first " +
+                                   std::to_string(k.nLength) +
+                                   (k.nLength <= kShownCut ? ": \"" + v.substr(0, k.nLength) + "\"" : std::string(".")));
+            v.resize(k.nLength);
+        }
+    }
+}
+
 // A list of values, one warning per MXLIMITLINES of them, each also noted in
 // the log.
 void warn(const log_file::report_to& say, const std::string& sWhat, const std::vector<std::string>& lines) {
@@ -135,6 +172,7 @@ int32_t ivx_namelist_read(control_file& cf, std::istream& in, const std::string&
     cf.Client.clear();
     cf.RepRate = -1.0f;
     cf.sLimited.clear();
+    cf.sCutTexts.clear();
     ivx_namelist_initialize(cf);
 
     read_counts n;
@@ -151,6 +189,7 @@ int32_t ivx_namelist_read(control_file& cf, std::istream& in, const std::string&
         return 1;
     }
 
+    cut_long_texts(cf);
     std::vector<std::string> header{" ", "Input-model-file header:"};
     for (const auto& h : cf.Header) {
         if (!str_util::is_blank(h)) header.push_back(h);
@@ -158,9 +197,11 @@ int32_t ivx_namelist_read(control_file& cf, std::istream& in, const std::string&
     header.push_back(" ");
     files::log_note(say, std::move(header));
     bring_into_range(cf, n, say);
-    // Each value limited is said, in the log, the error file and a box; a
-    // rewrite of the file keeps the original (ivx_write).
-    warn(say, "IVX_Read.WARNING: out-of-range values in " + files::name_part(sFile) + " are limited:", cf.sLimited);
+    // Each text cut and each value limited is said, in the log, the error
+    // file and a box; a rewrite of the file keeps the original (ivx_write).
+    const std::string sName = files::name_part(sFile);
+    warn(say, "IVX_Read.WARNING: texts in " + sName + " longer than the file keeps are cut:", cf.sCutTexts);
+    warn(say, "IVX_Read.WARNING: out-of-range values in " + sName + " are limited:", cf.sLimited);
     return 0;
 }
 

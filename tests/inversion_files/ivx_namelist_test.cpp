@@ -100,6 +100,32 @@ TEST_F(IvxNamelist, LegacyKeysWinOverTheCurrentOnes) {
     EXPECT_EQ(cf.JobName, "J2");  // the legacy keys do not survive a read
 }
 
+// Texts the user wrote that are longer than the file keeps are cut and
+// named, each once; a text of the length kept, and a type text its check
+// reads by its first letters, are not.
+TEST_F(IvxNamelist, LongTextsAreCutAndNamed) {
+    const struct {
+        std::string items;
+        std::vector<std::string> named;
+    } cases[] = {
+        {"LineName='1234567890123456'", {}},
+        {"LineName='12345678901234567  '", {"LineName holds 17 characters; the file keeps its first 16: \"1234567890123456\""}},
+        {"Header(3)='" + std::string(130, 'h') + "'", {"Header(3) holds 130 characters; the file keeps its first 128."}},
+        {"Project='" + std::string(129, 'p') + "', JobDate='2026-12-17 10:00:00'",
+         {"JobDate holds 19 characters; the file keeps its first 16: \"2026-12-17 10:00\"",
+          "Project holds 129 characters; the file keeps its first 128."}},
+        {"SurveyType='Moving-Loop-With-Offset'", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.items);
+        ASSERT_EQ(read("&KASPERO\n" + c.items + "\n/\n"), 0);
+        EXPECT_EQ(cf.sCutTexts, c.named);
+        EXPECT_LE(cf.LineName.size(), 16u);
+        EXPECT_LE(cf.Header[2].size(), 128u);
+        EXPECT_LE(cf.JobName.size(), 128u);
+    }
+}
+
 TEST_F(IvxNamelist, RefusedInputNamesTheLine) {
     struct Case {
         const char* text;

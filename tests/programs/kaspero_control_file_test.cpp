@@ -1,8 +1,9 @@
 // The control file Kaspero shares with Braxenol and Mirso, through the whole
 // programs: the survey dialog takes and shows every value within the ranges
 // the file keeps, and refuses by name what the file would not keep; a
-// cancelled Auto Skip writes nothing, and every rewrite keeps the digits of
-// the waveform.
+// cancelled Auto Skip writes nothing, every rewrite keeps the digits of the
+// waveform, and a text longer than the file keeps is named when read or
+// typed.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -144,6 +145,32 @@ TEST_F(KasperoControlFile, EveryRewriteKeepsTheDigitsOfTheWaveform) {
         EXPECT_NE(now, text);
         EXPECT_NE(now.find(kFineWaveform), std::string::npos) << now.substr(0, 900);
     }
+}
+
+// A line name longer than the file keeps is named in the box of the file's
+// reading, and a rewrite (Auto Skip) keeps the file as it was beside it; one
+// typed in the survey dialog is refused by name, nothing written.
+TEST_F(KasperoControlFile, ALongLineNameIsNamedAndTheFileKept) {
+    const std::string text = with("LineName=\"10\"", "LineName=\"L10-North-Extension\"");
+    kaspero(text, std::string(kAfterRead) + "menu 40007\ndialog 104 exit 1090\nidle\nmenu 40005\n");
+    const auto warnings = boxes("WARNING");
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].text.rfind("1 problem reading " + ivx() + ":", 0), 0u) << warnings[0].text;
+    EXPECT_NE(warnings[0].text.find("LineName holds 19 characters; the file keeps its first 16: \"L10-North-Extens\""),
+              std::string::npos)
+        << warnings[0].text;
+    EXPECT_TRUE(read(dir_ / "line10_inloop.$.ivx") == text);
+    EXPECT_NE(read(ivx()).find("\nLineName=\"L10-North-Extens\"\n"), std::string::npos);
+
+    kaspero(example_, std::string(kAfterRead) +
+                          "menu 40006\ndialog 108 exit 1090 1072=L10-North-Extension\nbox ok\ndialog 108 exit 1084\nidle\nmenu 40005\n");
+    const auto errors = boxes("ERROR");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].text.find("Line Name (LineName): \"L10-North-Extension\" holds 19 characters, more than the 16 "
+                                  "the file keeps"),
+              std::string::npos)
+        << errors[0].text;
+    EXPECT_TRUE(read(ivx()) == example_);
 }
 
 }  // namespace
