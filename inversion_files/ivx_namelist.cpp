@@ -182,10 +182,19 @@ int32_t ivx_namelist_read(control_file& cf, std::istream& in, const std::string&
     opts.bBareText = false;
     const namelist::outcome r = namelist::read_group(in, "KASPERO", kaspero_items(cf, n), opts);
     if (r.status != 0) {
-        if (r.kind == namelist::fault::no_group || r.kind == namelist::fault::end_of_file)
-            say({{"ERROR while reading input *.ivx file namelist block", "Unexpected end-of-file."}});
+        // The file and its line: where the user looks to mend it. The line
+        // number comes first, so that a long path cannot push it out of view.
+        const std::string sLine = "Line " + std::to_string(r.iLine);
+        if (r.kind == namelist::fault::no_group)
+            say({{"ERROR while reading input *.ivx file namelist block", "Unexpected end-of-file.",
+                  (r.iLine < 1 ? sFile + " is empty" : sLine + " is the end of " + sFile) +
+                      ": it holds no &KASPERO group."}});
+        else if (r.kind == namelist::fault::end_of_file)
+            say({{"ERROR while reading input *.ivx file namelist block", "Unexpected end-of-file.",
+                  sLine + " is the end of " + sFile + ": the &KASPERO group is not closed by \"/\"."}});
         else
-            say({{"ERROR while reading *.ivx file namelist block near line:", str_util::cut(r.sLine, 128)}});
+            say({{"ERROR while reading *.ivx file namelist block near line:", str_util::cut(r.sLine, 128),
+                  sLine + " of " + sFile + "."}});
         return 1;
     }
 

@@ -2,10 +2,11 @@
 // programs: the survey dialog takes and shows every value within the ranges
 // the file keeps, and refuses by name what the file would not keep; a
 // cancelled Auto Skip writes nothing, every rewrite keeps the digits of the
-// waveform, and a text longer than the file keeps is named when read or
-// typed.
+// waveform, a text longer than the file keeps is named when read or typed,
+// and a namelist block that cannot be read is named with its file and line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -171,6 +172,43 @@ TEST_F(KasperoControlFile, ALongLineNameIsNamedAndTheFileKept) {
               std::string::npos)
         << errors[0].text;
     EXPECT_TRUE(read(ivx()) == example_);
+}
+
+// The line of text that holds `part`, counted from 1.
+int line_of(const std::string& text, const std::string& part) {
+    const auto at = text.find(part);
+    return at == std::string::npos ? 0 : 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(at), '\n'));
+}
+
+// Braxenol and Mirso given a control file whose namelist block they cannot
+// read: the box names the file and the line, and the run ends with a status
+// other than 0.
+TEST_F(KasperoControlFile, ANamelistBlockThatCannotBeReadIsNamedWithItsFileAndLine) {
+    const std::string bogus = with("NTxTurn=1\n", "NTxTurn=1\nBogus=1\n");
+    const std::string unclosed = example_.substr(0, example_.find("\n/\n") + 1);
+    const struct {
+        const char* what;
+        std::string text;
+        std::string said;
+    } cases[] = {
+        {"an item that is no setting", bogus, "Line " + std::to_string(line_of(bogus, "Bogus=1")) + " of " + ivx() + "."},
+        {"a group not closed", unclosed,
+         "Line " + std::to_string(line_of(unclosed, "NumStn=")) + " is the end of " + ivx() +
+             ": the &KASPERO group is not closed by \"/\"."},
+    };
+    for (const char* program : {"braxenol", "mirso"}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(program) + ", " + c.what);
+            std::ofstream(ivx(), std::ios::binary | std::ios::trunc) << c.text;
+            fs::remove(dir_ / "rec.txt");
+            const int rc = program_files::run_scripted({(fs::path(TEM_BINARY_DIR) / "programs" / program).string(), ivx()}, "",
+                                                       dir_, dir_ / "run.kit", dir_ / "rec.txt");
+            EXPECT_NE(rc, 0);
+            const std::string rec = read(dir_ / "rec.txt");
+            EXPECT_NE(rec.find("namelist block"), std::string::npos) << rec;
+            EXPECT_NE(rec.find(c.said), std::string::npos) << rec;
+        }
+    }
 }
 
 }  // namespace
