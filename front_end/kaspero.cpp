@@ -489,6 +489,10 @@ void kaspero() {
             break;
         case cmdInvert:
             if (!names_control_file(sIvxFile)) break;
+            // The engine inverts the file on disk and its results take the
+            // place of the records: edits the file does not hold yet are
+            // saved first, or dropped, as the user answers.
+            if (!may_drop(s, sIvxFile)) break;
             invert(s, sIvxFile);
             break;
         case cmdReview:

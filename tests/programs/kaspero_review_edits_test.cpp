@@ -1,7 +1,8 @@
 // Kaspero run as its own process on the headless kit: skip edits made in the
 // review (a drag over every window of station 100) are never dropped
 // without a question. The review's close boxes ask as every review of the
-// suite asks.
+// suite asks, and &Invert over edits a refused save holds saves them first
+// or asks, instead of inverting the file on disk in their place.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -104,6 +105,58 @@ TEST_F(KasperoReviewEdits, TheReviewsCloseBoxesAskBeforeTheEditsAreDropped) {
             EXPECT_TRUE(read(ivx()) == example_);
         }
     }
+}
+
+// Skip edits whose save was refused (the control file read-only) are held;
+// a later review whose own edits are discarded (Cancel Changes, Escape)
+// goes back to them, not to the file, and Exit still asks about them.
+TEST_F(KasperoReviewEdits, DiscardingAReviewKeepsTheEditsHeldBeforeIt) {
+    for (const char* discard : {"button 1084 102\n", "key escape\n"}) {
+        SCOPED_TRACE(discard);
+        std::error_code ec;
+        fs::permissions(ivx(), fs::perms::owner_all, fs::perm_options::add, ec);
+        std::ofstream(ivx(), std::ios::binary | std::ios::trunc) << example_;
+        fs::permissions(ivx(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        fs::remove(dir_ / "rec.txt", ec);
+        program_files::run_scripted({(fs::path(TEM_BINARY_DIR) / "programs" / "kaspero").string(), ivx().string()},
+                                    std::string(kEdit) + "button 1068 102\nbox ok\nidle\nmenu 40004\nidle\n" + discard +
+                                        "idle\nmenu 40005\nbox cancel\nidle\nmenu 40005\nbox no\n",
+                                    dir_, dir_ / "run.kit", dir_ / "rec.txt");
+        EXPECT_EQ(questions(), (std::vector<std::string>{std::string(kQuestion) + " 0", std::string(kQuestion) + " 2"}))
+            << read(dir_ / "rec.txt");
+        EXPECT_TRUE(read(ivx()) == example_);
+    }
+}
+
+// Skip edits whose save was refused (the control file read-only) are held.
+// &Invert asks about them: No inverts the file as it is on disk (here an
+// engine that fails, and makes the file writable again), Yes saves them and
+// then inverts, so that the engine's results hold the skips.
+TEST_F(KasperoReviewEdits, InvertOverHeldEditsSavesThemFirstOrAsks) {
+    const fs::path bin = dir_ / "bin";
+    fs::create_directories(bin);
+    fs::copy_file(fs::path(TEM_BINARY_DIR) / "programs" / "kaspero", bin / "kaspero");
+    std::ofstream(bin / "braxenol") << "#!/bin/sh\nif [ -f '" << (dir_ / "ran").string() << "' ]; then exec '"
+                                    << (fs::path(TEM_BINARY_DIR) / "programs" / "braxenol").string()
+                                    << "' \"$1\"; fi\ntouch '" << (dir_ / "ran").string()
+                                    << "'\nchmod u+w \"$1\"\nexit 1\n";
+    fs::permissions(bin / "braxenol", fs::perms::owner_all);
+    std::ofstream(ivx(), std::ios::binary | std::ios::trunc) << example_;
+    fs::permissions(ivx(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const std::string script = std::string(kEdit) +
+                               "button 1068 102\nbox ok\n"           // Exit Review: the save refused, the edits held
+                               "idle\nmenu 40003\nbox no\nbox ok\n"  // the engine ends with status 1
+                               "idle\nmenu 40003\nbox yes\nidle\nmenu 40005\n";
+    program_files::run_scripted({(bin / "kaspero").string(), ivx().string()}, script, dir_, dir_ / "run.kit",
+                                dir_ / "rec.txt");
+    EXPECT_EQ(questions(), (std::vector<std::string>{std::string(kQuestion) + " 2", std::string(kQuestion) + " 1"}))
+        << read(dir_ / "rec.txt");
+    EXPECT_EQ(skipped_at_100(), 20);
+    // The engine's results: its rewrite of the control file, and the models.
+    const std::string now = read(ivx());
+    EXPECT_EQ(now.rfind("\"//From BRAXENOL", 0), 0u) << now.substr(0, 200);
+    EXPECT_NE(now.substr(0, now.find('\n')), example_.substr(0, example_.find('\n')));
+    EXPECT_TRUE(fs::exists(dir_ / "line10_inloop.m1d"));
 }
 
 }  // namespace
