@@ -208,8 +208,7 @@ bool may_drop(session& s, const std::string& sIvxFile, bool bClose = false) {
     const std::string sQuestion = unsaved_question(s.marks, sIvxFile);
     const int32_t answer = bClose ? save_question::ask_on_close(sQuestion) : save_question::ask(sQuestion);
     if (answer != kit::answer_ok) return answer == kit::answer_no;
-    const std::string& sKind = kaspero_model::unsaved_kind(s.marks);
-    edits_written(s.marks, sIvxFile, ivx_data::ivx_write(s.cf, sIvxFile, log_file::shown), sKind.empty() ? "Edits" : sKind);
+    edits_written(s.marks, sIvxFile, ivx_data::ivx_write(s.cf, sIvxFile, log_file::shown), kaspero_model::unsaved_kind(s.marks));
     return !kaspero_model::unsaved(s.marks);
 }
 

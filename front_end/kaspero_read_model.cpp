@@ -57,7 +57,7 @@ void set_unsaved(file_marks& marks, bool bUnsaved, const std::string& sWhat) {
     else if (marks.sEdits != sWhat) marks.sEdits.clear();
     marks.bEdits = bUnsaved;
 }
-const std::string& unsaved_kind(const file_marks& marks) { return marks.sEdits; }
+std::string unsaved_kind(const file_marks& marks) { return marks.sEdits.empty() ? "Edits" : marks.sEdits; }
 
 void written(file_marks& marks, const std::string& sIvx) {
     marks.bEdits = false;

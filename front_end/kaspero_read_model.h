@@ -40,8 +40,9 @@ int32_t read_model(ivx_data::control_file& cf, file_marks& marks, std::string& s
 // kind held with them make them edits of several kinds.
 bool unsaved(const file_marks& marks);
 void set_unsaved(file_marks& marks, bool bUnsaved, const std::string& sWhat = {});
-// What the unsaved edits are (blank: several kinds, or none).
-const std::string& unsaved_kind(const file_marks& marks);
+// What the unsaved edits are, as a status line names them: their kind
+// ("Skip edits"), or "Edits" for several kinds.
+std::string unsaved_kind(const file_marks& marks);
 // The records are what the control file sIvx now holds (it was just written).
 void written(file_marks& marks, const std::string& sIvx);
 // True when the control file sIvx and the model file beside it hold the

@@ -199,7 +199,7 @@ int32_t qcc_review(ivx_data::control_file& cf, kaspero_model::file_marks& marks,
                 iError = 0;
                 if (answer == kit::answer_ok) {
                     // Only edits held from before: they are what is written.
-                    if (!bChanged) sWritten = kaspero_model::unsaved_kind(marks).empty() ? "Edits" : kaspero_model::unsaved_kind(marks);
+                    if (!bChanged) sWritten = kaspero_model::unsaved_kind(marks);
                     bChanged = true;
                 } else if (bDialog) {
                     discard();
