@@ -9,6 +9,7 @@
 #include "common/str_util.h"
 #include "front_end/kaspero.h"
 #include "inversion_files/ivx_data.h"
+#include "inversion_files/ivx_keys.h"
 #include "kit/kit.h"
 
 namespace front_end {
@@ -55,7 +56,8 @@ void autoskip_edit(int32_t ntw, int32_t& iFirst, int32_t& iLast, bool& bError, b
     const int32_t top = std::max(ntw, 1);
     iFirst = std::clamp(iFirst, 1, top);
     iLast = std::clamp(iLast, 1, top);
-    fCutoff = std::clamp(fCutoff, 0.1f, 10000.0f);
+    const ivx_data::keys::key& cutoff = ivx_data::keys::of(&ivx_data::control_file::DataCutoff);
+    fCutoff = ivx_data::keys::in_range(cutoff, fCutoff);
 
     kit::WDialogLoad("front_end", kDialog);
     kit::WDialogRangeInteger(kFirst, 1, top);
@@ -63,7 +65,7 @@ void autoskip_edit(int32_t ntw, int32_t& iFirst, int32_t& iLast, bool& bError, b
     kit::WDialogPutInteger(kFirst, iFirst);
     kit::WDialogPutInteger(kLast, iLast);
     kit::WDialogPutCheckBox(kError, bError ? 1 : 0);
-    kit::WDialogPutReal(kCutoff, fCutoff, "(F12.1)");
+    kit::WDialogPutReal(kCutoff, fCutoff, cutoff.sShown);
     kit::WDialogPutCheckBox(kNegative, bNegative ? 1 : 0);
     kit::WDialogPutCheckBox(kSlope, bSlopeUp ? 1 : 0);
     kit::WDialogShow(-1, -1, kContinue, kit::show_modal);
@@ -77,6 +79,8 @@ void autoskip_edit(int32_t ntw, int32_t& iFirst, int32_t& iLast, bool& bError, b
             *flag = state > 0;
         }
         take([](int id, float& v) { kit::WDialogGetReal(id, v); }, kCutoff, fCutoff);
+        // A threshold out of the control file's range is the nearest it keeps.
+        fCutoff = ivx_data::keys::in_range(cutoff, fCutoff);
     } else if (exit == kCancel) {
         status = 1;
     }

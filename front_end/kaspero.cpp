@@ -114,10 +114,16 @@ void edits_written(kaspero_model::file_marks& marks, const std::string& sIvxFile
     if (iWrite == 0)
         kaspero_model::written(marks, sIvxFile);
     else
-        kaspero_model::set_unsaved(marks, true);
+        kaspero_model::set_unsaved(marks, true, sWhat);
     const std::string sName = std::filesystem::path(sIvxFile).filename().string();
     say_done(iWrite == 0 ? sWhat + " written to " + sName + (bModels ? " and its .m1d." : ".")
                          : sWhat + " not written: " + sName + " could not be written; the edits are held.");
+}
+
+std::string unsaved_question(const kaspero_model::file_marks& marks, const std::string& sIvxFile) {
+    const std::string sName = std::filesystem::path(sIvxFile).filename().string();
+    if (kaspero_model::unsaved_kind(marks) == kSkipEdits) return "Save skip-flag edits to " + sName + "?";
+    return "Should " + sName + " be saved?";
 }
 
 std::string engine_path() {
@@ -194,15 +200,15 @@ namespace {
 [[noreturn]] void end(const session& s) { stop_program(s.bBuildFailed || s.bInvertFailed ? 1 : 0); }
 
 // True when the records held may be dropped: no unsaved edits, No, or Yes
-// and the control file written; false after Cancel or a failed write. The
-// close box of a headless run that ran dry asks nobody.
+// and the control file written; false after Cancel or a failed write (the
+// edits then stay held, and the status bar says so). The close box of a
+// headless run that ran dry asks nobody.
 bool may_drop(session& s, const std::string& sIvxFile, bool bClose = false) {
     if (!kaspero_model::unsaved(s.marks)) return true;
-    const std::string sQuestion =
-        "Should " + std::filesystem::path(sIvxFile).filename().string() + " be saved?";
+    const std::string sQuestion = unsaved_question(s.marks, sIvxFile);
     const int32_t answer = bClose ? save_question::ask_on_close(sQuestion) : save_question::ask(sQuestion);
     if (answer != kit::answer_ok) return answer == kit::answer_no;
-    if (ivx_data::ivx_write(s.cf, sIvxFile, log_file::shown) == 0) kaspero_model::written(s.marks, sIvxFile);
+    edits_written(s.marks, sIvxFile, ivx_data::ivx_write(s.cf, sIvxFile, log_file::shown), kaspero_model::unsaved_kind(s.marks));
     return !kaspero_model::unsaved(s.marks);
 }
 
@@ -470,6 +476,11 @@ void kaspero() {
             // Only a model held from a control file is filtered and written.
             if (s.cf.NTrn < 1 || !names_control_file(sIvxFile)) break;
             autoskip_filter(s.cf, s.hAutoSkip, status);
+            // A cancelled dialog has changed nothing, and nothing is written.
+            if (status != 0) {
+                say_done("Auto Skip cancelled: nothing written.");
+                break;
+            }
             // A failed write has said why in the error box; the filtered
             // records are held for another try (Save, or the question before
             // they are dropped).
@@ -477,6 +488,10 @@ void kaspero() {
             break;
         case cmdInvert:
             if (!names_control_file(sIvxFile)) break;
+            // The engine inverts the file on disk and its results take the
+            // place of the records: edits the file does not hold yet are
+            // saved first, or dropped, as the user answers.
+            if (!may_drop(s, sIvxFile)) break;
             invert(s, sIvxFile);
             break;
         case cmdReview:

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "front_end/kaspero_read_model.h"
@@ -68,8 +69,14 @@ void show_title(const std::string& sFile);
 void say_done(const std::string& sLine);
 // An edit of the records (sWhat: "Auto Skip flags") written to the control
 // file sIvxFile, with bModels its model file too, when iWrite is 0: said,
-// and held as unsaved edits when the write failed.
+// and held as unsaved edits of that kind when the write failed.
 void edits_written(kaspero_model::file_marks& marks, const std::string& sIvxFile, int32_t iWrite, const std::string& sWhat, bool bModels = false);
+// What the review's skip edits are called where they are said and held.
+inline constexpr std::string_view kSkipEdits = "Skip edits";
+// The question before unsaved edits of the records are dropped: "Save
+// skip-flag edits to NAME?" for the review's skip edits (as every review
+// of the suite asks), "Should NAME be saved?" for others.
+std::string unsaved_question(const kaspero_model::file_marks& marks, const std::string& sIvxFile);
 // Reads the control file and its model file (kaspero_model::read_model).
 int32_t read_model(ivx_data::control_file& cf, kaspero_model::file_marks& marks, std::string& sIvxFile);
 // The input file from the command line or a selector: a control file is

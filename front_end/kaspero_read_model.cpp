@@ -51,10 +51,17 @@ int32_t keep_other_models(const ivx_data::control_file& cf, const file_marks& ma
 }  // namespace
 
 bool unsaved(const file_marks& marks) { return marks.bEdits; }
-void set_unsaved(file_marks& marks, bool bUnsaved) { marks.bEdits = bUnsaved; }
+void set_unsaved(file_marks& marks, bool bUnsaved, const std::string& sWhat) {
+    if (!bUnsaved) marks.sEdits.clear();
+    else if (!marks.bEdits) marks.sEdits = sWhat;
+    else if (marks.sEdits != sWhat) marks.sEdits.clear();
+    marks.bEdits = bUnsaved;
+}
+std::string unsaved_kind(const file_marks& marks) { return marks.sEdits.empty() ? "Edits" : marks.sEdits; }
 
 void written(file_marks& marks, const std::string& sIvx) {
     marks.bEdits = false;
+    marks.sEdits.clear();
     marks.hControl = file_lock::mark_of(sIvx);
 }
 

@@ -17,6 +17,7 @@ namespace kaspero_model {
 // What the program knows of the files of the control file it holds.
 struct file_marks {
     bool bEdits = false;      // edits of the records held that no file holds
+    std::string sEdits;       // what they are ("Skip edits"); blank for edits of several kinds
     file_lock::mark hModels;  // the model file the records' models were read from or last written to, as it was then (none: exists is false)
     file_lock::mark hControl; // the control file the records were read from or last written to, as it was then
 };
@@ -34,9 +35,14 @@ int32_t read_model(ivx_data::control_file& cf, file_marks& marks, std::string& s
                    const log_file::report_to& say = log_file::shown);
 
 // Whether the records hold edits that no file holds (their write failed):
-// what drops the records (Open, New, Exit, the close box) asks first.
+// what drops the records (Open, New, &Invert, Exit, the close box) asks
+// first. sWhat says what the edits are ("Skip edits"); edits of another
+// kind held with them make them edits of several kinds.
 bool unsaved(const file_marks& marks);
-void set_unsaved(file_marks& marks, bool bUnsaved);
+void set_unsaved(file_marks& marks, bool bUnsaved, const std::string& sWhat = {});
+// What the unsaved edits are, as a status line names them: their kind
+// ("Skip edits"), or "Edits" for several kinds.
+std::string unsaved_kind(const file_marks& marks);
 // The records are what the control file sIvx now holds (it was just written).
 void written(file_marks& marks, const std::string& sIvx);
 // True when the control file sIvx and the model file beside it hold the

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "common/file_util.h"
@@ -103,9 +104,36 @@ int32_t qcc_review(ivx_data::control_file& cf, kaspero_model::file_marks& marks,
     log_file::inqwinterror();
 
     bool bChanged = false, bClosing = false;
+    // What a save at leaving writes: the review's skip edits, unless only
+    // edits held from before are saved.
+    std::string sWritten(kSkipEdits);
     const auto previous = [&] { win.ISTN = std::max(1, win.ISTN - 1); };
     const auto next = [&] { win.ISTN = std::min(cf.NTrn, win.ISTN + 1); };
     std::string sPath = sIvxFile;
+    // Edits held from before the review (a save that failed) are not the
+    // review's to throw away: discarding its edits goes back to the records
+    // as the review found them, not to the file.
+    std::optional<ivx_data::held_state> found;
+    const kaspero_model::file_marks marksFound = marks;
+    if (kaspero_model::unsaved(marks)) found.emplace(cf);
+    const auto discard = [&] {
+        bChanged = false;
+        if (found) {
+            found->put_back();
+            marks = marksFound;
+            iError = 0;
+        } else {
+            iError = kaspero_model::read_model(cf, marks, sPath);
+        }
+    };
+    // What leaving now without a save would drop: this review's skip edits
+    // and the edits held before it; the question that asks about them.
+    const auto would_drop = [&] { return (bChanged || kaspero_model::unsaved(marks)) && is_control_file(sIvxFile); };
+    const auto question = [&] {
+        kaspero_model::file_marks m = marks;
+        if (bChanged) kaspero_model::set_unsaved(m, true, std::string(kSkipEdits));
+        return unsaved_question(m, sIvxFile);
+    };
     for (bool bLeave = false; !bLeave;) {
         kit::WDialogPutTrackbar(ID_TRACKBAR, win.ISTN);
         int32_t iType = 0;
@@ -130,8 +158,7 @@ int32_t qcc_review(ivx_data::control_file& cf, kaspero_model::file_marks& marks,
                     case action::limits: review_plots::qcc_window::qcc_plot_limits(cf, win); break;
                     case action::leave: bLeave = true; break;
                     case action::discard:
-                        bChanged = false;
-                        iError = kaspero_model::read_model(cf, marks, sPath);
+                        discard();
                         bLeave = true;
                         break;
                     case action::none: break;
@@ -159,27 +186,30 @@ int32_t qcc_review(ivx_data::control_file& cf, kaspero_model::file_marks& marks,
                     bChanged = true;
                 }
                 break;
-            case kit::msg_close:
-                if (msg.WIN == review_plots::qcc_window::IDD_REVIEW) {
-                    // The dialog's own frame: as "Cancel Changes".
-                    bChanged = false;
-                    iError = kaspero_model::read_model(cf, marks, sPath);
-                    bLeave = true;
-                } else if (!bChanged || !is_control_file(sIvxFile)) {
-                    bChanged = false;
-                    iError = 0;
-                    bClosing = bLeave = true;
+            case kit::msg_close: {
+                // The dialog's own close box leaves the review, the program's
+                // ends the program. Edits either would drop are asked about
+                // first: Yes writes them as Exit Review does, No drops them
+                // (the dialog's close as "Cancel Changes"), Cancel stays.
+                const bool bDialog = msg.WIN == review_plots::qcc_window::IDD_REVIEW;
+                int32_t answer = kit::answer_no;
+                if (bDialog ? bChanged && is_control_file(sIvxFile) : would_drop())
+                    answer = save_question::ask_on_close(question());
+                if (answer == kit::answer_cancel) break;
+                iError = 0;
+                if (answer == kit::answer_ok) {
+                    // Only edits held from before: they are what is written.
+                    if (!bChanged) sWritten = kaspero_model::unsaved_kind(marks);
+                    bChanged = true;
+                } else if (bDialog) {
+                    discard();
                 } else {
-                    // The program's close box: the skip edits are asked about
-                    // first; Yes writes them as Exit Review does.
-                    const int32_t answer =
-                        save_question::ask_on_close("Should the skip edits of " + sFile + " be saved?");
-                    if (answer == kit::answer_cancel) break;
-                    bChanged = answer == kit::answer_ok;
-                    iError = 0;
-                    bClosing = bLeave = true;
+                    bChanged = false;
                 }
+                bLeave = true;
+                bClosing = !bDialog;
                 break;
+            }
             case kit::msg_field_changed: {
                 int32_t iValue = 0;
                 kit::WDialogGetTrackbar(ID_TRACKBAR, iValue);
@@ -199,7 +229,7 @@ int32_t qcc_review(ivx_data::control_file& cf, kaspero_model::file_marks& marks,
     if (bChanged) {
         if (is_control_file(sIvxFile)) {
             iError = ivx_data::ivx_write(cf, sIvxFile, log_file::shown);
-            edits_written(marks, sIvxFile, iError, "Skip edits");
+            edits_written(marks, sIvxFile, iError, sWritten);
         } else {
             log_file::logtext("Skip edits not saved: " + sFile + " is not a KASPERO *.ivx file.");
         }

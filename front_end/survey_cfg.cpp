@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <type_traits>
+#include <variant>
 #include <vector>
 
 #include "screen/dialog_numbers.h"
@@ -23,11 +25,14 @@
 #include "front_end/kaspero.h"
 #include "front_end/kaspero_read_model.h"
 #include "inversion_files/ivx_data.h"
+#include "inversion_files/ivx_keys.h"
 #include "kit/kit.h"
 
 namespace front_end {
 
 namespace {
+
+namespace keys = ivx_data::keys;
 
 constexpr int kDialog = 108, kContinue = 1090, kCancel = 1084;
 constexpr int kHeader2 = 1001, kHeader3 = 1003, kHeader4 = 1004, kJobName = 1071, kJobArea = 1100,
@@ -133,88 +138,104 @@ std::string number_text(T v) {
     return std::string(buf.data(), r.ptr);
 }
 
+// The number fields of the dialog, by the key each shows (its name, range,
+// label and unit, the format it is shown with), in the order Continue takes
+// them. An azimuth is shown in whole degrees.
+struct number_field {
+    int id;
+    keys::member where;
+};
+using cf_t = ivx_data::control_file;
+const number_field kNumberFields[] = {
+    {kLineNumber, &cf_t::LineNumber}, {kLineAzm, &cf_t::LineAzimuth}, {kStnScale, &cf_t::StnScale},
+    {kOffset, &cf_t::YRxOffset},      {kXLen, &cf_t::XTxLength},      {kYLen, &cf_t::YTxLength},
+    {kTxAzm, &cf_t::TxAzimuth},       {kTurns, &cf_t::NTxTurn},       {kRamp, &cf_t::TxRamp},
+    {kFreq, &cf_t::TxFreq},           {kTxStn, &cf_t::TxStn},         {kTxEast, &cf_t::XTxCenter},
+    {kTxNorth, &cf_t::YTxCenter},     {kDpW, &cf_t::dpWeight},        {kDzW, &cf_t::dzWeight},
+    {kFloor, &cf_t::ErrorFloor},      {kIter, &cf_t::NIteration},     {kCutoff, &cf_t::DataCutoff},
+};
+
+// The text fields, by the key each shows (Header: its element).
+struct text_field {
+    int id;
+    keys::member where;
+    std::size_t element = 0;
+};
+const text_field kTextFields[] = {
+    {kHeader2, &cf_t::Header, 1}, {kHeader3, &cf_t::Header, 2}, {kHeader4, &cf_t::Header, 3},
+    {kJobName, &cf_t::JobName},   {kJobArea, &cf_t::JobArea},   {kJobFor, &cf_t::JobFor},
+    {kJobBy, &cf_t::JobBy},       {kLineName, &cf_t::LineName},
+};
+
+std::string& text_of(ivx_data::control_file& cf, const text_field& f) {
+    if (const auto* p = std::get_if<std::array<std::string, ivx_data::MXHEADER> cf_t::*>(&f.where))
+        return (cf.**p)[f.element];
+    return cf.*std::get<std::string cf_t::*>(f.where);
+}
+
+enum class field_kind { integer, real, double_real };
+field_kind kind_of(const keys::key& k) {
+    if (std::holds_alternative<double cf_t::*>(k.where)) return field_kind::double_real;
+    if (std::holds_alternative<int32_t cf_t::*>(k.where) || k.written == keys::form::whole) return field_kind::integer;
+    return field_kind::real;
+}
+
 // Values out of range are brought to their bounds before they are shown;
 // each one moved is noted ("TxFreq=-5 is out of range (0.01 to 1024), shown
 // as 0.01").
 void clamp_shown(ivx_data::control_file& cf, std::vector<std::string>& sMoved) {
-    const auto limit = [&](std::string_view sKey, auto& v, auto lo, auto hi) {
-        const auto was = v;
-        v = std::clamp(v, lo, hi);
-        if (v != was)
-            sMoved.push_back(std::string(sKey) + "=" + number_text(was) + " is out of range (" + number_text(lo) + " to " +
-                             number_text(hi) + "), shown as " + number_text(v));
-    };
-    limit("LineNumber", cf.LineNumber, -9.9E8f, 9.9E9f);
     // A line without an azimuth (missing) gets the default one.
     if (cf.LineAzimuth < -360.1f) cf.LineAzimuth = 90.0f;
-    limit("LineAzimuth", cf.LineAzimuth, -360.0f, 360.0f);
-    limit("StnScale", cf.StnScale, 1.1E-6f, 900000.0f);
     cf.iLengthUnit = std::clamp(cf.iLengthUnit, 1, 2);
     cf.iSurveyType = std::clamp(cf.iSurveyType, 1, 4);
-    limit("Niteration", cf.NIteration, 0, 32);
-    limit("NTxTurn", cf.NTxTurn, 1, 32);
-    limit("TxStn", cf.TxStn, -9.9E8, 9.9E9);
-    limit("XTxCenter", cf.XTxCenter, -9.9E8, 9.9E9);
-    limit("YTxCenter", cf.YTxCenter, -9.9E8, 9.9E9);
-    limit("XTxLength", cf.XTxLength, 0.1f, 990000.0f);
-    limit("YTxLength", cf.YTxLength, 0.1f, 990000.0f);
-    limit("TxAzimuth", cf.TxAzimuth, -360.0f, 360.0f);
-    limit("TxRamp", cf.TxRamp, 0.1f, 990000.0f);
-    limit("TxFreq", cf.TxFreq, 0.01f, 1024.0f);
-    limit("YRxOffset", cf.YRxOffset, -9.9E8f, 9.9E9f);
-    limit("DataCutoff", cf.DataCutoff, 0.1f, 9999.9f);
-    limit("ErrorFloor", cf.ErrorFloor, 0.1f, 9999.9f);
-    limit("dpWeight", cf.dpWeight, 0.01f, 100.0f);
-    limit("dzWeight", cf.dzWeight, 0.01f, 100.0f);
+    for (const number_field& f : kNumberFields) {
+        const keys::key& k = keys::of(f.where);
+        std::visit(
+            [&](auto p) {
+                auto& v = cf.*p;
+                using T = std::remove_reference_t<decltype(v)>;
+                if constexpr (std::is_arithmetic_v<T>) {
+                    const T was = v;
+                    v = keys::in_range(k, v);
+                    if (v != was)
+                        sMoved.push_back(std::string(k.sName) + "=" + number_text(was) + " is out of range (" +
+                                         number_text(static_cast<T>(k.lo)) + " to " + number_text(static_cast<T>(k.hi)) +
+                                         "), shown as " + number_text(v));
+                }
+            },
+            k.where);
+    }
 }
 
-// The number fields Continue takes, with their labels and namelist names:
-// what is typed in one that cannot be taken (not a number, or out of its
-// range) is refused by name, never dropped for the value held.
-struct number_field {
-    int id;
-    const char* sLabel;
-    const char* sKey;
-    double lo, hi;  // the field's range; lo > hi: none
-    const char* sUnit;
-    enum kind { integer, real, double_real } type;
-};
-constexpr number_field kNumberFields[] = {
-    {kLineNumber, "Line Number", "LineNumber", 1, 0, "", number_field::real},
-    {kLineAzm, "Line Azimuth", "LineAzimuth", -360, 360, " deg", number_field::integer},
-    {kStnScale, "Station # Scale", "StnScale", 1.0E-6, 1.0E6, "", number_field::real},
-    {kOffset, "Tx-Rx Offset (across-line)", "YRxOffset", -9.9E8, 9.9E9, "", number_field::real},
-    {kXLen, "Tx Loop Size, x along line", "XTxLength", 0.1, 990000, "", number_field::real},
-    {kYLen, "Tx Loop Size, y across line", "YTxLength", 0.1, 990000, "", number_field::real},
-    {kTxAzm, "Tx Loop x azm", "TxAzimuth", -360, 360, " deg cw", number_field::integer},
-    {kTurns, "# Turns", "NTxTurn", 1, 32, "", number_field::integer},
-    {kRamp, "Transmitter Ramp Time", "TxRamp", 0.1, 990000, " usec", number_field::real},
-    {kFreq, "Transmitter Frequency", "TxFreq", 0.01, 1024, " Hz", number_field::real},
-    {kTxStn, "Fixed-Loop Tx.Stn", "TxStn", 1, 0, "", number_field::double_real},
-    {kTxEast, "FXL Tx Loop Center, East", "XTxCenter", 1, 0, "", number_field::double_real},
-    {kTxNorth, "FXL Tx Loop Center, North", "YTxCenter", 1, 0, "", number_field::double_real},
-    {kDpW, "Background Model Weighting", "dpWeight", 0.01, 100, "", number_field::real},
-    {kDzW, "Vertical Smoothness Weighting", "dzWeight", 0.01, 100, "", number_field::real},
-    {kFloor, "Data Error Floor", "ErrorFloor", 0.1, 9999.9, " %", number_field::real},
-    {kIter, "Maximum # of Iterations", "Niteration", 0, 32, "", number_field::integer},
-    {kCutoff, "Drop Data with Error Above", "DataCutoff", 0.1, 9999.9, " %", number_field::real},
-};
-
 // The fields whose text cannot be taken, one line each ("Transmitter
-// Frequency (TxFreq): "-5" is out of range, 0.01 to 1024 Hz"). An empty
-// field keeps the value held; the offset is taken for a moving loop only.
+// Frequency (TxFreq): "-5" is out of range, 0.01 to 1024 Hz"; "Line Name
+// (LineName): ... holds 19 characters, more than the 16 the file keeps").
+// An empty number field keeps the value held; the offset is taken for a
+// moving loop only.
 std::vector<std::string> refused_fields(int32_t iSurveyType) {
     std::vector<std::string> out;
+    for (const text_field& f : kTextFields) {
+        const keys::key& k = keys::of(f.where);
+        std::string sText;
+        kit::WDialogGetString(f.id, sText);
+        sText = trimmed(sText);
+        if (kit::InfoError(kit::ErrorCode) != 0 || sText.size() <= k.nLength) continue;
+        out.push_back(std::string(k.sLabel) + " (" + std::string(k.sName) + "): \"" + sText + "\" holds " +
+                      std::to_string(sText.size()) + " characters, more than the " + std::to_string(k.nLength) +
+                      " the file keeps");
+    }
     for (const number_field& f : kNumberFields) {
         if (f.id == kOffset && iSurveyType != 2) continue;
+        const keys::key& k = keys::of(f.where);
         std::string sText;
         kit::WDialogGetString(f.id, sText);
         sText = std::string(str_util::trim(sText));
         if (kit::InfoError(kit::ErrorCode) != 0 || sText.empty()) continue;
-        if (f.type == number_field::integer) {
+        const field_kind type = kind_of(k);
+        if (type == field_kind::integer) {
             int32_t v = 0;
             kit::WDialogGetInteger(f.id, v);
-        } else if (f.type == number_field::real) {
+        } else if (type == field_kind::real) {
             float v = 0.0f;
             kit::WDialogGetReal(f.id, v);
         } else {
@@ -223,11 +244,11 @@ std::vector<std::string> refused_fields(int32_t iSurveyType) {
         }
         const int32_t iError = kit::InfoError(kit::ErrorCode);
         if (iError == 0) continue;
-        std::string sLine = std::string(f.sLabel) + " (" + f.sKey + "): \"" + sText + "\" ";
-        if (iError == 7 && f.lo <= f.hi)
-            sLine += "is out of range, " + number_text(f.lo) + " to " + number_text(f.hi) + f.sUnit;
+        std::string sLine = std::string(k.sLabel) + " (" + std::string(k.sName) + "): \"" + sText + "\" ";
+        if (iError == 7)
+            sLine += "is out of range, " + number_text(k.lo) + " to " + number_text(k.hi) + std::string(k.sUnit);
         else
-            sLine += std::string("is not ") + (f.type == number_field::integer ? "a whole number" : "a number");
+            sLine += std::string("is not ") + (type == field_kind::integer ? "a whole number" : "a number");
         out.push_back(sLine);
     }
     return out;
@@ -249,86 +270,69 @@ bool refuse(int32_t iSurveyType) {
 
 void fill_fields(ivx_data::control_file& cf, dialog_numbers::fields& numbers, const std::string& sBase) {
     numbers = {};
-    kit::WDialogRangeInteger(kLineAzm, -360, 360);
-    kit::WDialogRangeReal(kStnScale, 1.0E-6f, 1.0E6f);
-    kit::WDialogRangeReal(kOffset, -9.9E8f, 9.9E9f);
-    kit::WDialogRangeReal(kXLen, 0.1f, 990000.0f);
-    kit::WDialogRangeReal(kYLen, 0.1f, 990000.0f);
-    kit::WDialogRangeInteger(kTxAzm, -360, 360);
-    kit::WDialogRangeInteger(kTurns, 1, 32);
-    kit::WDialogRangeReal(kRamp, 0.1f, 990000.0f);
-    kit::WDialogRangeReal(kFreq, 0.01f, 1024.0f);
-    kit::WDialogRangeReal(kDpW, 0.01f, 100.0f);
-    kit::WDialogRangeReal(kDzW, 0.01f, 100.0f);
-    kit::WDialogRangeReal(kFloor, 0.1f, 9999.9f);
-    kit::WDialogRangeInteger(kIter, 0, 32);
-    kit::WDialogRangeReal(kCutoff, 0.1f, 9999.9f);
-    kit::WDialogPutString(kHeader2, trimmed(cf.Header[1]));
-    kit::WDialogPutString(kHeader3, trimmed(cf.Header[2]));
-    kit::WDialogPutString(kHeader4, trimmed(cf.Header[3]));
-    kit::WDialogPutString(kJobName, trimmed(cf.JobName));
-    kit::WDialogPutString(kJobArea, trimmed(cf.JobArea));
-    kit::WDialogPutString(kJobFor, trimmed(cf.JobFor));
-    kit::WDialogPutString(kJobBy, trimmed(cf.JobBy));
-    kit::WDialogPutString(kLineName, trimmed(cf.LineName));
-    // A line without a number shows none (0 is what no source gave).
-    if (cf.LineNumber != 0.0f)
-        numbers.put_real(kLineNumber, cf.LineNumber, "(F12.1)");
-    else
-        numbers.blank(kLineNumber);
-    kit::WDialogPutInteger(kLineAzm, rounded(cf.LineAzimuth));
-    numbers.put_real(kStnScale, cf.StnScale, "(1P,G12.4E1)");
+    for (const number_field& f : kNumberFields) {
+        const keys::key& k = keys::of(f.where);
+        switch (kind_of(k)) {
+            case field_kind::integer:
+                kit::WDialogRangeInteger(f.id, static_cast<int32_t>(k.lo), static_cast<int32_t>(k.hi));
+                break;
+            case field_kind::real: kit::WDialogRangeReal(f.id, static_cast<float>(k.lo), static_cast<float>(k.hi)); break;
+            case field_kind::double_real: kit::WDialogRangeDouble(f.id, k.lo, k.hi); break;
+        }
+    }
+    for (const text_field& f : kTextFields) kit::WDialogPutString(f.id, trimmed(text_of(cf, f)));
+    for (const number_field& f : kNumberFields) {
+        const keys::key& k = keys::of(f.where);
+        std::visit(
+            [&](auto p) {
+                const auto& v = cf.*p;
+                using T = std::remove_cvref_t<decltype(v)>;
+                if constexpr (std::is_same_v<T, int32_t>) {
+                    kit::WDialogPutInteger(f.id, v);
+                } else if constexpr (std::is_same_v<T, float>) {
+                    if (k.written == keys::form::whole)
+                        kit::WDialogPutInteger(f.id, rounded(v));
+                    // A line without a number shows none (0 is what no source gave).
+                    else if (f.id == kLineNumber && v == 0.0f)
+                        numbers.blank(f.id);
+                    else
+                        numbers.put_real(f.id, v, k.sShown);
+                } else if constexpr (std::is_same_v<T, double>) {
+                    numbers.put_double(f.id, v, k.sShown);
+                }
+            },
+            k.where);
+    }
     kit::WDialogPutMenu(kUnit, {ivx_data::SLENGTHUNIT.begin(), ivx_data::SLENGTHUNIT.end()}, 2, cf.iLengthUnit);
     kit::WDialogPutMenu(kArray, {ivx_data::STEMTYPE.begin(), ivx_data::STEMTYPE.end()}, 4, cf.iSurveyType);
-    numbers.put_real(kOffset, cf.YRxOffset, "(F12.1)");
-    numbers.put_real(kXLen, cf.XTxLength, "(F12.2)");
-    numbers.put_real(kYLen, cf.YTxLength, "(F12.2)");
-    kit::WDialogPutInteger(kTxAzm, rounded(cf.TxAzimuth));
-    kit::WDialogPutInteger(kTurns, cf.NTxTurn);
-    numbers.put_real(kRamp, cf.TxRamp, "(F12.3)");
-    numbers.put_real(kFreq, cf.TxFreq, "(0P,G12.4E1)");
-    numbers.put_double(kTxStn, cf.TxStn, "(F14.1)");
-    numbers.put_double(kTxEast, cf.XTxCenter, "(F12.0)");
-    numbers.put_double(kTxNorth, cf.YTxCenter, "(F12.0)");
-    numbers.put_real(kDpW, cf.dpWeight, "(0P,G12.4E1)");
-    numbers.put_real(kDzW, cf.dzWeight, "(0P,G12.4E1)");
-    numbers.put_real(kFloor, cf.ErrorFloor, "(F12.1)");
-    kit::WDialogPutInteger(kIter, cf.NIteration);
-    numbers.put_real(kCutoff, cf.DataCutoff, "(F12.1)");
     kit::WDialogPutString(kSaveAs, sBase);
 }
 
 void read_fields(ivx_data::control_file& cf, dialog_numbers::fields& numbers, std::string& sBase) {
-    take_text(kHeader2, cf.Header[1], 128);
-    take_text(kHeader3, cf.Header[2], 128);
-    take_text(kHeader4, cf.Header[3], 128);
-    take_text(kJobName, cf.JobName, 128);
-    take_text(kJobArea, cf.JobArea, 128);
-    take_text(kJobFor, cf.JobFor, 128);
-    take_text(kJobBy, cf.JobBy, 128);
-    take_text(kLineName, cf.LineName, 16);
-    numbers.take_real(kLineNumber, cf.LineNumber);
-    int32_t azm = rounded(cf.LineAzimuth);
-    take_int(kLineAzm, azm);
-    cf.LineAzimuth = static_cast<float>(azm);
-    numbers.take_real(kStnScale, cf.StnScale);
-    if (cf.iSurveyType == 2) numbers.take_real(kOffset, cf.YRxOffset);
-    numbers.take_real(kXLen, cf.XTxLength);
-    numbers.take_real(kYLen, cf.YTxLength);
-    int32_t txazm = rounded(cf.TxAzimuth);
-    take_int(kTxAzm, txazm);
-    cf.TxAzimuth = static_cast<float>(txazm);
-    take_int(kTurns, cf.NTxTurn);
-    numbers.take_real(kRamp, cf.TxRamp);
-    numbers.take_real(kFreq, cf.TxFreq);
-    numbers.take_double(kTxStn, cf.TxStn);
-    numbers.take_double(kTxEast, cf.XTxCenter);
-    numbers.take_double(kTxNorth, cf.YTxCenter);
-    numbers.take_real(kFloor, cf.ErrorFloor);
-    numbers.take_real(kDpW, cf.dpWeight);
-    numbers.take_real(kDzW, cf.dzWeight);
-    take_int(kIter, cf.NIteration);
-    numbers.take_real(kCutoff, cf.DataCutoff);
+    for (const text_field& f : kTextFields) take_text(f.id, text_of(cf, f), keys::of(f.where).nLength);
+    for (const number_field& f : kNumberFields) {
+        if (f.id == kOffset && cf.iSurveyType != 2) continue;
+        const keys::key& k = keys::of(f.where);
+        std::visit(
+            [&](auto p) {
+                auto& v = cf.*p;
+                using T = std::remove_reference_t<decltype(v)>;
+                if constexpr (std::is_same_v<T, int32_t>) {
+                    take_int(f.id, v);
+                } else if constexpr (std::is_same_v<T, float>) {
+                    if (k.written == keys::form::whole) {
+                        int32_t deg = rounded(v);
+                        take_int(f.id, deg);
+                        v = static_cast<float>(deg);
+                    } else {
+                        numbers.take_real(f.id, v);
+                    }
+                } else if constexpr (std::is_same_v<T, double>) {
+                    numbers.take_double(f.id, v);
+                }
+            },
+            k.where);
+    }
     // The whole name typed is kept: a cut name would write another file.
     take_text(kSaveAs, sBase, 0);
     sBase = trimmed(sBase);
@@ -353,16 +357,16 @@ void snap_txstn(ivx_data::control_file& cf) {
 void show_array_fields(ivx_data::control_file& cf, dialog_numbers::fields& numbers, int32_t wasType, int32_t isType) {
     if ((wasType == 1) != (isType == 1) || wasType == 0) {
         if (isType == 1) {
-            numbers.put_double(kTxStn, cf.TxStn, "(F14.1)");
-            numbers.put_double(kTxEast, cf.XTxCenter, "(F12.0)");
-            numbers.put_double(kTxNorth, cf.YTxCenter, "(F12.0)");
+            numbers.put_double(kTxStn, cf.TxStn, keys::of(&cf_t::TxStn).sShown);
+            numbers.put_double(kTxEast, cf.XTxCenter, keys::of(&cf_t::XTxCenter).sShown);
+            numbers.put_double(kTxNorth, cf.YTxCenter, keys::of(&cf_t::YTxCenter).sShown);
         } else {
             for (int id : {kTxStn, kTxEast, kTxNorth}) numbers.blank(id);
         }
     }
     if ((wasType == 2) != (isType == 2) || wasType == 0) {
         if (isType == 2)
-            numbers.put_real(kOffset, cf.YRxOffset, "(F12.1)");
+            numbers.put_real(kOffset, cf.YRxOffset, keys::of(&cf_t::YRxOffset).sShown);
         else
             numbers.blank(kOffset);
     }
@@ -473,7 +477,7 @@ void edit_survey_cfg(ivx_data::control_file& cf, kaspero_model::file_marks& mark
         kit::WDialogPutString(kOffsetUnit, unit);
         if (std::abs(cf.TxStn - before) > 100.0 * real_util::spacing(before) && cf.NTrn > 0) {
             snap_txstn(cf);
-            numbers.put_double(kTxStn, cf.TxStn, "(F14.1)");
+            numbers.put_double(kTxStn, cf.TxStn, keys::of(&cf_t::TxStn).sShown);
         }
         const int fixed = cf.iSurveyType == 1 ? 1 : 0;
         for (int id : {kTxStn, kTxEast, kTxNorth}) kit::WDialogFieldState(id, fixed);

@@ -340,6 +340,7 @@ int32_t ivx_read(control_file& cf, std::string& sFile, const log_file::report_to
     status = ivx_data_read(cf, in, sFile, say);
     if (status != 0) cf.NTrn = 0;
     if (nAhead > 0) cf.sReadLosses.push_back(plural(nAhead, "line") + " ahead of the namelist block");
+    for (const std::string& l : cf.sCutTexts) cf.sReadLosses.push_back("text cut: " + l);
     for (const std::string& l : cf.sLimited) cf.sReadLosses.push_back("out of range: " + l);
 
     if (!is_set(cf.LineAzimuth)) {

@@ -137,8 +137,10 @@ struct control_file {
     std::vector<std::string> sReadLosses;
     std::string sReadFile;
     // The values the last namelist read limited to their bounds, one line
-    // each ("XTxLength=-100, used as 0.1").
+    // each ("XTxLength=-100, used as 0.1"), and the texts it cut to the
+    // length the file keeps ("LineName holds 19 characters; ...").
     std::vector<std::string> sLimited;
+    std::vector<std::string> sCutTexts;
 };
 
 // ---- Sounding records ------------------------------------------------------
@@ -209,7 +211,8 @@ int32_t ivx_from_md(control_file& cf);
 // that name holds something else) and says so in the log; a fixed-loop
 // file's soundings of other transmitters, which the writer leaves out,
 // count the same. The values the namelist read limited to their bounds
-// (sLimited) are warned of, and ivx_read adds them to sReadLosses.
+// (sLimited) and the texts it cut (sCutTexts) are warned of, and ivx_read
+// adds them to sReadLosses.
 // Reads and writes hand their warnings and errors to say as they arise.
 [[nodiscard]] int32_t ivx_read(control_file& cf, std::string& sFile, const log_file::report_to& say);
 namespace files {

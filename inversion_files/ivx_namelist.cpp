@@ -1,6 +1,7 @@
 // Reading and writing the namelist block &KASPERO of the control file.
 #include "inversion_files/ivx_data.h"
 #include "inversion_files/files_shared.h"
+#include "inversion_files/ivx_keys.h"
 
 #include "common/clock_util.h"
 #include "common/log_file.h"
@@ -12,7 +13,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string_view>
+#include <type_traits>
+#include <variant>
 
 namespace ivx_data {
 
@@ -29,129 +33,134 @@ struct read_counts {
     int32_t Thk0Layer = 0;
 };
 
+template <class T>
+constexpr bool is_array = requires { std::tuple_size<T>::value; };
+
+// The reader's item of every key. Only the header lines take a subscript.
+// Texts the user wrote are read whole: one longer than the file keeps is
+// cut afterwards, and said (cut_long_texts).
 std::vector<namelist::item> kaspero_items(control_file& cf, read_counts& n) {
-    using namelist::item;
-    return {
-        item{"ProgramVersion", &cf.ProgramVersion, 1, 32, false},
-        item{"JobName", &cf.JobName, 1, 128, false},
-        item{"JobArea", &cf.JobArea, 1, 128, false},
-        item{"JobFor", &cf.JobFor, 1, 128, false},
-        item{"JobBy", &cf.JobBy, 1, 128, false},
-        item{"JobNumber", &cf.JobNumber, 1, 16, false},
-        item{"JobDate", &cf.JobDate, 1, 16, false},
-        item{"LineName", &cf.LineName, 1, 16, false},
-        item{"LineNumber", &cf.LineNumber, 1, 0, false},
-        item{"LineAzimuth", &cf.LineAzimuth, 1, 0, false},
-        item{"Header", cf.Header.data(), MXHEADER, 128, true},
-        item{"Project", &cf.Project, 1, 128, false},
-        item{"Line", &cf.Line, 1, 16, false},
-        item{"Client", &cf.Client, 1, 128, false},
-        item{"SurveyType", &cf.SurveyType, 1, 16, false},
-        item{"LengthUnits", &cf.LengthUnits, 1, 3, false},
-        item{"StnScale", &cf.StnScale, 1, 0, false},
-        item{"TemUnits", &cf.TemUnits, 1, 8, false},
-        item{"TxStn", &cf.TxStn, 1, 0, false},
-        item{"NTxTurn", &cf.NTxTurn, 1, 0, false},
-        item{"XTxLength", &cf.XTxLength, 1, 0, false},
-        item{"YTxLength", &cf.YTxLength, 1, 0, false},
-        item{"XTxCenter", &cf.XTxCenter, 1, 0, false},
-        item{"YTxCenter", &cf.YTxCenter, 1, 0, false},
-        item{"TxAzimuth", &cf.TxAzimuth, 1, 0, false},
-        item{"TxRamp", &cf.TxRamp, 1, 0, false},
-        item{"TxFreq", &cf.TxFreq, 1, 0, false},
-        item{"RepRate", &cf.RepRate, 1, 0, false},
-        item{"NTxWF", &cf.NTxWF, 1, 0, false},
-        item{"TxWFT0", &cf.TxWFT0, 1, 0, false},
-        item{"TxWFT", cf.TxWFT.data(), MXTXWF, 0, false},
-        item{"TxWFI", cf.TxWFI.data(), MXTXWF, 0, false},
-        item{"RxArea", &cf.RxArea, 1, 0, false},
-        item{"XRxOffset", &cf.XRxOffset, 1, 0, false},
-        item{"YRxOffset", &cf.YRxOffset, 1, 0, false},
-        item{"ErrorFloor", &cf.ErrorFloor, 1, 0, false},
-        item{"DataCutoff", &cf.DataCutoff, 1, 0, false},
-        item{"dpWeight", &cf.dpWeight, 1, 0, false},
-        item{"dxWeight", &cf.dxWeight, 1, 0, false},
-        item{"dzWeight", &cf.dzWeight, 1, 0, false},
-        item{"dzzWeight", &cf.dzzWeight, 1, 0, false},
-        item{"NIteration", &cf.NIteration, 1, 0, false},
-        item{"NumStn", &cf.NumStn, 1, 0, false},
-        item{"NumTW", &cf.NumTW, 1, 0, false},
-        item{"NumLayer", &cf.NumLayer, 1, 0, false, &n.NumLayer},
-        item{"Res0Layer", cf.Res0Layer.data(), MXLAYER, 0, false, &n.Res0Layer},
-        item{"Res0Error", cf.Res0Error.data(), MXLAYER, 0, false},
-        item{"Thk0Layer", cf.Thk0Layer.data(), MXLAYER, 0, false, &n.Thk0Layer},
-        item{"Thk0Error", cf.Thk0Error.data(), MXLAYER, 0, false},
-    };
+    std::vector<namelist::item> items;
+    for (const keys::key& k : keys::all()) {
+        namelist::item it;
+        it.sName = std::string(k.sName);
+        std::visit(
+            [&](auto p) {
+                auto& v = cf.*p;
+                using T = std::remove_reference_t<decltype(v)>;
+                if constexpr (is_array<T>) {
+                    it.pValue = v.data();
+                    it.NSize = static_cast<int32_t>(v.size());
+                    it.bSubscript = std::is_same_v<T, std::array<std::string, MXHEADER>>;
+                } else {
+                    it.pValue = &v;
+                    it.bSubscript = false;
+                }
+            },
+            k.where);
+        it.NLength = k.bUserText ? 0 : k.nLength;
+        if (k.where == keys::member{&control_file::NumLayer}) it.pNRead = &n.NumLayer;
+        if (k.where == keys::member{&control_file::Res0Layer}) it.pNRead = &n.Res0Layer;
+        if (k.where == keys::member{&control_file::Thk0Layer}) it.pNRead = &n.Thk0Layer;
+        items.push_back(std::move(it));
+    }
+    return items;
 }
 
-// Seven significant digits: all a 4-byte value holds of the decimal it was
-// read from, trailing zeros dropped.
-constexpr std::string_view kAllDigits = "(1P,G14.7E1)";
-
 // A value as the user would have typed it: as many digits as it holds.
-std::string value_text(float v) { return str_util::str_write_r4(v, kAllDigits); }
+std::string value_text(float v) { return str_util::str_write_r4(v, "(1P,G14.7E1)"); }
 std::string value_text(double v) { return str_util::str_write_r8(v, "(1P,G16.9E2)"); }
 std::string value_text(int32_t v) { return str_util::str_write_i4(v); }
 
 // Out-of-range values are limited to their bounds; each one limited is noted
 // ("XTxLength=-100, used as 0.1"), for the warning and for the rewrite,
-// which then keeps the original.
+// which then keeps the original. Sizes are limited without a note.
 template <class T>
-void limit(control_file& cf, std::string_view sKey, T& v, T lo, T hi) {
+void limit(control_file& cf, const keys::key& k, T& v) {
+    if (k.limit == keys::rule::if_set && !is_set(static_cast<double>(v))) return;
     const T was = v;
-    v = std::clamp(v, lo, hi);
-    if (v != was) cf.sLimited.push_back(std::string(sKey) + "=" + value_text(was) + ", used as " + value_text(v));
+    if (k.limit == keys::rule::magnitude && v < T(0)) v = -v;
+    v = keys::in_range(k, v);
+    if (v != was && k.limit != keys::rule::sized)
+        cf.sLimited.push_back(std::string(k.sName) + "=" + value_text(was) + ", used as " + value_text(v));
 }
 
-void limit_if_set(control_file& cf, std::string_view sKey, float& v, float lo, float hi) {
-    if (is_set(v)) limit(cf, sKey, v, lo, hi);
+void limit(control_file& cf, const keys::key& k) {
+    using keys::rule;
+    if (k.limit != rule::limited && k.limit != rule::if_set && k.limit != rule::magnitude && k.limit != rule::sized) return;
+    std::visit(
+        [&](auto p) {
+            auto& v = cf.*p;
+            using T = std::remove_reference_t<decltype(v)>;
+            if constexpr (std::is_arithmetic_v<T>) limit(cf, k, v);
+        },
+        k.where);
 }
 
-// Out-of-range values are limited, in this order.
+// Out-of-range values are limited to the ranges of their keys, the unit and
+// type texts and the waveform checked, and the older keys put where they
+// stand for: a legacy key wins over the current one when both are given.
 void bring_into_range(control_file& cf, const read_counts& n, const log_file::report_to& say) {
-    ivx_check_lengthunits(cf);
-    if (cf.StnScale < 0.0f) {
-        cf.sLimited.push_back("StnScale=" + value_text(cf.StnScale) + ", used as " + value_text(-cf.StnScale));
-        cf.StnScale = -cf.StnScale;
-    }
-    limit(cf, "StnScale", cf.StnScale, 1.0E-6f, 1.0E6f);
-    ivx_check_temunits(cf);
-    ivx_check_surveytype(cf);
-    limit_if_set(cf, "LineAzimuth", cf.LineAzimuth, -360.0f, 360.0f);
-    limit(cf, "TxStn", cf.TxStn, -9.9E8, 9.9E9);
-    limit(cf, "XTxCenter", cf.XTxCenter, -9.9E8, 9.9E9);
-    limit(cf, "YTxCenter", cf.YTxCenter, -9.9E8, 9.9E9);
-    limit(cf, "XTxLength", cf.XTxLength, 0.1f, 9.9E5f);
-    limit(cf, "YTxLength", cf.YTxLength, 0.1f, 9.9E5f);
-    limit_if_set(cf, "TxAzimuth", cf.TxAzimuth, -360.0f, 360.0f);
-    limit(cf, "NTxTurn", cf.NTxTurn, 1, 32);
     if (cf.RepRate > 0.0f) cf.TxFreq = cf.RepRate;
-    limit(cf, "TxRamp", cf.TxRamp, 0.1f, 9.9E5f);
-    limit(cf, "TxFreq", cf.TxFreq, 0.01f, 1024.0f);
-    ivx_check_txwaveform(cf, say);
-    limit(cf, "RxArea", cf.RxArea, 1.0f, 9.9E9f);
-    limit(cf, "XRxOffset", cf.XRxOffset, -9.9E8f, 9.9E9f);
-    limit(cf, "YRxOffset", cf.YRxOffset, -9.9E8f, 9.9E9f);
-    limit(cf, "Niteration", cf.NIteration, 0, 32);
-    limit(cf, "dpWeight", cf.dpWeight, 0.01f, 100.0f);
-    limit(cf, "dxWeight", cf.dxWeight, 0.01f, 100.0f);
-    limit(cf, "dzWeight", cf.dzWeight, 0.01f, 100.0f);
-    limit(cf, "dzzWeight", cf.dzzWeight, 0.01f, 100.0f);
-    limit(cf, "DataCutoff", cf.DataCutoff, 0.1f, 9999.9f);
-    limit(cf, "ErrorFloor", cf.ErrorFloor, 0.1f, 9999.9f);
-    // The record capacity follows NumStn; a bound keeps a bad file from
-    // exhausting memory.
-    cf.NumStn = std::clamp(cf.NumStn, 16, MXNUMSTN);
-    cf.NumTW = std::max(cf.NumTW, 16);
     // The layer count of the carried prior model is not written; a file that
     // carries the model without it gets it back from the lists read.
-    if (n.NumLayer == 0) {
-        cf.NumLayer = std::max(n.Res0Layer, n.Thk0Layer > 0 ? n.Thk0Layer + 1 : 0);
-    }
-    limit(cf, "NumLayer", cf.NumLayer, 0, MXLAYER);
+    if (n.NumLayer == 0) cf.NumLayer = std::max(n.Res0Layer, n.Thk0Layer > 0 ? n.Thk0Layer + 1 : 0);
+    for (const keys::key& k : keys::all()) limit(cf, k);
+    ivx_check_lengthunits(cf);
+    ivx_check_temunits(cf);
+    ivx_check_surveytype(cf);
+    ivx_check_txwaveform(cf, say);
     if (!str_util::is_blank(cf.Project)) cf.JobName = cf.Project;
     if (!str_util::is_blank(cf.Client)) cf.JobFor = cf.Client;
     if (!str_util::is_blank(cf.Line)) cf.LineName = cf.Line;
+}
+
+// The longest text kept that a note of its cut shows.
+constexpr std::size_t kShownCut = 32;
+
+// Each text the user wrote that is longer than the file keeps is cut to
+// that, and noted: a rewrite would otherwise write the shorter one over the
+// file's without a word (it keeps the original instead).
+void cut_long_texts(control_file& cf) {
+    for (const keys::key& k : keys::all()) {
+        if (!k.bUserText) continue;
+        const int32_t nSize = keys::size_of(k);
+        std::string* first = std::visit(
+            [&](auto p) -> std::string* {
+                auto& v = cf.*p;
+                using T = std::remove_reference_t<decltype(v)>;
+                if constexpr (std::is_same_v<T, std::string>) return &v;
+                else if constexpr (std::is_same_v<T, std::array<std::string, MXHEADER>>) return v.data();
+                else return nullptr;
+            },
+            k.where);
+        for (int32_t i = 0; first && i < nSize; ++i) {
+            std::string& v = first[i];
+            // Blanks at the end are no text (a rewrite leaves them out).
+            v.resize(str_util::trim_right(v).size());
+            if (v.size() <= k.nLength) continue;
+            const std::string sName = nSize > 1 ? std::string(k.sName) + "(" + std::to_string(i + 1) + ")" : std::string(k.sName);
+            // A short text kept is shown as it now stands; a long one would
+            // not fit the line.
+            cf.sCutTexts.push_back(sName + " holds " + std::to_string(v.size()) + " characters; the file keeps its first " +
+                                   std::to_string(k.nLength) +
+                                   (k.nLength <= kShownCut ? ": \"" + v.substr(0, k.nLength) + "\"" : std::string(".")));
+            v.resize(k.nLength);
+        }
+    }
+}
+
+// A list of values, one warning per MXLIMITLINES of them, each also noted in
+// the log.
+void warn(const log_file::report_to& say, const std::string& sWhat, const std::vector<std::string>& lines) {
+    for (std::size_t i = 0; i < lines.size(); i += MXLIMITLINES) {
+        log_file::message m{{sWhat}};
+        for (std::size_t k = i; k < std::min(lines.size(), i + MXLIMITLINES); ++k) {
+            m.lines.push_back(lines[k]);
+            files::log_note(say, {"WARNING: " + lines[k]});
+        }
+        say(m);
+    }
 }
 
 }  // namespace
@@ -162,6 +171,8 @@ int32_t ivx_namelist_read(control_file& cf, std::istream& in, const std::string&
     cf.Line.clear();
     cf.Client.clear();
     cf.RepRate = -1.0f;
+    cf.sLimited.clear();
+    cf.sCutTexts.clear();
     ivx_namelist_initialize(cf);
 
     read_counts n;
@@ -171,31 +182,35 @@ int32_t ivx_namelist_read(control_file& cf, std::istream& in, const std::string&
     opts.bBareText = false;
     const namelist::outcome r = namelist::read_group(in, "KASPERO", kaspero_items(cf, n), opts);
     if (r.status != 0) {
-        if (r.kind == namelist::fault::no_group || r.kind == namelist::fault::end_of_file)
-            say({{"ERROR while reading input *.ivx file namelist block", "Unexpected end-of-file."}});
+        // The file and its line: where the user looks to mend it. The line
+        // number comes first, so that a long path cannot push it out of view.
+        const std::string sLine = "Line " + std::to_string(r.iLine);
+        if (r.kind == namelist::fault::no_group)
+            say({{"ERROR while reading input *.ivx file namelist block", "Unexpected end-of-file.",
+                  (r.iLine < 1 ? sFile + " is empty" : sLine + " is the end of " + sFile) +
+                      ": it holds no &KASPERO group."}});
+        else if (r.kind == namelist::fault::end_of_file)
+            say({{"ERROR while reading input *.ivx file namelist block", "Unexpected end-of-file.",
+                  sLine + " is the end of " + sFile + ": the &KASPERO group is not closed by \"/\"."}});
         else
-            say({{"ERROR while reading *.ivx file namelist block near line:", str_util::cut(r.sLine, 128)}});
+            say({{"ERROR while reading *.ivx file namelist block near line:", str_util::cut(r.sLine, 128),
+                  sLine + " of " + sFile + "."}});
         return 1;
     }
 
+    cut_long_texts(cf);
     std::vector<std::string> header{" ", "Input-model-file header:"};
     for (const auto& h : cf.Header) {
         if (!str_util::is_blank(h)) header.push_back(h);
     }
     header.push_back(" ");
     files::log_note(say, std::move(header));
-    cf.sLimited.clear();
     bring_into_range(cf, n, say);
-    // Each value limited is said, in the log, the error file and a box; a
-    // rewrite of the file keeps the original (ivx_write).
-    for (std::size_t i = 0; i < cf.sLimited.size(); i += MXLIMITLINES) {
-        log_file::message m{{"IVX_Read.WARNING: out-of-range values in " + files::name_part(sFile) + " are limited:"}};
-        for (std::size_t k = i; k < std::min(cf.sLimited.size(), i + MXLIMITLINES); ++k) {
-            m.lines.push_back(cf.sLimited[k]);
-            files::log_note(say, {"WARNING: " + cf.sLimited[k]});
-        }
-        say(m);
-    }
+    // Each text cut and each value limited is said, in the log, the error
+    // file and a box; a rewrite of the file keeps the original (ivx_write).
+    const std::string sName = files::name_part(sFile);
+    warn(say, "IVX_Read.WARNING: texts in " + sName + " longer than the file keeps are cut:", cf.sCutTexts);
+    warn(say, "IVX_Read.WARNING: out-of-range values in " + sName + " are limited:", cf.sLimited);
     return 0;
 }
 
@@ -204,20 +219,73 @@ namespace {
 // An azimuth is written as a whole number of degrees; a missing one (or one
 // no whole number holds) is not written at all.
 bool azimuth_writable(float v) { return is_set(v) && real_util::nint_i4(v).has_value(); }
-std::string azimuth_text(float v) { return str_util::str_write_i4(*real_util::nint_i4(v)); }
 
-std::string list_r4(const float* v, int32_t n, const char* sFormat) {
+// The first n values of a key as the file writes them, "," between them.
+template <class T>
+std::string list_text(const keys::key& k, const T* v, int32_t n) {
     std::string s;
     for (int32_t i = 0; i < n; ++i) {
         if (i > 0) s += ',';
-        s += str_util::str_write_r4(v[i], sFormat);
+        s += keys::number_text(k, v[i]);
     }
     return s;
+}
+
+// "Name=value" of the key held in m as the file writes it (the first n
+// values of a list); nothing for a value the file leaves out.
+std::optional<std::string> item(const control_file& cf, keys::member m, int32_t n = 1) {
+    const keys::key& k = keys::of(m);
+    std::string sValue;
+    if (m == keys::member{&control_file::SurveyType}) {
+        sValue = namelist::quote(STEMTYPE[static_cast<std::size_t>(std::clamp(cf.iSurveyType, 1, 4) - 1)], k.cQuote);
+    } else if (m == keys::member{&control_file::TemUnits}) {
+        sValue = namelist::quote(STEMUNIT[static_cast<std::size_t>(std::clamp(cf.iTemUnit, 1, 3) - 1)], k.cQuote);
+    } else if (m == keys::member{&control_file::LengthUnits}) {
+        sValue = namelist::quote(SLENGTHUNIT[static_cast<std::size_t>(std::clamp(cf.iLengthUnit, 1, 2) - 1)], k.cQuote);
+    } else {
+        const bool bWritten = std::visit(
+            [&](auto p) {
+                const auto& v = cf.*p;
+                using T = std::remove_cvref_t<decltype(v)>;
+                if constexpr (std::is_same_v<T, std::string>) {
+                    sValue = namelist::quote(str_util::trim_right(v), k.cQuote);
+                } else if constexpr (is_array<T>) {
+                    if constexpr (std::is_arithmetic_v<typename T::value_type>) sValue = list_text(k, v.data(), n);
+                } else if constexpr (std::is_same_v<T, float>) {
+                    if (k.written == keys::form::whole) {
+                        if (!azimuth_writable(v)) return false;
+                        sValue = str_util::str_write_i4(*real_util::nint_i4(v));
+                    } else {
+                        sValue = keys::number_text(k, v);
+                    }
+                } else {
+                    sValue = keys::number_text(k, v);
+                }
+                return true;
+            },
+            k.where);
+        if (!bWritten) return std::nullopt;
+    }
+    return std::string(k.sName) + "=" + sValue;
+}
+
+// One line of items, sSep between them; a value left out leaves its item out.
+void line(std::ostream& out, const control_file& cf, std::initializer_list<keys::member> items, std::string_view sSep = ",") {
+    bool bFirst = true;
+    for (const keys::member& m : items) {
+        const auto s = item(cf, m);
+        if (!s) continue;
+        if (!bFirst) out << sSep;
+        out << *s;
+        bFirst = false;
+    }
+    out << '\n';
 }
 
 }  // namespace
 
 int32_t ivx_namelist_write(control_file& cf, std::ostream& out) {
+    using c = control_file;
     if (cf.NTrn > 0) {
         cf.NumTW = 0;
         for (int32_t i = 0; i < cf.NTrn; ++i) cf.NumTW = std::max(cf.NumTW, cf.hTrn[static_cast<std::size_t>(i)].NTW);
@@ -225,66 +293,50 @@ int32_t ivx_namelist_write(control_file& cf, std::ostream& out) {
     const auto now = clock_util::now();
     cf.ProgramVersion = layout_version();
     const auto& p = prg::current();
-    const auto q2 = [](std::string_view s) { return namelist::quote(s, '"'); };
-    const auto q1 = [](std::string_view s) { return namelist::quote(s, '\''); };
 
     out << "\"//From " << str_util::str_upcase(p.sPrgName) << " v" << p.sVersn << "  Date:"
         << clock_util::ddmmyyyy(now) << "  Time:" << clock_util::hhmmss(now) << "\"\n";
     out << "&KASPERO\n";
-    out << "ProgramVersion=" << q2(cf.ProgramVersion) << '\n';
+    line(out, cf, {&c::ProgramVersion});
+    const keys::key& header = keys::of(&c::Header);
     for (int32_t i = 0; i < MXHEADER; ++i) {
         const std::string& h = cf.Header[static_cast<std::size_t>(i)];
-        if (!str_util::is_blank(h)) out << "Header(" << i + 1 << ")=" << q1(str_util::trim_right(h)) << ",\n";
+        if (!str_util::is_blank(h))
+            out << header.sName << "(" << i + 1 << ")=" << namelist::quote(str_util::trim_right(h), header.cQuote) << ",\n";
     }
-    out << "JobName=" << q2(str_util::trim_right(cf.JobName)) << '\n';
-    out << "JobArea=" << q2(str_util::trim_right(cf.JobArea)) << '\n';
-    out << "JobBy=" << q2(str_util::trim_right(cf.JobBy)) << '\n';
-    out << "JobFor=" << q2(str_util::trim_right(cf.JobFor)) << '\n';
-    out << "JobNumber=" << q2(str_util::trim_right(cf.JobNumber)) << '\n';
-    out << "JobDate=" << q2(str_util::trim_right(cf.JobDate)) << '\n';
-    out << "LineName=" << q2(str_util::trim_right(cf.LineName)) << '\n';
-    out << "LineNumber=" << str_util::str_write_r4(cf.LineNumber, "(F14.3)") << '\n';
+    for (keys::member m : {keys::member{&c::JobName}, keys::member{&c::JobArea}, keys::member{&c::JobBy},
+                           keys::member{&c::JobFor}, keys::member{&c::JobNumber}, keys::member{&c::JobDate},
+                           keys::member{&c::LineName}, keys::member{&c::LineNumber}})
+        line(out, cf, {m});
     // A missing azimuth is left out, so that it reads back as missing.
-    if (azimuth_writable(cf.LineAzimuth)) out << "LineAzimuth=" << azimuth_text(cf.LineAzimuth) << '\n';
-    const auto idx = [](int32_t i, std::size_t n) { return static_cast<std::size_t>(std::clamp<int32_t>(i, 1, static_cast<int32_t>(n)) - 1); };
-    out << "SurveyType='" << STEMTYPE[idx(cf.iSurveyType, 4)] << "',TEMUnits='" << STEMUNIT[idx(cf.iTemUnit, 3)]
-        << "',LengthUnits='" << SLENGTHUNIT[idx(cf.iLengthUnit, 2)] << "',StnScale=" << str_util::str_write_r4(cf.StnScale, "(F14.4)")
-        << '\n';
-    out << "XTxLength=" << str_util::str_write_r4(cf.XTxLength, "(F12.3)") << ",YTxLength=" << str_util::str_write_r4(cf.YTxLength, "(F12.3)");
-    if (azimuth_writable(cf.TxAzimuth)) out << ",TxAzimuth=" << azimuth_text(cf.TxAzimuth);
-    out << ",NTxTurn=" << str_util::str_write_i4(cf.NTxTurn) << '\n';
-    // The transmitter's and receiver's values keep the digits they were
-    // given (a 12.5 m coil's 156.25 m^2, a base frequency of 16.6667 Hz):
-    // every value of the run depends on them.
-    out << "TxFreq=" << str_util::str_write_r4(cf.TxFreq, kAllDigits) << ",TxRamp=" << str_util::str_write_r4(cf.TxRamp, kAllDigits)
-        << '\n';
+    if (azimuth_writable(cf.LineAzimuth)) line(out, cf, {&c::LineAzimuth});
+    line(out, cf, {&c::SurveyType, &c::TemUnits, &c::LengthUnits, &c::StnScale});
+    line(out, cf, {&c::XTxLength, &c::YTxLength, &c::TxAzimuth, &c::NTxTurn});
+    line(out, cf, {&c::TxFreq, &c::TxRamp});
     // Every waveform the check accepts (two points or more) is written, so
     // that it survives a re-read.
     if (cf.NTxWF >= 2) {
         const int32_t n = std::min(cf.NTxWF, MXTXWF);
-        out << "NTxWF=" << str_util::str_write_i4(n) << ", TxWFT0=" << str_util::str_write_r4(cf.TxWFT0, "(F14.5)") << '\n';
-        out << "TxWFT=" << list_r4(cf.TxWFT.data(), n, "(F14.5)") << '\n';
-        out << "TxWFI=" << list_r4(cf.TxWFI.data(), n, "(F14.5)") << '\n';
+        out << keys::of(&c::NTxWF).sName << "=" << str_util::str_write_i4(n) << ", " << *item(cf, &c::TxWFT0) << '\n';
+        out << *item(cf, &c::TxWFT, n) << '\n';
+        out << *item(cf, &c::TxWFI, n) << '\n';
     }
-    out << "TxStn=" << str_util::str_write_r8(cf.TxStn, "(F14.3)") << ",XTxCenter=" << str_util::str_write_r8(cf.XTxCenter, "(F14.1)")
-        << ",YTxCenter=" << str_util::str_write_r8(cf.YTxCenter, "(F14.1)") << '\n';
-    out << "XRxOffset=" << str_util::str_write_r4(cf.XRxOffset, "(F12.1)") << ",YRxOffset=" << str_util::str_write_r4(cf.YRxOffset, "(F12.1)")
-        << ",RxArea=" << str_util::str_write_r4(cf.RxArea, kAllDigits) << '\n';
-    out << "dpWeight=" << str_util::str_write_r4(cf.dpWeight, "(F12.3)") << ",dxWeight=" << str_util::str_write_r4(cf.dxWeight, "(F12.3)")
-        << ",dzWeight=" << str_util::str_write_r4(cf.dzWeight, "(F12.3)") << ",dzzWeight=" << str_util::str_write_r4(cf.dzzWeight, "(F12.3)")
-        << ",Niteration=" << str_util::str_write_i4(cf.NIteration) << '\n';
-    out << "ErrorFloor=" << str_util::str_write_r4(cf.ErrorFloor, "(F12.2)") << ",DataCutoff=" << str_util::str_write_r4(cf.DataCutoff, "(F12.2)")
-        << '\n';
+    line(out, cf, {&c::TxStn, &c::XTxCenter, &c::YTxCenter});
+    line(out, cf, {&c::XRxOffset, &c::YRxOffset, &c::RxArea});
+    line(out, cf, {&c::dpWeight, &c::dxWeight, &c::dzWeight, &c::dzzWeight, &c::NIteration});
+    line(out, cf, {&c::ErrorFloor, &c::DataCutoff});
     const int32_t nLayer = std::clamp(cf.NumLayer, 0, MXLAYER);
     if (nLayer > 0 && cf.Res0Layer[0] > 0.0f) {
-        out << "Res0Layer=" << list_r4(cf.Res0Layer.data(), nLayer, "(1P,G11.4E1)") << '\n';
-        out << "Res0Error=" << list_r4(cf.Res0Error.data(), nLayer, "(F12.2)") << '\n';
+        out << *item(cf, &c::Res0Layer, nLayer) << '\n';
+        out << *item(cf, &c::Res0Error, nLayer) << '\n';
     }
     if (nLayer > 1 && cf.Thk0Layer[0] > 0.0f) {
-        out << "Thk0Layer=" << list_r4(cf.Thk0Layer.data(), nLayer - 1, "(F12.3)") << '\n';
-        out << "Thk0Error=" << list_r4(cf.Thk0Error.data(), nLayer - 1, "(F12.2)") << '\n';
+        out << *item(cf, &c::Thk0Layer, nLayer - 1) << '\n';
+        out << *item(cf, &c::Thk0Error, nLayer - 1) << '\n';
     }
-    out << "NumStn=" << str_util::str_write_i4(cf.NTrn) << ",NumTW=" << str_util::str_write_i4(cf.NumTW) << '\n';
+    // The number of soundings written stands for the room asked for.
+    const keys::key& numStn = keys::of(&c::NumStn);
+    out << numStn.sName << "=" << keys::number_text(numStn, cf.NTrn) << "," << *item(cf, &c::NumTW) << '\n';
     out << "/\n";
     return 0;
 }

@@ -2,6 +2,7 @@
 // normalise unit and type texts and the transmitter waveform, and the copy of
 // survey metadata into the settings.
 #include "inversion_files/ivx_data.h"
+#include "inversion_files/ivx_keys.h"
 
 #include "common/clock_util.h"
 #include "common/fortran_format.h"
@@ -12,6 +13,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
+#include <variant>
 
 namespace ivx_data {
 
@@ -30,58 +33,32 @@ std::string creation_text() {
 }
 
 int32_t ivx_namelist_initialize(control_file& cf) {
+    for (const keys::key& k : keys::all()) {
+        std::visit(
+            [&](auto p) {
+                auto& v = cf.*p;
+                using T = std::remove_reference_t<decltype(v)>;
+                if constexpr (std::is_same_v<T, std::string>) {
+                    v.clear();
+                } else if constexpr (std::is_arithmetic_v<T>) {
+                    v = static_cast<T>(k.dDefault);
+                } else if constexpr (std::is_arithmetic_v<typename T::value_type>) {
+                    v.fill(static_cast<typename T::value_type>(k.dDefault));
+                } else {
+                    v.fill(std::string());
+                }
+            },
+            k.where);
+    }
     cf.ProgramVersion = layout_version();
-    cf.JobName.clear();
-    cf.JobArea.clear();
-    cf.JobFor.clear();
-    cf.JobBy.clear();
-    cf.JobNumber.clear();
-    cf.JobDate.clear();
-    cf.LineName.clear();
-    cf.LineNumber = 0.0f;
-    cf.LineAzimuth = fMissing;
-    cf.Header = {creation_text(), "", "", ""};
-    cf.Project.clear();
-    cf.Line.clear();
-    cf.Client.clear();
-    cf.iSurveyType = 2;
-    cf.SurveyType = STEMTYPE[1];
-    cf.iLengthUnit = 1;
-    cf.LengthUnits = SLENGTHUNIT[0];
-    cf.StnScale = 1.0f;
-    cf.iTemUnit = 1;
-    cf.TemUnits = STEMUNIT[0];
-    cf.TxStn = 0.0;
-    cf.NTxTurn = 1;
-    cf.XTxLength = 100.0f;
-    cf.YTxLength = 100.0f;
-    cf.XTxCenter = 0.0;
-    cf.YTxCenter = 0.0;
-    cf.TxAzimuth = 90.0f;
-    cf.TxRamp = 50.0f;
-    cf.TxFreq = 1.0f;
-    cf.RepRate = -1.0f;
-    cf.NTxWF = 0;
-    cf.TxWFT0 = 0.0f;
-    cf.TxWFT.fill(0.0f);
-    cf.TxWFI.fill(0.0f);
-    cf.RxArea = 10000.0f;
-    cf.XRxOffset = 0.0f;
-    cf.YRxOffset = 0.0f;
-    cf.ErrorFloor = 1.0f;
-    cf.DataCutoff = 100.0f;
-    cf.dpWeight = 1.0f;
-    cf.dxWeight = 1.0f;
-    cf.dzWeight = 3.0f;
-    cf.dzzWeight = 1.0f;
-    cf.NIteration = 8;
-    cf.NumStn = 2048;
-    cf.NumTW = 128;
-    cf.NumLayer = 0;
-    cf.Res0Layer.fill(0.0f);
-    cf.Res0Error.fill(500.0f);
-    cf.Thk0Layer.fill(0.0f);
-    cf.Thk0Error.fill(500.0f);
+    cf.Header[0] = creation_text();
+    // The unit and type texts are the names of their default indices.
+    cf.iSurveyType = static_cast<int32_t>(keys::of(&control_file::SurveyType).dDefault);
+    cf.SurveyType = STEMTYPE[static_cast<std::size_t>(cf.iSurveyType - 1)];
+    cf.iLengthUnit = static_cast<int32_t>(keys::of(&control_file::LengthUnits).dDefault);
+    cf.LengthUnits = SLENGTHUNIT[static_cast<std::size_t>(cf.iLengthUnit - 1)];
+    cf.iTemUnit = static_cast<int32_t>(keys::of(&control_file::TemUnits).dDefault);
+    cf.TemUnits = STEMUNIT[static_cast<std::size_t>(cf.iTemUnit - 1)];
     cf.MTW = 0;
     cf.MLayer = 0;
     cf.fTWRatio = 0.0f;
@@ -142,8 +119,8 @@ const char* const sReset = "Will reset to default waveform shape using TxFreq & 
 }  // namespace
 
 void ivx_check_txwaveform(control_file& cf, const log_file::report_to& say) {
-    cf.TxRamp = std::clamp(cf.TxRamp, 0.1f, 9.9E5f);
-    cf.TxFreq = std::clamp(cf.TxFreq, 0.01f, 1024.0f);
+    cf.TxRamp = keys::in_range(keys::of(&control_file::TxRamp), cf.TxRamp);
+    cf.TxFreq = keys::in_range(keys::of(&control_file::TxFreq), cf.TxFreq);
     const float q = (1.0f / cf.TxFreq) * 2.5E5f;
     if (cf.TxRamp > q) {
         say(warning(fmt("(2(A,1P,G14.4),A)", {"TxRamp=", cf.TxRamp, " usec > TxWaveform/4=", q, " usec"}),

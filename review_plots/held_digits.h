@@ -1,21 +1,5 @@
-// Number formats that keep the digits a value holds. The review writes its
-// files with the formats of each column and record, which were chosen for
-// the digits instruments give; a value read with more digits (a base
-// frequency of 256.41 Hz, an error of 3.04 %, window times of six digits)
-// or computed by the review (an average, a merged error) would be cut to
-// them on every save, and the cut digits would reach the inversion.
+// The formats that keep the digits a value holds are common to every writer
+// of the suite (the control file's too): common/held_digits.h.
 #pragma once
 
-#include <string>
-#include <string_view>
-
-namespace held_digits {
-
-// The format of one real item (ESw.d[Ee], Fw.d, [kP,]Gw.d[Ee]) widened so
-// that it shows every significant digit the 4-byte value holds (at most
-// seven, trailing zeros not counted), and never fewer digits than the
-// format itself shows. Any other format text, and a zero or non-finite
-// value, give the format unchanged.
-std::string format_for(float v, std::string_view sFormat);
-
-}  // namespace held_digits
+#include "common/held_digits.h"

@@ -82,6 +82,7 @@ TEST_F(KasperoUnsavedEdits, OpenAsksBeforeTheyAreDropped) {
     const struct {
         const char* what;
         std::function<void()> edit;
+        const char* question;  // asked as the edits' kind is asked about
     } cases[] = {
         {"review",
          [this] {
@@ -90,11 +91,14 @@ TEST_F(KasperoUnsavedEdits, OpenAsksBeforeTheyAreDropped) {
              kit::script::mouse_down(kit::mouse_left, gx(0.3f), gy(100.0f));
              kit::script::mouse_up(kit::mouse_left, gx(0.3f), gy(100.0f));
              kit::script::push_button(1068, review_plots::qcc_window::IDD_REVIEW);
-         }},
-        {"survey configuration", [] {
+         },
+         "Save skip-flag edits to two.ivx?"},
+        {"survey configuration",
+         [] {
              kit::script::menu(40006);
              kit::script::dialog(108, {{1071, "Another job"}}, 1090);
-         }},
+         },
+         "Should two.ivx be saved?"},
     };
     const std::string before = common_test::read_all(sIvx);
     for (const auto& c : cases) {
@@ -117,7 +121,7 @@ TEST_F(KasperoUnsavedEdits, OpenAsksBeforeTheyAreDropped) {
         int nRefused = 0;
         for (const auto& r : kit::script::records_of("box")) nRefused += r.text.find("IVX_Write.ERROR") == 0;
         EXPECT_EQ(nRefused, 1);  // the edit's write, and no other
-        EXPECT_EQ(questions(), (std::vector<std::string>{"Should two.ivx be saved? 0", "Should two.ivx be saved? 2"}));
+        EXPECT_EQ(questions(), (std::vector<std::string>{c.question + std::string(" 0"), c.question + std::string(" 2")}));
         EXPECT_EQ(common_test::read_all(sIvx), before);
     }
 }

@@ -113,9 +113,15 @@ TEST_F(ReviewWindow, LeavingWithoutSaving) {
     const std::vector<Case> cases = {
         {"Cancel Changes", [] { kit::script::push_button(1084, IDD_REVIEW); }, 0, true},
         {"Escape", [] { kit::script::key(kit::key_escape); }, 0, true},
-        {"closing the dialog", [] { kit::script::close(IDD_REVIEW); }, 0, true},
-        // The program's close box asks first; No leaves the file as it was
-        // and ends the program.
+        // The dialog's close box and the program's ask first; No leaves the
+        // file as it was, the one discarding the edits, the other ending the
+        // program.
+        {"closing the dialog, No",
+         [] {
+             kit::script::close(IDD_REVIEW);
+             kit::script::box(kit::answer_no);
+         },
+         0, true},
         {"closing the program window, No",
          [] {
              kit::script::close(0);

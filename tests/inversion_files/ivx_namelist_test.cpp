@@ -100,37 +100,74 @@ TEST_F(IvxNamelist, LegacyKeysWinOverTheCurrentOnes) {
     EXPECT_EQ(cf.JobName, "J2");  // the legacy keys do not survive a read
 }
 
-TEST_F(IvxNamelist, RefusedInputNamesTheLine) {
+// Texts the user wrote that are longer than the file keeps are cut and
+// named, each once; a text of the length kept, and a type text its check
+// reads by its first letters, are not.
+TEST_F(IvxNamelist, LongTextsAreCutAndNamed) {
+    const struct {
+        std::string items;
+        std::vector<std::string> named;
+    } cases[] = {
+        {"LineName='1234567890123456'", {}},
+        {"LineName='12345678901234567  '", {"LineName holds 17 characters; the file keeps its first 16: \"1234567890123456\""}},
+        {"Header(3)='" + std::string(130, 'h') + "'", {"Header(3) holds 130 characters; the file keeps its first 128."}},
+        {"Project='" + std::string(129, 'p') + "', JobDate='2026-12-17 10:00:00'",
+         {"JobDate holds 19 characters; the file keeps its first 16: \"2026-12-17 10:00\"",
+          "Project holds 129 characters; the file keeps its first 128."}},
+        {"SurveyType='Moving-Loop-With-Offset'", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.items);
+        ASSERT_EQ(read("&KASPERO\n" + c.items + "\n/\n"), 0);
+        EXPECT_EQ(cf.sCutTexts, c.named);
+        EXPECT_LE(cf.LineName.size(), 16u);
+        EXPECT_LE(cf.Header[2].size(), 128u);
+        EXPECT_LE(cf.JobName.size(), 128u);
+    }
+}
+
+// What the reader refuses is named with its file and line.
+TEST_F(IvxNamelist, RefusedInputNamesTheFileAndTheLine) {
     struct Case {
         const char* text;
         const char* line2;
+        int line;
     };
     const Case cases[] = {
-        {"&KASPERO\nJobName='a'\nBogus=1\n/\n", "Bogus=1"},
-        {"&KASPERO\nNTxTurn=two\n/\n", "NTxTurn=two"},
-        {"&KASPERO\nHeader(5)='x'\n/\n", "Header(5)='x'"},
-        {"&KASPERO\nTxWFT(3)=1.0\n/\n", "TxWFT(3)=1.0"},
-        {"&KASPERO\nTxWFT=40*1.0\n/\n", "TxWFT=40*1.0"},
-        {"&KASPERO\nRes0Layer=3*100\n/\n", "Res0Layer=3*100"},
-        {"&KASPERO\nJobName=Bare\n/\n", "JobName=Bare"},
+        {"&KASPERO\nJobName='a'\nBogus=1\n/\n", "Bogus=1", 3},
+        {"&KASPERO\nNTxTurn=two\n/\n", "NTxTurn=two", 2},
+        {"&KASPERO\nHeader(5)='x'\n/\n", "Header(5)='x'", 2},
+        {"&KASPERO\nTxWFT(3)=1.0\n/\n", "TxWFT(3)=1.0", 2},
+        {"&KASPERO\nTxWFT=40*1.0\n/\n", "TxWFT=40*1.0", 2},
+        {"&KASPERO\nRes0Layer=3*100\n/\n", "Res0Layer=3*100", 2},
+        {"junk\n&KASPERO\nJobName=Bare\n/\n", "JobName=Bare", 3},
     };
     for (const auto& c : cases) {
         std::remove(dir.file("kaspero.err").c_str());
         log_file::reset();
         EXPECT_EQ(read(c.text), 1) << c.text;
         EXPECT_TRUE(reported(std::string(" ERROR while reading *.ivx file namelist block near line:\n ") + c.line2 +
-                             "\n"))
+                             "\n Line " + std::to_string(c.line) + " of test.ivx.\n"))
             << errors();
     }
     std::string many = "&KASPERO\nTxWFI=0";
     for (int i = 0; i < 32; ++i) many += ",1";
     EXPECT_EQ(read(many + "\n/\n"), 1);
 
-    for (const char* text : {"&KASPERO\nJobName='a'\n", "no group\n"}) {
+    const struct {
+        const char* text;
+        const char* line3;
+    } ends[] = {
+        {"&KASPERO\nJobName='a'\n", "Line 2 is the end of test.ivx: the &KASPERO group is not closed by \"/\"."},
+        {"no group\nat all\n", "Line 2 is the end of test.ivx: it holds no &KASPERO group."},
+        {"", "test.ivx is empty: it holds no &KASPERO group."},
+    };
+    for (const auto& c : ends) {
         std::remove(dir.file("kaspero.err").c_str());
         log_file::reset();
-        EXPECT_EQ(read(text), 1);
-        EXPECT_TRUE(reported(" ERROR while reading input *.ivx file namelist block\n Unexpected end-of-file.\n"))
+        EXPECT_EQ(read(c.text), 1);
+        EXPECT_TRUE(reported(std::string(" ERROR while reading input *.ivx file namelist block\n Unexpected end-of-file.\n ") +
+                             c.line3 + "\n"))
             << errors();
     }
 }

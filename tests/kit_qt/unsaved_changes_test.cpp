@@ -232,7 +232,7 @@ TEST_F(QtUnsavedChanges, KasperoReviewedSkips) {
         asked_twice(text, QMessageBox::Yes)));
     // The close ends the program (status 3) once the edits are written.
     EXPECT_EQ(front_end::qcc_plot::qcc_review(k.cf, k.marks, k.win, k.sIvx), 3);
-    EXPECT_EQ(text, QStringLiteral("Should the skip edits of two.ivx be saved?"));
+    EXPECT_EQ(text, QStringLiteral("Save skip-flag edits to two.ivx?"));
     EXPECT_NE(common_test::read_all(k.sIvx), before);
     EXPECT_EQ(kaspero_review::review(), nullptr);
 }

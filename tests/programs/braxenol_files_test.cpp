@@ -218,6 +218,31 @@ TEST_F(BraxenolFiles, OutOfRangeValuesAreLimitedNamedAndTheOriginalKept) {
     EXPECT_NE(log.find("The original is kept as " + (dir / (kName + ".$.ivx")).string()), std::string::npos) << log;
 }
 
+// Texts longer than the control file keeps (a line name of 19 characters, a
+// job name of 140) are named when read, and the file as the user wrote it
+// is kept beside the rewrite, which holds what the file keeps of them.
+TEST_F(BraxenolFiles, LongTextsAreNamedAndTheOriginalKept) {
+    const std::string job(140, 'J');
+    std::string text = example;
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"LineName=\"10\"", "LineName=\"L10-North-Extension\""},
+                                   {"JobName=\"Synthetic example, four-layer earth\"", "JobName=\"" + job + "\""}}) {
+        ASSERT_NE(text.find(from), std::string::npos) << from;
+        text.replace(text.find(from), from.size(), to);
+    }
+    write(ivx(), text);
+    EXPECT_EQ(run(ivx()), 0);
+    const std::string err = read(sibling(".err")), said = read(dir / "stderr.txt");
+    for (const char* named : {"LineName holds 19 characters; the file keeps its first 16: \"L10-North-Extens\"",
+                              "JobName holds 140 characters; the file keeps its first 128."}) {
+        EXPECT_NE(err.find(named), std::string::npos) << err;
+        EXPECT_NE(said.find(named), std::string::npos) << said;
+    }
+    EXPECT_EQ(read(dir / (kName + ".$.ivx")), text);
+    const std::string rewritten = read(ivx());
+    EXPECT_NE(rewritten.find("\nLineName=\"L10-North-Extens\"\n"), std::string::npos) << rewritten.substr(0, 900);
+    EXPECT_NE(rewritten.find("\nJobName=\"" + job.substr(0, 128) + "\"\n"), std::string::npos);
+}
+
 // A window row without a time (centre and width 0) is kept as a skipped
 // window; the progress plot, whose time axis is logarithmic, leaves it out
 // instead of failing to draw at every iteration with a graphics error.

@@ -1,4 +1,4 @@
-#include "review_plots/held_digits.h"
+#include "common/held_digits.h"
 
 #include <algorithm>
 #include <cctype>

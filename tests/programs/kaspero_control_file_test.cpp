@@ -1,0 +1,214 @@
+// The control file Kaspero shares with Braxenol and Mirso, through the whole
+// programs: the survey dialog takes and shows every value within the ranges
+// the file keeps, and refuses by name what the file would not keep; a
+// cancelled Auto Skip writes nothing, every rewrite keeps the digits of the
+// waveform, a text longer than the file keeps is named when read or typed,
+// and a namelist block that cannot be read is named with its file and line.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "common/log_file.h"
+#include "common/prg.h"
+#include "front_end/kaspero.h"
+#include "kit/kit.h"
+#include "tests/programs/in_process_run.h"
+#include "tests/programs/program_files.h"
+#include "tests/support/front_end/reset_all.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using program_files::read;
+
+// Reading a control file clears the log area, which drops a menu command
+// given meanwhile; a key press is taken instead.
+constexpr const char* kAfterRead = "key x\n";
+
+class KasperoControlFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string tmpl = (fs::temp_directory_path() / "kaspero_control.XXXXXX").string();
+        dir_ = mkdtemp(tmpl.data());
+        example_ = read(fs::path(TEM_SOURCE_DIR) / "examples" / "line10_inloop.ivx");
+    }
+    void TearDown() override {
+        kit::script::reset();
+        std::error_code ec;
+        fs::permissions(ivx(), fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(dir_, ec);
+    }
+
+    // Kaspero in this process on the headless kit, on the control file
+    // written with text; its exit status.
+    int kaspero(const std::string& text, const std::string& script) {
+        std::ofstream(ivx(), std::ios::binary | std::ios::trunc) << text;
+        prg::set(prg::id::kaspero);
+        log_file::reset();
+        front_end::reset_all();
+        return program_files::run_in_process([] { front_end::kaspero(); }, dir_, {ivx()}, script);
+    }
+    static std::vector<kit::script::record> boxes(const std::string& sTitle) {
+        std::vector<kit::script::record> out;
+        for (const auto& r : kit::script::records_of("box"))
+            if (r.title == sTitle) out.push_back(r);
+        return out;
+    }
+    // The example with one text replaced.
+    std::string with(const std::string& from, const std::string& to) const {
+        std::string text = example_;
+        const auto at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        if (at != std::string::npos) text.replace(at, from.size(), to);
+        return text;
+    }
+    std::string ivx() const { return (dir_ / "line10_inloop.ivx").string(); }
+
+    fs::path dir_;
+    std::string example_;
+};
+
+// A value within the range the file keeps is shown and written back as it
+// is, without a word; a value typed that the file would not keep is
+// refused by name, the file staying as it was.
+TEST_F(KasperoControlFile, TheSurveyDialogKeepsWhatTheFileKeepsAndRefusesTheRest) {
+    const std::string text = with("StnScale=1\n", "StnScale=950000\n");
+    kaspero(text, std::string(kAfterRead) + "menu 40006\ndialog 108 exit 1090\nidle\nmenu 40005\n");
+    EXPECT_TRUE(boxes("WARNING").empty()) << boxes("WARNING")[0].text;
+    EXPECT_NE(read(ivx()).find(",StnScale=950000\n"), std::string::npos) << read(ivx()).substr(0, 900);
+
+    const struct {
+        const char* fields;
+        const char* said;
+    } refused[] = {
+        {"1104=1e12", "Line Number (LineNumber): \"1e12\" is out of range, -9.9e+08 to 9.9e+09"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.fields);
+        kaspero(example_, std::string(kAfterRead) + "menu 40006\ndialog 108 exit 1090 " + c.fields +
+                              "\nbox ok\ndialog 108 exit 1084\nidle\nmenu 40005\n");
+        const auto errors = boxes("ERROR");
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].text.find(c.said), std::string::npos) << errors[0].text;
+        EXPECT_TRUE(read(ivx()) == example_);
+    }
+}
+
+// A waveform sampled finer than 10 ns, as a transmitter logs it.
+constexpr const char* kFineWaveform = "NTxWF=4, TxWFT0=10.02\nTxWFT=0,0.000125,10,10.02\nTxWFI=0,1,0.999995,0\n";
+
+// Cancel, Escape and the frame's close in "Verify Auto Skip parameters"
+// leave the control file byte for byte, with no first version beside it,
+// and say that nothing was written.
+TEST_F(KasperoControlFile, ACancelledAutoSkipWritesNothingAndSaysSo) {
+    const std::string text =
+        with("NTxWF=4, TxWFT0=10.02\nTxWFT=0,0.04,10,10.02\nTxWFI=0,1,1,0\n", kFineWaveform);
+    for (const char* exit : {"1084", "close"}) {
+        SCOPED_TRACE(exit);
+        fs::remove(dir_ / "kaspero.log");
+        kaspero(text, std::string(kAfterRead) + "menu 40007\ndialog 104 exit " + exit + " 1085=3\nidle\nmenu 40005\n");
+        EXPECT_TRUE(read(ivx()) == text);
+        EXPECT_FALSE(fs::exists(dir_ / "line10_inloop.$.ivx"));
+        const std::string log = read(dir_ / "kaspero.log");
+        EXPECT_NE(log.find("Auto Skip cancelled: nothing written."), std::string::npos) << log;
+        EXPECT_EQ(log.find("Auto Skip flags written"), std::string::npos) << log;
+    }
+}
+
+// A rewrite by Kaspero (Auto Skip, the survey dialog) or by Braxenol keeps
+// every digit of the waveform's times and currents.
+TEST_F(KasperoControlFile, EveryRewriteKeepsTheDigitsOfTheWaveform) {
+    const std::string text =
+        with("NTxWF=4, TxWFT0=10.02\nTxWFT=0,0.04,10,10.02\nTxWFI=0,1,1,0\n", kFineWaveform);
+    const struct {
+        const char* what;
+        std::string script;  // empty: Braxenol
+    } rewrites[] = {
+        {"Auto Skip", std::string(kAfterRead) + "menu 40007\ndialog 104 exit 1090\nidle\nmenu 40005\n"},
+        {"the survey dialog", std::string(kAfterRead) + "menu 40006\ndialog 108 exit 1090\nidle\nmenu 40005\n"},
+        {"Braxenol", ""},
+    };
+    for (const auto& r : rewrites) {
+        SCOPED_TRACE(r.what);
+        if (r.script.empty()) {
+            std::ofstream(ivx(), std::ios::binary | std::ios::trunc) << text;
+            ASSERT_EQ(program_files::run_in("braxenol", {ivx()}, dir_), 0);
+        } else {
+            kaspero(text, r.script);
+        }
+        const std::string now = read(ivx());
+        EXPECT_NE(now, text);
+        EXPECT_NE(now.find(kFineWaveform), std::string::npos) << now.substr(0, 900);
+    }
+}
+
+// A line name longer than the file keeps is named in the box of the file's
+// reading, and a rewrite (Auto Skip) keeps the file as it was beside it; one
+// typed in the survey dialog is refused by name, nothing written.
+TEST_F(KasperoControlFile, ALongLineNameIsNamedAndTheFileKept) {
+    const std::string text = with("LineName=\"10\"", "LineName=\"L10-North-Extension\"");
+    kaspero(text, std::string(kAfterRead) + "menu 40007\ndialog 104 exit 1090\nidle\nmenu 40005\n");
+    const auto warnings = boxes("WARNING");
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].text.rfind("1 problem reading " + ivx() + ":", 0), 0u) << warnings[0].text;
+    EXPECT_NE(warnings[0].text.find("LineName holds 19 characters; the file keeps its first 16: \"L10-North-Extens\""),
+              std::string::npos)
+        << warnings[0].text;
+    EXPECT_TRUE(read(dir_ / "line10_inloop.$.ivx") == text);
+    EXPECT_NE(read(ivx()).find("\nLineName=\"L10-North-Extens\"\n"), std::string::npos);
+
+    kaspero(example_, std::string(kAfterRead) +
+                          "menu 40006\ndialog 108 exit 1090 1072=L10-North-Extension\nbox ok\ndialog 108 exit 1084\nidle\nmenu 40005\n");
+    const auto errors = boxes("ERROR");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].text.find("Line Name (LineName): \"L10-North-Extension\" holds 19 characters, more than the 16 "
+                                  "the file keeps"),
+              std::string::npos)
+        << errors[0].text;
+    EXPECT_TRUE(read(ivx()) == example_);
+}
+
+// The line of text that holds `part`, counted from 1.
+int line_of(const std::string& text, const std::string& part) {
+    const auto at = text.find(part);
+    return at == std::string::npos ? 0 : 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(at), '\n'));
+}
+
+// Braxenol and Mirso given a control file whose namelist block they cannot
+// read: the box names the file and the line, and the run ends with a status
+// other than 0.
+TEST_F(KasperoControlFile, ANamelistBlockThatCannotBeReadIsNamedWithItsFileAndLine) {
+    const std::string bogus = with("NTxTurn=1\n", "NTxTurn=1\nBogus=1\n");
+    const std::string unclosed = example_.substr(0, example_.find("\n/\n") + 1);
+    const struct {
+        const char* what;
+        std::string text;
+        std::string said;
+    } cases[] = {
+        {"an item that is no setting", bogus, "Line " + std::to_string(line_of(bogus, "Bogus=1")) + " of " + ivx() + "."},
+        {"a group not closed", unclosed,
+         "Line " + std::to_string(line_of(unclosed, "NumStn=")) + " is the end of " + ivx() +
+             ": the &KASPERO group is not closed by \"/\"."},
+    };
+    for (const char* program : {"braxenol", "mirso"}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(program) + ", " + c.what);
+            std::ofstream(ivx(), std::ios::binary | std::ios::trunc) << c.text;
+            fs::remove(dir_ / "rec.txt");
+            const int rc = program_files::run_scripted({(fs::path(TEM_BINARY_DIR) / "programs" / program).string(), ivx()}, "",
+                                                       dir_, dir_ / "run.kit", dir_ / "rec.txt");
+            EXPECT_NE(rc, 0);
+            const std::string rec = read(dir_ / "rec.txt");
+            EXPECT_NE(rec.find("namelist block"), std::string::npos) << rec;
+            EXPECT_NE(rec.find(c.said), std::string::npos) << rec;
+        }
+    }
+}
+
+}  // namespace
