@@ -1,6 +1,8 @@
 #include "sections/plt_data.h"
 
+#include "common/real_util.h"
 #include "common/str_util.h"
+#include "common/str_util_conv.h"
 #include "sections/mod_data.h"
 #include "sections/store.h"
 
@@ -19,6 +21,11 @@ void set(std::string& entry, std::string_view text, std::size_t width) {
 
 void fill_if_unset(std::string& entry, std::string_view text, std::size_t width) {
     if (is_unset(entry)) set(entry, text, width);
+}
+
+void set_scale_text(sections::store& S) {
+    const auto n = real_util::nint_i8(S.plt_limits.FXSCALE);
+    set(S.plt_text.STBTEXT[3], "1:" + (n ? str_util::str_write_i8(*n) : std::string("*")), LTBTEXT);
 }
 
 void reset(sections::store& S) { S.plt_text = {}; }

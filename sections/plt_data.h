@@ -74,6 +74,10 @@ void set(std::string& entry, std::string_view text, std::size_t width);
 // Fills an entry only while it holds the unset marker: a text the settings
 // or the user gave is never replaced.
 void fill_if_unset(std::string& entry, std::string_view text, std::size_t width);
+// The title block's text 4 is the horizontal scale ("1:2000"): set from the
+// scale the page is laid out at, whichever way the scale was given or
+// changed (settings, command line, the limits dialog).
+void set_scale_text(sections::store& S);
 void reset(sections::store& S);
 
 }  // namespace plt_text

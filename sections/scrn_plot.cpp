@@ -251,6 +251,9 @@ void plt_page_layout(sections::store& S) {
     plt_limits.FXPLOT = kMarginLeft + plt_limits.FXSECTION + kMarginRight;
     plt_limits.FYSECTION = f * 100.0f * (plt_limits.FELVMAX - plt_limits.FELVMIN) / plt_limits.FYSCALE;
     plt_limits.FYPLOT = std::max(kMarginBottom + plt_limits.FYSECTION + kMarginTop, plt_limits.FYSIZE);
+    // The title block names the scale the page is laid out at, however it
+    // came to be that (the limits dialog, an update, the settings).
+    plt_text::set_scale_text(S);
     // A hardcopy's page has the shape 0.8 of its surface; on a window the
     // page fills the window in the window's own shape.
     const int32_t w = kit::WInfoWindow(1), h = kit::WInfoWindow(2);
