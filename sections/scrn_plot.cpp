@@ -123,22 +123,19 @@ void text(float x, float y, std::string_view s) {
 bool blank(std::string_view s) { return str_util::trim(s).empty(); }
 
 // Draws s in the current font, anchored at x as the current alignment says
-// (0 left, 1 centre), kept within lo..hi on a window: moved along where it
-// would reach past either end, its letters narrowed (down to 0.8 of their
-// width) where it is wider than the room, and where even that is too wide
-// its end replaced by "...". The frames it sits in (title-block cells, the
-// colour bar) would otherwise cut its first and last letters. On a
-// hardcopy, where the texts have their paper sizes, it is drawn as given.
+// (0 left, 1 centre), kept within lo..hi: moved along where it would reach
+// past either end, its letters narrowed (down to 0.8 of their width) where
+// it is wider than the room, and where even that is too wide its end
+// replaced by "...". The frames it sits in (title-block cells, the colour
+// bar beside the gloss) would otherwise cut its first and last letters, on
+// paper as on a window. A left-aligned text starts at x, which the caller
+// chose clear of what lies left of it.
 void text_within(sections::store& S, float x, float y, std::string_view s, int align, float lo, float hi) {
     const auto t = str_util::trim_right(s);
     if (t.empty()) return;
-    if (!on_window(S)) {
-        kit::WGrTextString(x, y, t);
-        return;
-    }
     const float w = S.scrn_plot.fTextW, h = S.scrn_plot.fTextH, gap = 0.3f * h;
-    const float from = align == 0 ? std::max(x, lo + gap) : lo + gap, room = hi - gap - from;
-    std::string u(str_util::trim(t));
+    const float from = align == 0 ? x : lo + gap, room = hi - gap - from;
+    std::string u(align == 0 ? t : str_util::trim(t));
     float k = 1.0f;
     if (text_cells(u) * w > room && room > 0.0f) {
         k = std::max(0.8f, room / (text_cells(u) * w));
@@ -676,14 +673,16 @@ void plot_scale_bar(sections::store& S, int32_t& status) {
 
 namespace {
 
-// Where the gloss and the colour bar of the page's right column stand. On
-// paper as the page's layout gives them: the gloss from (W - 9, y0) up in
-// lines 0.4 cm apart, the bar beside it from y1. On a window, where texts
-// can be larger than their points, a gloss that would reach the bar or
-// its titles starts further left (clear of the elevation axis's title);
-// where even that is not room enough the bar goes above the gloss, if the
-// column holds it below the line's name; otherwise the gloss lines are
-// fitted to the room beside the bar.
+// Where the gloss and the colour bar of the page's right column stand: the
+// gloss from (W - 9, y0) up in lines 0.4 cm apart, the bar beside it from
+// y1, as the page's layout gives them, wherever the gloss keeps clear of
+// the bar and its titles. A gloss that would reach them (a line of map
+// coordinates in the millions) starts further left, clear of the elevation
+// axis's title; where even that is not room enough the bar goes above the
+// gloss, if the column holds it below the line's name; otherwise the gloss
+// lines are fitted to the room beside the bar. On a window, where texts
+// can be larger than their points, the lines are also spaced by their
+// height.
 struct right_column {
     float fGlossX, fGlossY0, fGlossPitch, fGlossHi, fBarY1;
 };
@@ -691,19 +690,20 @@ struct right_column {
 right_column right_column_layout(sections::store& S) {
     const float W = page_w(S), H = page_h(S);
     right_column r{W - 9.0f, H > 19.0f ? H / 2.0f - 2.5f : 7.0f, 0.4f, W, H > 19.0f ? H / 2.0f - 2.8f : 6.7f};
-    if (!on_window(S)) return r;
     const auto& pt = S.plt_text;
     const auto shown = [](const std::string& g) { return !blank(g) && !plt_text::is_unset(g); };
     const int32_t n = std::min<int32_t>(pt.NTBGLOSS, 20);
     float widest = 0.0f;
     for (int32_t k = 0; k < n; ++k)
         if (shown(pt.STBGLOSS[static_cast<std::size_t>(k)]))
-            widest = std::max(widest, text_cells(str_util::trim(pt.STBGLOSS[static_cast<std::size_t>(k)])));
+            widest = std::max(widest, text_cells(str_util::trim_right(pt.STBGLOSS[static_cast<std::size_t>(k)])));
     const float h12 = text_height(S, 12.0f), w12 = 0.445f * h12, h14 = text_height(S, 14.0f);
-    // Lines a line apart, the top one below the line's name.
     const float below_name = H - 2.2f - 0.6f * h14;
-    r.fGlossPitch = std::max(0.4f, 1.2f * h12);
-    if (n > 1) r.fGlossPitch = std::min(r.fGlossPitch, std::max(0.4f, (below_name - 0.6f * h12 - r.fGlossY0) / static_cast<float>(n - 1)));
+    if (on_window(S)) {
+        // Lines a line apart, the top one below the line's name.
+        r.fGlossPitch = std::max(0.4f, 1.2f * h12);
+        if (n > 1) r.fGlossPitch = std::min(r.fGlossPitch, std::max(0.4f, (below_name - 0.6f * h12 - r.fGlossY0) / static_cast<float>(n - 1)));
+    }
     if (widest <= 0.0f) return r;
     const auto& cd = S.cnt_data;
     const float title_half = 0.5f * w12 * std::max(text_cells(str_util::trim(cd.SCNTVAR)), text_cells(str_util::trim(cd.SCNTUNIT)));

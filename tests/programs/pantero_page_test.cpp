@@ -19,6 +19,7 @@
 #include "common/prg.h"
 #include "kit/kit.h"
 #include "kit/render/display_list.h"
+#include "kit/render/text_fit.h"
 #include "sections/pantero.h"
 #include "sections/reset_all.h"
 #include "sections/store.h"
@@ -49,6 +50,27 @@ protected:
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
         fs::copy_file(fs::path(TEM_SOURCE_DIR) / "examples" / "line10_inloop.ivx", made_ / "line10_inloop.ivx");
         ASSERT_EQ(program_files::run_in("braxenol", {"line10_inloop.ivx"}, made_), 0);
+        // The small-loop survey as the README takes it to a section: its
+        // 250 Hz control file built by Kaspero and inverted.
+        for (const char* ext : {".avg", ".mde", ".stn"})
+            fs::copy_file(fs::path(TEM_SOURCE_DIR) / "examples" / (std::string("loop20_line5") + ext),
+                          made_ / (std::string("loop20_line5") + ext));
+        const int built = program_files::run_scripted(
+            {std::string(TEM_BINARY_DIR) + "/programs/kaspero", "loop20_line5.avg"},
+            "dialog 101 exit 1090\ndialog 111 exit 1090 1002=1\ndialog 108 exit 1090\ndialog 108 exit 1090\nidle\nmenu 40005\n",
+            made_, made_ / "kaspero.script", made_ / "kaspero.record");
+        ASSERT_EQ(built, 0);
+        ASSERT_EQ(program_files::run_in("braxenol", {"loop20_line5_250Hz.ivx"}, made_), 0);
+        // A line of 600 stations 25 m apart: a 10 ohm-m conductor under
+        // part of it, in a 100 ohm-m earth.
+        std::ofstream m(made_ / "line600.m1d");
+        m << "Station,East,North,Zinv,ResInv\n\"a long line\"\n";
+        for (int k = 0; k < 600; ++k)
+            for (int q = 0; q < 25; ++q) {
+                const double d = 400.0 * q / 24.0, top = 80.0 + 0.1 * k;
+                const double r = k >= 180 && k <= 420 ? 100.0 / (1.0 + 9.0 * std::exp(-std::pow((d - top - 40.0) / 30.0, 2))) : 100.0;
+                m << 25 * k << "," << 630000 + 25 * k << ",5200000," << 250.0 - d << "," << r << "\n";
+            }
     }
     static void TearDownTestSuite() {
         std::error_code ec;
@@ -57,7 +79,9 @@ protected:
     void SetUp() override {
         std::string tmpl = (fs::temp_directory_path() / "pantero_page.XXXXXX").string();
         dir_ = mkdtemp(tmpl.data());
-        for (const char* f : {"line10_inloop.ivx", "line10_inloop.m1d"}) fs::copy_file(made_ / f, dir_ / f);
+        for (const char* f : {"line10_inloop.ivx", "line10_inloop.m1d", "loop20_line5_250Hz.ivx", "loop20_line5_250Hz.m1d",
+                              "line600.m1d"})
+            fs::copy_file(made_ / f, dir_ / f);
     }
     void TearDown() override {
         kit::script::reset();
@@ -131,6 +155,89 @@ TEST_F(PanteroPage, TheTitleBlockNamesTheScaleTheSectionIsDrawnAt) {
         EXPECT_NE(read(dir_ / "line10_inloop.mde").find(std::string("$PANTERO: TBText4 = ") + c.scale + "\n"), std::string::npos)
             << read(dir_ / "line10_inloop.mde");
     }
+}
+
+// The lines a section is drawn of, with the settings beside each: the
+// README's main job (1:2000), its small-loop survey (1:500) and a long
+// line at 1:10000 whose gloss holds map coordinates in the millions.
+struct example_line {
+    const char* name;
+    const char* model;
+    std::string settings_file, settings;
+};
+std::vector<example_line> example_lines() {
+    const fs::path examples = fs::path(TEM_SOURCE_DIR) / "examples";
+    return {
+        {"the survey line", "line10_inloop.m1d", "line10_inloop.mde",
+         read(examples / "line10_inloop.mde") + "$PANTERO: XScale =   0.2000E+4   Horizontal scale  (plot X-axis)\n"
+             "$PANTERO: YScale =   0.2000E+4   Vertical scale    (plot Y-axis)\n" + kElevations},
+        {"the small-loop survey", "loop20_line5_250Hz.m1d", "loop20_line5_250Hz.mde",
+         read(examples / "loop20_line5.mde") + "$PANTERO: XScale = 500\n$PANTERO: YScale = 500\n$PANTERO: ElvMin = -60\n$PANTERO: ElvMax = 20\n$PANTERO: ElvInc = 10\n"},
+        {"a long line", "line600.m1d", "line600.mde",
+         "$ Job.Name = \"Long line\"\n$ Line.Name = \"600\"\n$PANTERO: YScale = 2000\n"
+         "$PANTERO: TBGloss1 = Transmitter Data:\n$PANTERO: TBGloss2 = Length = 100 by 100 m\n"
+         "$PANTERO: TBGloss3 = Centered on 630000 to 644975E, 5200000N\n$PANTERO: TBGloss4 = Ramp Time = 20 usec\n"},
+    };
+}
+
+// A box in pixels, y downwards.
+struct box {
+    double x1, y1, x2, y2;
+    bool meets(const box& b) const { return x1 < b.x2 && b.x1 < x2 && y1 < b.y2 && b.y1 < y2; }
+};
+
+// Every text of the page each export draws (the PNG picture, the metafile,
+// the printer's PDF) stands clear of the colour bar and crosses no frame:
+// not the page's, the section's, the title block's lines or its cells', nor
+// the bar's. Texts are measured in the page's face (the one the picture and
+// the metafile name; the PDF's Helvetica is narrower) at 150 pixels an inch,
+// with a pixel to spare.
+TEST_F(PanteroPage, EveryTextOfThePageClearsTheColourBarAndTheFrames) {
+    const struct {
+        const char* plot;
+        int driver;
+        const char* script;
+    } exports[] = {{"png", kit::hardcopy_device_png, ""},
+                   {"wmf", kit::hardcopy_device_wmf, ""},
+                   {"printer", kit::hardcopy_device_printer, "box ok\n"}};  // "Print the plot?"
+    for (const auto& line : example_lines())
+        for (const auto& e : exports) {
+            SCOPED_TRACE(std::string(line.name) + ", " + e.plot);
+            std::ofstream(dir_ / line.settings_file) << line.settings;
+            ASSERT_EQ(run_here({line.model, "CNTVAR=RES", std::string("PLOT=") + e.plot}, e.script), 0);
+            const kit::hardcopy_summary& page = kit::last_hardcopy();
+            ASSERT_EQ(page.driver, e.driver);
+            // The page (its frame the whole surface) as the picture draws
+            // it, 150 pixels an inch; the printer's is scaled to its paper.
+            const double cm = 150.0 / 2.54, k = cm * S.plt_limits.FXPLOT / page.width;
+            const int w = static_cast<int>(std::lround(page.width * k)), h = static_cast<int>(std::lround(page.height * k));
+            const auto px = [&](const render::rect& r) { return box{r.x1 * w, (1 - r.y2) * h, r.x2 * w, (1 - r.y1) * h}; };
+            std::vector<box> frames;
+            for (const auto& r : page.rects)
+                if (r.f.pattern == 0) frames.push_back(px(r.r));
+            // The colour bar: its frame, 1 cm wide and 4 cm high.
+            const box* bar = nullptr;
+            for (const box& f : frames)
+                if (std::fabs(f.x2 - f.x1 - cm) < 2 && std::fabs(f.y2 - f.y1 - 4 * cm) < 2) bar = &f;
+            ASSERT_NE(bar, nullptr) << "the colour bar is drawn";
+            int texts = 0;
+            for (const auto& t : page.texts) {
+                if (t.text.empty()) continue;
+                ++texts;
+                const kit::render::text_box ink = kit::render::ink_box(t, w, h);
+                const box b{ink.x1 - 1, ink.y1 - 1, ink.x2 + 1, ink.y2 + 1};
+                EXPECT_FALSE(b.meets(*bar)) << "\"" << t.text << "\" over the colour bar";
+                // A frame's line is crossed by a text that spans it.
+                for (const box& f : frames) {
+                    const bool across = b.y1 < f.y2 && f.y1 < b.y2, down = b.x1 < f.x2 && f.x1 < b.x2;
+                    const bool crossed = (across && ((b.x1 < f.x1 && f.x1 < b.x2) || (b.x1 < f.x2 && f.x2 < b.x2))) ||
+                                         (down && ((b.y1 < f.y1 && f.y1 < b.y2) || (b.y1 < f.y2 && f.y2 < b.y2)));
+                    EXPECT_FALSE(crossed) << "\"" << t.text << "\" on the frame from " << f.x1 / cm << "," << f.y1 / cm << " to "
+                                          << f.x2 / cm << "," << f.y2 / cm << " cm";
+                }
+            }
+            EXPECT_GT(texts, 20);
+        }
 }
 
 }  // namespace
