@@ -39,6 +39,10 @@ constexpr float kCmPerPoint = 0.03528f;
 // smallest texts (10 points) reach there: the dialogs' text, a line of
 // about 13 pixels.
 constexpr float kLeastPixels = 13.0f;
+// On a window: the size of a mark (pixels, its half height), and how far
+// apart a long line's pixel marks, station-post marks and contour cells
+// are kept at least (pixels).
+constexpr float kMarkPixels = 2.5f, kPixelMarksApart = 16.0f, kPostMarksApart = 8.0f, kContourCellPixels = 8.0f;
 constexpr std::array<float, 9> FTICKLOG10 = {0.0f, 0.301f, 0.477f, 0.602f, 0.699f, 0.778f, 0.845f, 0.903f, 0.954f};
 
 
@@ -456,10 +460,39 @@ void plot_filled_contours(sections::store& S, int32_t& status) {
     log_file::inqwinterror("Plot_Filled_Contours 232");
     for (int32_t k = 2; k <= n; ++k) FZCNT[static_cast<std::size_t>(k - 2)] = FZCNT[static_cast<std::size_t>(k - 1)];
     --n;
-    if (n >= 2) {
+    if (n < 2) return;
+    // On a window a long line's grid cells can be a pixel or less: one
+    // level a cell would still be a line every pixel, a black band where
+    // the section is steep. The lines are traced over every so many
+    // columns and rows there, cells kContourCellPixels across at least, so
+    // that they stand a few pixels apart and the colours read between.
+    const auto stride = [&](float cell_units, float units, float cm) {
+        if (!on_window(S) || !(units > 0.0f)) return 1;
+        const double cell_px = std::fabs(static_cast<double>(cell_units) / units * cm) * S.scrn_plot.fPixPerCm;
+        return cell_px > 0.0 ? std::max(1, static_cast<int>(std::ceil(kContourCellPixels / cell_px))) : 1;
+    };
+    const int sx = stride(grd_data.DXG, S.plt_limits.FHRIGHT - S.plt_limits.FHLEFT, section_w(S));
+    const int sy = stride(grd_data.DYG, S.plt_limits.FELVMAX - S.plt_limits.FELVMIN, section_h(S));
+    if (sx == 1 && sy == 1) {
         plot_trace_contours(grd_data.NXG, grd_data.NYG, FXG, FYG, grd_data.FZG, n, z0, inc, status);
-        log_file::inqwinterror("Plot_Filled_Contours 243");
+    } else {
+        // Every sx-th column and sy-th row, the last ones kept.
+        const auto picks = [](int32_t count, int step) {
+            std::vector<int32_t> at;
+            for (int32_t i = 0; i < count; i += step) at.push_back(i);
+            if (at.back() != count - 1) at.push_back(count - 1);
+            return at;
+        };
+        const auto cols = picks(grd_data.NXG, sx), rows = picks(grd_data.NYG, sy);
+        std::vector<float> x, y, z;
+        for (const int32_t i : cols) x.push_back(FXG[static_cast<std::size_t>(i)]);
+        for (const int32_t j : rows) y.push_back(FYG[static_cast<std::size_t>(j)]);
+        for (const int32_t j : rows)
+            for (const int32_t i : cols)
+                z.push_back(grd_data.FZG[static_cast<std::size_t>(j) * static_cast<std::size_t>(grd_data.NXG) + static_cast<std::size_t>(i)]);
+        plot_trace_contours(static_cast<int32_t>(cols.size()), static_cast<int32_t>(rows.size()), x, y, z, n, z0, inc, status);
     }
+    log_file::inqwinterror("Plot_Filled_Contours 243");
 }
 
 void plot_topo_profile(sections::store& S, int32_t& status) {
@@ -547,31 +580,42 @@ void plot_model_section_axes(sections::store& S, int32_t& status) {
     kit::IGrPlotMode1("N");
     log_file::inqwinterror("Plot_Model_Section_Axes 507");
     kit::WGrTextOrientation(1, 0.0f, 0, kMiddle);
-    text_size(S, 6.0f);
+    // On a window the marks are of a size the eye finds (a mark's size
+    // follows the text size set, which there would be that of legible
+    // text) and, where a long line drawn small packs them, thinned to every
+    // so many columns and pixels: marks a few pixels apart would hide the
+    // section's colours under a black lattice.
+    const bool window = on_window(S);
+    const float px = window ? 1.0f / S.scrn_plot.fPixPerCm : 0.0f;
+    const auto mark_size = [&](float points) {
+        if (window) set_font(S, 0.445f * kMarkPixels * 2.0f * px, kMarkPixels * 2.0f * px);
+        else text_size(S, points);
+    };
+    mark_size(6.0f);
     float gx = 0, gy = 0;
-    // On a window marks are a few pixels apart at least.
-    const float apart = on_window(S) ? 6.0f / S.scrn_plot.fPixPerCm : 0.0f;
-    mark_model_pixels(S, plt_limits.FHLEFT, plt_limits.FHRIGHT, plt_limits.FELVMIN, plt_limits.FELVMAX, apart);
-    // Station posts, labels reading downward above the top edge. Labels
-    // closer than a line and a half of text to the last one drawn are left
-    // out (their posts keep their marks), so that none covers another.
+    mark_model_pixels(S, plt_limits.FHLEFT, plt_limits.FHRIGHT, plt_limits.FELVMIN, plt_limits.FELVMAX, kPixelMarksApart * px);
+    // Station posts, labels reading downward above the top edge. On a
+    // window the posts are marked a few marks apart at least, and labelled
+    // where marked and a line and a half of text clear of the last label,
+    // so that none covers another and each labelled post has its mark.
     text_size(S, 10.0f);
     kit::WGrTextOrientation(2, -90.0f, 0, kMiddle);
     const float ch = kit::InfoGraphics(kit::GraphicsChHeight);
     const float clear = 1.5f * ch;
     const int32_t step = std::max(plt_limits.IPOSTSTEP, 1);
     plt_post_labels(S);
-    spaced posts{apart}, labels{clear};
+    spaced posts{kPostMarksApart * px}, labels{clear};
     for (int32_t k = 1; k <= mod_data.NPSTN; k += step) {
         const auto c = static_cast<std::size_t>(k - 1);
         if (!(plt_limits.FHLEFT <= mod_data.FXPSTN[c] && mod_data.FXPSTN[c] <= plt_limits.FHRIGHT)) continue;
         to_gr(mod_data.FXPSTN[c], plt_limits.FELVMAX, gx, gy);
-        if (posts.take(gx)) {
-            text_size(S, 8.0f);
+        const bool marked = posts.take(gx);
+        if (marked) {
+            mark_size(8.0f);
             kit::IGrMarker(gx, gy, 1);
             text_size(S, 10.0f);
         }
-        if (labels.take(gx)) text(gx, gy + ch, mod_data.SSPSTN[c]);
+        if ((marked || !window) && labels.take(gx)) text(gx, gy + ch, mod_data.SSPSTN[c]);
     }
     // Elevation ticks, labelled at each: no more than 64, and no closer than
     // a line and a half of text (the interval then steps up to the next
@@ -605,7 +649,7 @@ void plot_model_section_axes(sections::store& S, int32_t& status) {
         for (int32_t m = 1; m <= n; ++m) {
             const float v = first + static_cast<float>(m - 1) * plt_limits.FELVINC;
             to_gr(side == 0 ? plt_limits.FHLEFT : plt_limits.FHRIGHT, v, gx, gy);
-            text_size(S, 8.0f);
+            mark_size(8.0f);
             kit::IGrMarker(gx, gy, 1);
             text_size(S, 10.0f);
             text(side == 0 ? gx - cw : gx + cw, gy, str_util::str_write_r4(v, "(F14.2)"));
@@ -643,6 +687,19 @@ void plot_model_section_axes(sections::store& S, int32_t& status) {
     kit::WGrTextOrientation(2, 0.0f, 0, kMiddle);
 }
 
+namespace {
+
+// Whether v is 1, 2 or 5 times a power of ten.
+bool round_length(double v) {
+    if (!(v > 0.0) || !std::isfinite(v)) return false;
+    const double m = v / std::pow(10.0, std::floor(std::log10(v) + 1.0e-9));
+    for (const double k : {1.0, 2.0, 5.0, 10.0})
+        if (std::fabs(m - k) < 1.0e-4 * k) return true;
+    return false;
+}
+
+}  // namespace
+
 void plot_scale_bar(sections::store& S, int32_t& status) {
     auto& plt_limits = S.plt_limits;
     status = 0;
@@ -652,23 +709,39 @@ void plot_scale_bar(sections::store& S, int32_t& status) {
     // One station interval on the page as drawn.
     const float s = 100.0f * unit_factor(S) * plt_limits.FHINC / (plt_limits.FXSCALE * shrink(S));
     if (!(s > 0.0f)) return;
-    const int32_t n = std::max(2, std::min(nint(3.0 / static_cast<double>(s)), 1000));
-    const float L = static_cast<float>(n) * s;
+    // Station intervals filling about 3 cm, at least 2, where they make a
+    // round length ("200 m") in segments that are not specks (a pixel or
+    // two on a window); else a round length near 3 cm in round segments:
+    // 1 in five, 2 in four, 5 in five. A scale bar of "2175 m" is read by
+    // no one.
+    int32_t n = std::max(2, std::min(nint(3.0 / static_cast<double>(s)), 1000));
+    float seg = s, length = static_cast<float>(n) * plt_limits.FHINC;
+    const float least = on_window(S) ? 4.0f / S.scrn_plot.fPixPerCm : 0.05f;
+    if (!round_length(static_cast<double>(length)) || s < least) {
+        const double per_unit = static_cast<double>(s) / static_cast<double>(plt_limits.FHINC);  // page cm per length unit
+        const double want = 3.0 / per_unit, p = std::pow(10.0, std::floor(std::log10(want)));
+        double best = p;
+        for (const double k : {1.0, 2.0, 5.0, 10.0})
+            if (std::fabs(std::log(k * p / want)) < std::fabs(std::log(best / want))) best = k * p;
+        const double lead = best / std::pow(10.0, std::floor(std::log10(best) + 1.0e-9));
+        n = std::fabs(lead - 2.0) < 1.0e-6 ? 4 : 5;
+        length = static_cast<float>(best);
+        seg = static_cast<float>(best * per_unit / n);
+    }
+    const float L = static_cast<float>(n) * seg;
     const float xc = kMarginLeft + section_w(S) / 2.0f;
     kit::IGrLineType(0);
     for (int32_t k = 1; k <= n; ++k) {
         kit::IGrFillPattern(k % 2 == 1 ? 4 : 0, 2, 3);
-        const float x1 = xc - L / 2.0f + static_cast<float>(k - 1) * s;
-        kit::IGrRectangle(x1, 1.1f, x1 + s, 1.3f);
+        const float x1 = xc - L / 2.0f + static_cast<float>(k - 1) * seg;
+        kit::IGrRectangle(x1, 1.1f, x1 + seg, 1.3f);
     }
     kit::IGrFillPattern(0, 2, 3);
     kit::WGrTextOrientation(1, 0.0f, 0, kMiddle);
     // Under the bar: on a window, where the label can be taller than its
     // points, it keeps clear of the bar.
     const float y = on_window(S) ? std::min(0.8f, 1.1f - 0.6f * S.scrn_plot.fTextH) : 0.8f;
-    text(xc, y,
-         str_util::str_write_r4(static_cast<float>(n) * plt_limits.FHINC, "(F14.2)") + " " +
-             std::string(str_util::trim(unit_name(S))));
+    text(xc, y, str_util::str_write_r4(length, "(F14.2)") + " " + std::string(str_util::trim(unit_name(S))));
 }
 
 namespace {

@@ -5,6 +5,7 @@
 // and a long line drawn small on a window keeps its colours readable.
 #include <gtest/gtest.h>
 
+#include <QtGui/QImage>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,6 +23,7 @@
 #include "kit/render/text_fit.h"
 #include "sections/pantero.h"
 #include "sections/reset_all.h"
+#include "sections/scrn_plot.h"
 #include "sections/store.h"
 #include "tests/programs/in_process_run.h"
 #include "tests/programs/program_files.h"
@@ -61,7 +63,7 @@ protected:
             made_, made_ / "kaspero.script", made_ / "kaspero.record");
         ASSERT_EQ(built, 0);
         ASSERT_EQ(program_files::run_in("braxenol", {"loop20_line5_250Hz.ivx"}, made_), 0);
-        // A line of 600 stations 25 m apart: a 10 ohm-m conductor under
+        // A line of 600 stations 20 m apart: a 10 ohm-m conductor under
         // part of it, in a 100 ohm-m earth.
         std::ofstream m(made_ / "line600.m1d");
         m << "Station,East,North,Zinv,ResInv\n\"a long line\"\n";
@@ -69,7 +71,7 @@ protected:
             for (int q = 0; q < 25; ++q) {
                 const double d = 400.0 * q / 24.0, top = 80.0 + 0.1 * k;
                 const double r = k >= 180 && k <= 420 ? 100.0 / (1.0 + 9.0 * std::exp(-std::pow((d - top - 40.0) / 30.0, 2))) : 100.0;
-                m << 25 * k << "," << 630000 + 25 * k << ",5200000," << 250.0 - d << "," << r << "\n";
+                m << 20 * k << "," << 630000 + 20 * k << ",5200000," << 250.0 - d << "," << r << "\n";
             }
     }
     static void TearDownTestSuite() {
@@ -176,7 +178,7 @@ std::vector<example_line> example_lines() {
         {"a long line", "line600.m1d", "line600.mde",
          "$ Job.Name = \"Long line\"\n$ Line.Name = \"600\"\n$PANTERO: YScale = 2000\n"
          "$PANTERO: TBGloss1 = Transmitter Data:\n$PANTERO: TBGloss2 = Length = 100 by 100 m\n"
-         "$PANTERO: TBGloss3 = Centered on 630000 to 644975E, 5200000N\n$PANTERO: TBGloss4 = Ramp Time = 20 usec\n"},
+         "$PANTERO: TBGloss3 = Centered on 630000 to 641980E, 5200000N\n$PANTERO: TBGloss4 = Ramp Time = 20 usec\n"},
     };
 }
 
@@ -238,6 +240,79 @@ TEST_F(PanteroPage, EveryTextOfThePageClearsTheColourBarAndTheFrames) {
             }
             EXPECT_GT(texts, 20);
         }
+}
+
+// A line of 600 stations on the window Pantero opens on a 1280 x 800
+// screen (850 x 680 pixels), at the default horizontal scale 1:10000: the
+// section is drawn small there, its cells under a pixel. Its colours read
+// (the model's marks, the contour lines and the station labels thinned
+// where they crowd): the conductor under the middle of the line shows in
+// its colour, not as a black band, and the scale bar has a round length.
+TEST_F(PanteroPage, ALongLineDrawnSmallOnAWindowKeepsItsColoursReadable) {
+    std::ofstream(dir_ / "line600.mde") << "$ Job.Name = \"Long line\"\n$ Line.Name = \"600\"\n";
+    const fs::path shot = dir_ / "window.png";
+    ASSERT_EQ(run_here({"line600.m1d"}, std::string(kLoaded) + "resize 850 680\nidle\nscreenshot " + shot.string() +
+                                            "\nidle\nmenu 40015\n"),
+              0);
+    QImage img;
+    ASSERT_TRUE(img.load(QString::fromStdString(shot.string())));
+    const int w = img.width(), h = img.height();
+    // Page centimetres to the picture's pixels, as the page was laid out.
+    const float ax1 = kit::InfoGraphics(kit::GraphicsAreaMinX), ax2 = kit::InfoGraphics(kit::GraphicsAreaMaxX);
+    const float ay1 = kit::InfoGraphics(kit::GraphicsAreaMinY), ay2 = kit::InfoGraphics(kit::GraphicsAreaMaxY);
+    const float W = kit::InfoGraphics(kit::GraphicsUnitMaxX), H = kit::InfoGraphics(kit::GraphicsUnitMaxY);
+    const auto px = [&](double x) { return static_cast<int>((ax1 + x / W * (ax2 - ax1)) * w); };
+    const auto py = [&](double y) { return static_cast<int>((1.0 - (ay1 + y / H * (ay2 - ay1))) * h); };
+    // The section window, and in it the conductor: stations 4500 to 7500,
+    // elevations 85 to 120 (plot units to page centimetres along the
+    // section's limits).
+    const auto& L = S.plt_limits;
+    const double sx1 = scrn_plot::kMarginLeft, sx2 = sx1 + S.scrn_plot.fSectionW;
+    const double sy1 = scrn_plot::kMarginBottom, sy2 = sy1 + S.scrn_plot.fSectionH;
+    const auto xs = [&](double hpos) { return px(sx1 + (hpos - L.FHLEFT) / (L.FHRIGHT - L.FHLEFT) * (sx2 - sx1)); };
+    const auto ys = [&](double e) { return py(sy1 + (e - L.FELVMIN) / (L.FELVMAX - L.FELVMIN) * (sy2 - sy1)); };
+    struct count {
+        int all = 0, dark = 0, conductor = 0;
+    };
+    const auto look = [&](int x1, int x2, int y1, int y2) {
+        count c;
+        for (int y = std::max(0, y1); y < std::min(h, y2); ++y)
+            for (int x = std::max(0, x1); x < std::min(w, x2); ++x) {
+                const QColor p = img.pixelColor(x, y);
+                ++c.all;
+                c.dark += p.lightness() < 60 ? 1 : 0;
+                // 10 to 30 ohm-m: the yellows and yellow-greens of the colour scale.
+                c.conductor += p.red() > 120 && p.green() > 180 && p.blue() < 80 ? 1 : 0;
+            }
+        return c;
+    };
+    const count section = look(px(sx1) + 3, px(sx2) - 3, py(sy2) + 3, py(sy1) - 3);
+    const count band = look(xs(4500), xs(7500), ys(120), ys(85));
+    ASSERT_GT(section.all, 1000);
+    ASSERT_GT(band.all, 100);
+    EXPECT_LT(section.dark, section.all / 10) << "marks and lines cover the section";
+    EXPECT_LT(band.dark, band.all / 4) << "marks and lines cover the conductor";
+    EXPECT_GT(band.conductor, 3 * band.all / 5) << "the conductor's colour shows";
+    // The scale bars, on the window (the page drawn again as the program
+    // left it) and on paper: 1, 2 or 5 times a power of ten.
+    const auto round = [](const std::string& t) {
+        if (t.size() < 3 || t.substr(t.size() - 2) != " m") return true;  // not a length
+        const std::string v = t.substr(0, t.size() - 2);
+        if (v.find_first_not_of("0123456789.") != std::string::npos) return true;
+        const double d = std::stod(v), m = d / std::pow(10.0, std::floor(std::log10(d) + 1e-9));
+        return std::fabs(m - 1) < 1e-6 || std::fabs(m - 2) < 1e-6 || std::fabs(m - 5) < 1e-6;
+    };
+    int32_t st = 0;
+    scrn_plot::plt_set_windows(S, st);
+    scrn_plot::plt_model_section(S, st);
+    int bars = 0;
+    for (const auto& t : window_texts()) {
+        bars += t.size() > 2 && t.substr(t.size() - 2) == " m" ? 1 : 0;
+        EXPECT_TRUE(round(t)) << "the window's scale bar reads \"" << t << "\"";
+    }
+    EXPECT_EQ(bars, 1);
+    ASSERT_EQ(run_here({"line600.m1d", "CNTVAR=RES", "PLOT=png"}, ""), 0);
+    for (const auto& t : kit::last_hardcopy().texts) EXPECT_TRUE(round(t.text)) << "the page's scale bar reads \"" << t.text << "\"";
 }
 
 }  // namespace
