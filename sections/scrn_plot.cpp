@@ -107,18 +107,6 @@ void cell_text_size(sections::store& S, float points, float row) {
     set_font(S, 0.445f * h, h);
 }
 
-// How many character cells a text takes in the page's sans-serif face:
-// capitals are wider than the average letter, digits a little, blanks
-// narrower.
-float text_cells(std::string_view s) {
-    float n = 0.0f;
-    for (const char c : s) {
-        const auto u = static_cast<unsigned char>(c);
-        n += std::isupper(u) ? 1.4f : std::isdigit(u) ? 1.15f : c == ' ' ? 0.63f : 1.03f;
-    }
-    return 1.04f * n;  // a little to spare: the faces differ
-}
-
 void text(float x, float y, std::string_view s) {
     const auto t = str_util::trim_right(s);
     if (!t.empty()) kit::WGrTextString(x, y, t);
@@ -141,15 +129,15 @@ void text_within(sections::store& S, float x, float y, std::string_view s, int a
     const float from = align == 0 ? x : lo + gap, room = hi - gap - from;
     std::string u(align == 0 ? t : str_util::trim(t));
     float k = 1.0f;
-    if (text_cells(u) * w > room && room > 0.0f) {
-        k = std::max(0.8f, room / (text_cells(u) * w));
-        if (text_cells(u) * w * k > room) {
-            while (u.size() > 1 && text_cells(u + "...") * w * k > room) u.pop_back();
+    if (plt_text::text_cells(u) * w > room && room > 0.0f) {
+        k = std::max(0.8f, room / (plt_text::text_cells(u) * w));
+        if (plt_text::text_cells(u) * w * k > room) {
+            while (u.size() > 1 && plt_text::text_cells(u + "...") * w * k > room) u.pop_back();
             while (u.size() > 1 && u.back() == ' ') u.pop_back();
             u += "...";
         }
     }
-    const float half = 0.5f * text_cells(u) * w * k;
+    const float half = 0.5f * plt_text::text_cells(u) * w * k;
     float at = align == 0 ? from : x;
     if (align == 1) at = hi - lo - 2.0f * gap >= 2.0f * half ? std::clamp(x, lo + gap + half, hi - gap - half) : 0.5f * (lo + hi);
     if (k < 1.0f) set_font(S, w * k, h);
@@ -769,7 +757,7 @@ right_column right_column_layout(sections::store& S) {
     float widest = 0.0f;
     for (int32_t k = 0; k < n; ++k)
         if (shown(pt.STBGLOSS[static_cast<std::size_t>(k)]))
-            widest = std::max(widest, text_cells(str_util::trim_right(pt.STBGLOSS[static_cast<std::size_t>(k)])));
+            widest = std::max(widest, plt_text::text_cells(str_util::trim_right(pt.STBGLOSS[static_cast<std::size_t>(k)])));
     const float h12 = text_height(S, 12.0f), w12 = 0.445f * h12, h14 = text_height(S, 14.0f);
     const float below_name = H - 2.2f - 0.6f * h14;
     if (on_window(S)) {
@@ -779,7 +767,7 @@ right_column right_column_layout(sections::store& S) {
     }
     if (widest <= 0.0f) return r;
     const auto& cd = S.cnt_data;
-    const float title_half = 0.5f * w12 * std::max(text_cells(str_util::trim(cd.SCNTVAR)), text_cells(str_util::trim(cd.SCNTUNIT)));
+    const float title_half = 0.5f * w12 * std::max(plt_text::text_cells(str_util::trim(cd.SCNTVAR)), plt_text::text_cells(str_util::trim(cd.SCNTUNIT)));
     const float beside = std::min(W - 2.5f, W - 2.0f - title_half) - 0.3f * h12;
     const float need = widest * w12;
     const float leftmost = kMarginLeft + section_w(S) + 1.5f + 0.9f * h12;

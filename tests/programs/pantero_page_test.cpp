@@ -5,6 +5,8 @@
 // and a long line drawn small on a window keeps its colours readable.
 #include <gtest/gtest.h>
 
+#include <QtGui/QFont>
+#include <QtGui/QFontMetricsF>
 #include <QtGui/QImage>
 #include <unistd.h>
 
@@ -12,6 +14,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <variant>
 #include <vector>
@@ -20,6 +23,7 @@
 #include "common/prg.h"
 #include "kit/kit.h"
 #include "kit/render/display_list.h"
+#include "kit/render/raster.h"
 #include "kit/render/text_fit.h"
 #include "sections/pantero.h"
 #include "sections/reset_all.h"
@@ -178,7 +182,8 @@ std::vector<example_line> example_lines() {
         {"a long line", "line600.m1d", "line600.mde",
          "$ Job.Name = \"Long line\"\n$ Line.Name = \"600\"\n$PANTERO: YScale = 2000\n"
          "$PANTERO: TBGloss1 = Transmitter Data:\n$PANTERO: TBGloss2 = Length = 100 by 100 m\n"
-         "$PANTERO: TBGloss3 = Centered on 630000 to 641980E, 5200000N\n$PANTERO: TBGloss4 = Ramp Time = 20 usec\n"},
+         "$PANTERO: TBGloss3 = Centered on 630000 to 641980E, 5200000N\n$PANTERO: TBGloss4 = Ramp Time = 20 usec\n"
+         "$PANTERO: TBGloss5 = Inversion Control Parameters: dpW=1, dzW=3, 24 layers to 400 m\n"},
     };
 }
 
@@ -313,6 +318,86 @@ TEST_F(PanteroPage, ALongLineDrawnSmallOnAWindowKeepsItsColoursReadable) {
     EXPECT_EQ(bars, 1);
     ASSERT_EQ(run_here({"line600.m1d", "CNTVAR=RES", "PLOT=png"}, ""), 0);
     for (const auto& t : kit::last_hardcopy().texts) EXPECT_TRUE(round(t.text)) << "the page's scale bar reads \"" << t.text << "\"";
+}
+
+// The gloss of the Surfer script and of the Geosoft map's control file
+// stands clear of the colour scale those programs draw (2 cm and 1.7 cm
+// left of the page's right edge) and of the section's right axis (at most
+// 10.5 cm left of that edge). Each line is measured in the suite's sans
+// face, wider than the faces those programs draw in.
+TEST_F(PanteroPage, TheExportScriptsGlossClearsTheColourScale) {
+    render::ensure_gui();
+    const auto width_cm = [](const std::string& text, double em_cm) {
+        QFont f;
+        f.setFamilies({QStringLiteral("DejaVu Sans"), QStringLiteral("sans-serif")});
+        f.setPixelSize(1000);
+        return QFontMetricsF(f).horizontalAdvance(QString::fromStdString(text)) / 1000.0 * em_cm;
+    };
+    // A quoted text: what stands between the first two double quotes.
+    const auto quoted = [](const std::string& l) {
+        const auto a = l.find('"'), b = l.find('"', a + 1);
+        return a == std::string::npos || b == std::string::npos ? std::string() : l.substr(a + 1, b - a - 1);
+    };
+    for (const auto& line : example_lines()) {
+        SCOPED_TRACE(line.name);
+        std::ofstream(dir_ / line.settings_file) << line.settings;
+        const std::string stem = std::string(line.model).substr(0, std::string(line.model).size() - 4) + "R";
+        // Surfer: the gloss block's place and size, and its lines.
+        ASSERT_EQ(run_here({line.model, "CNTVAR=RES", "PLOT=surfer"}, ""), 0);
+        {
+            std::istringstream bas(read(dir_ / (stem + ".bas")));
+            double from = -1, points = -1;
+            std::vector<std::string> gloss;
+            bool in_gloss = false, after = false;
+            for (std::string l; std::getline(bas, l);) {
+                if (!l.empty() && l.back() == '\r') l.pop_back();
+                if (l == " sTbGloss$ = _") {
+                    in_gloss = true;
+                    continue;
+                }
+                if (in_gloss) {
+                    gloss.push_back(quoted(l));
+                    in_gloss = l.size() > 2 && l.substr(l.size() - 2) == " _";
+                }
+                if (l == "' TB gloss") after = true;
+                if (after && l.rfind(" xc#= fXPgMax# - ", 0) == 0) from = std::stod(l.substr(17));
+                if (after && l.rfind("   .Font.Size = ", 0) == 0) {
+                    points = std::stod(l.substr(16));
+                    after = false;
+                }
+            }
+            ASSERT_GT(from, 0);
+            ASSERT_GT(points, 0);
+            EXPECT_LE(from, 10.5);
+            for (const std::string& g : gloss)
+                EXPECT_GE(from - width_cm(g, points * 0.03528), 2.0 + 0.1) << "Surfer's gloss \"" << g << "\" at " << points << " points";
+        }
+        // Geosoft: each gloss line's text command and its size.
+        fs::remove(dir_ / (stem + ".con"));
+        ASSERT_EQ(run_here({line.model, "CNTVAR=RES", "PLOT=geosoft"}, ""), 0);
+        {
+            std::istringstream con(read(dir_ / (stem + ".con")));
+            bool in_gloss = false;
+            double from = 0;
+            std::string text;
+            int lines = 0;
+            for (std::string l; std::getline(con, l);) {
+                if (!l.empty() && l.back() == '\r') l.pop_back();
+                if (l.rfind("cmnt ", 0) == 0) in_gloss = l == "cmnt \"Post gloss text\"";
+                if (!in_gloss) continue;
+                if (l.rfind("text ", 0) == 0) {
+                    from = -std::stod(l.substr(7, 8));
+                    text = quoted(l);
+                } else if (l.rfind("     1,", 0) == 0) {
+                    const double size = std::stod(l.substr(7));
+                    EXPECT_LE(from, 10.5);
+                    EXPECT_GE(from - width_cm(text, size), 1.7 + 0.1) << "Geosoft's gloss \"" << text << "\" at " << size << " cm";
+                    ++lines;
+                }
+            }
+            EXPECT_GT(lines, 2);
+        }
+    }
 }
 
 }  // namespace
