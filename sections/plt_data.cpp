@@ -27,12 +27,15 @@ void fill_if_unset(std::string& entry, std::string_view text, std::size_t width)
 }
 
 float text_cells(std::string_view s) {
+    constexpr std::string_view narrow = "ijlI.,:;'!|/", slim = "frt()[]-", wide = "mwMW@%", signs = "=+<>^~#";
     float n = 0.0f;
     for (const char c : s) {
         const auto u = static_cast<unsigned char>(c);
-        n += std::isupper(u) ? 1.4f : std::isdigit(u) ? 1.15f : c == ' ' ? 0.63f : 1.03f;
+        const auto in = [c](std::string_view set) { return set.find(c) != std::string_view::npos; };
+        n += in(narrow) ? 0.6f : in(slim) ? 0.8f : in(wide) ? 1.8f : in(signs) ? 1.65f : std::isupper(u) ? 1.35f
+             : std::isdigit(u) ? 1.26f : c == ' ' ? 0.63f : 1.2f;
     }
-    return 1.04f * n;
+    return 1.02f * n;
 }
 
 gloss_fit fit_gloss(const data& pt, float cell, float from, float leftmost, float clear) {

@@ -75,8 +75,9 @@ void set(std::string& entry, std::string_view text, std::size_t width);
 // or the user gave is never replaced.
 void fill_if_unset(std::string& entry, std::string_view text, std::size_t width);
 // How many character cells (0.445 of the text's height wide) a text takes
-// in a plain sans-serif face: capitals are wider than the average letter,
-// digits a little, blanks narrower; a little to spare, as faces differ.
+// in the page's plain sans-serif face: most letters a little over a cell,
+// digits and capitals wider, i, l and punctuation narrow, m and w nearly
+// two; a little to spare, as faces differ.
 float text_cells(std::string_view s);
 
 // Where a gloss drawn by another program's script starts, in cm left of
