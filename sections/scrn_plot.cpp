@@ -39,9 +39,9 @@ constexpr float kCmPerPoint = 0.03528f;
 // smallest texts (10 points) reach there: the dialogs' text, a line of
 // about 13 pixels.
 constexpr float kLeastPixels = 13.0f;
-// On a window: the size of a mark (pixels, its half height), and how far
-// apart a long line's pixel marks, station-post marks and contour cells
-// are kept at least (pixels).
+// On a window: the size of a mark (pixels; the kit draws a mark half the
+// height of the text size set), and how far apart a long line's pixel
+// marks, station-post marks and contour cells are kept at least (pixels).
 constexpr float kMarkPixels = 2.5f, kPixelMarksApart = 16.0f, kPostMarksApart = 8.0f, kContourCellPixels = 8.0f;
 constexpr std::array<float, 9> FTICKLOG10 = {0.0f, 0.301f, 0.477f, 0.602f, 0.699f, 0.778f, 0.845f, 0.903f, 0.954f};
 
