@@ -246,12 +246,20 @@ void gloss_and_title_block(const sections::store& S, con_file& f, int32_t& IREFP
 
     f.cmnt("Post gloss text");
     {
+        // 10 cm left of the reference point at 0.22 cm, clear of the colour
+        // bar 1.7 cm left of it: a wider gloss starts further left, as far
+        // as the right axis's labels and title allow, and is smaller where
+        // even that is too narrow (letters a little over half their height wide).
+        const plt_text::gloss_fit fit = plt_text::fit_gloss(plt_text, 0.55f * 0.22f, 10.0f, 10.5f, 1.9f);
+        const std::string size = fit.size < 1.0f ? "     1," + fmt("(F3.2)", {0.22f * fit.size}) + "," + fmt("(F3.2)", {0.2f * fit.size}) + "," +
+                                                       fmt("(F3.2)", {0.2f * fit.size}) + ",,tr"
+                                                 : std::string("     1,.22,.20,.20,,tr");
         float y = Y0 - 2.5f;
         for (int32_t i = std::min<int32_t>(plt_text.NTBGLOSS, 20); i >= 1; --i) {
             const std::string& g = plt_text.STBGLOSS[static_cast<std::size_t>(i - 1)];
             if (shown(g)) {
-                f.line_as_is("text " + ref + "," + f82(-10.0f) + f82(y) + ",-1,\"" + quoted(g) + "\" ");
-                f.line("     1,.22,.20,.20,,tr");
+                f.line_as_is("text " + ref + "," + f82(-fit.from_right) + f82(y) + ",-1,\"" + quoted(g) + "\" ");
+                f.line(size);
             }
             y += 0.4f;
         }

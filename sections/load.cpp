@@ -408,8 +408,7 @@ void get_plot_data(sections::store& S, std::string_view sPath, int32_t& status, 
         }
         const float m2 = S.plt_limits.ILENGTHUNIT == 2 ? 0.3048f : 1.0f;
         update_ymargins(plt_limits.FELVMIN, plt_limits.FELVMAX, plt_limits.FYSCALE, m2, plt_limits.FYSIZE, plt_limits.FYPLOT, plt_limits.FYMARGINB, plt_limits.FYMARGINT);
-        const auto n = real_util::nint_i8(plt_limits.FXSCALE);
-        plt_text::set(plt_text.STBTEXT[3], "1:" + (n ? str_util::str_write_i8(*n) : std::string("*")), plt_text::LTBTEXT);
+        plt_text::set_scale_text(S);
         verify_plot_text(S, status);
         if (status != 0) return;
     }

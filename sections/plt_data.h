@@ -74,6 +74,27 @@ void set(std::string& entry, std::string_view text, std::size_t width);
 // Fills an entry only while it holds the unset marker: a text the settings
 // or the user gave is never replaced.
 void fill_if_unset(std::string& entry, std::string_view text, std::size_t width);
+// How many character cells (0.445 of the text's height wide) a text takes
+// in the page's plain sans-serif face: most letters a little over a cell,
+// digits and capitals wider, i, l and punctuation narrow, m and w nearly
+// two; a little to spare, as faces differ.
+float text_cells(std::string_view s);
+
+// Where a gloss drawn by another program's script starts, in cm left of
+// the page's right edge, and at what size (a fraction of its own): at
+// `from` where its widest line, in cells `cell` cm wide, ends `clear` cm
+// or more left of the edge (the colour bar's side); else as far left as
+// `leftmost` allows, and where even that is not room enough, smaller.
+struct gloss_fit {
+    float from_right;
+    float size;
+};
+gloss_fit fit_gloss(const data& pt, float cell, float from, float leftmost, float clear);
+
+// The title block's text 4 is the horizontal scale ("1:2000"): set from the
+// scale the page is laid out at, whichever way the scale was given or
+// changed (settings, command line, the limits dialog).
+void set_scale_text(sections::store& S);
 void reset(sections::store& S);
 
 }  // namespace plt_text

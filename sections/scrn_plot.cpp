@@ -39,6 +39,10 @@ constexpr float kCmPerPoint = 0.03528f;
 // smallest texts (10 points) reach there: the dialogs' text, a line of
 // about 13 pixels.
 constexpr float kLeastPixels = 13.0f;
+// On a window: the size of a mark (pixels; the kit draws a mark half the
+// height of the text size set), and how far apart a long line's pixel
+// marks, station-post marks and contour cells are kept at least (pixels).
+constexpr float kMarkPixels = 2.5f, kPixelMarksApart = 16.0f, kPostMarksApart = 8.0f, kContourCellPixels = 8.0f;
 constexpr std::array<float, 9> FTICKLOG10 = {0.0f, 0.301f, 0.477f, 0.602f, 0.699f, 0.778f, 0.845f, 0.903f, 0.954f};
 
 
@@ -103,18 +107,6 @@ void cell_text_size(sections::store& S, float points, float row) {
     set_font(S, 0.445f * h, h);
 }
 
-// How many character cells a text takes in the page's sans-serif face:
-// capitals are wider than the average letter, digits a little, blanks
-// narrower.
-float text_cells(std::string_view s) {
-    float n = 0.0f;
-    for (const char c : s) {
-        const auto u = static_cast<unsigned char>(c);
-        n += std::isupper(u) ? 1.4f : std::isdigit(u) ? 1.15f : c == ' ' ? 0.63f : 1.03f;
-    }
-    return 1.04f * n;  // a little to spare: the faces differ
-}
-
 void text(float x, float y, std::string_view s) {
     const auto t = str_util::trim_right(s);
     if (!t.empty()) kit::WGrTextString(x, y, t);
@@ -123,32 +115,29 @@ void text(float x, float y, std::string_view s) {
 bool blank(std::string_view s) { return str_util::trim(s).empty(); }
 
 // Draws s in the current font, anchored at x as the current alignment says
-// (0 left, 1 centre), kept within lo..hi on a window: moved along where it
-// would reach past either end, its letters narrowed (down to 0.8 of their
-// width) where it is wider than the room, and where even that is too wide
-// its end replaced by "...". The frames it sits in (title-block cells, the
-// colour bar) would otherwise cut its first and last letters. On a
-// hardcopy, where the texts have their paper sizes, it is drawn as given.
+// (0 left, 1 centre), kept within lo..hi: moved along where it would reach
+// past either end, its letters narrowed (down to 0.8 of their width) where
+// it is wider than the room, and where even that is too wide its end
+// replaced by "...". The frames it sits in (title-block cells, the colour
+// bar beside the gloss) would otherwise cut its first and last letters, on
+// paper as on a window. A left-aligned text starts at x, which the caller
+// chose clear of what lies left of it.
 void text_within(sections::store& S, float x, float y, std::string_view s, int align, float lo, float hi) {
     const auto t = str_util::trim_right(s);
     if (t.empty()) return;
-    if (!on_window(S)) {
-        kit::WGrTextString(x, y, t);
-        return;
-    }
     const float w = S.scrn_plot.fTextW, h = S.scrn_plot.fTextH, gap = 0.3f * h;
-    const float from = align == 0 ? std::max(x, lo + gap) : lo + gap, room = hi - gap - from;
-    std::string u(str_util::trim(t));
+    const float from = align == 0 ? x : lo + gap, room = hi - gap - from;
+    std::string u(align == 0 ? t : str_util::trim(t));
     float k = 1.0f;
-    if (text_cells(u) * w > room && room > 0.0f) {
-        k = std::max(0.8f, room / (text_cells(u) * w));
-        if (text_cells(u) * w * k > room) {
-            while (u.size() > 1 && text_cells(u + "...") * w * k > room) u.pop_back();
+    if (plt_text::text_cells(u) * w > room && room > 0.0f) {
+        k = std::max(0.8f, room / (plt_text::text_cells(u) * w));
+        if (plt_text::text_cells(u) * w * k > room) {
+            while (u.size() > 1 && plt_text::text_cells(u + "...") * w * k > room) u.pop_back();
             while (u.size() > 1 && u.back() == ' ') u.pop_back();
             u += "...";
         }
     }
-    const float half = 0.5f * text_cells(u) * w * k;
+    const float half = 0.5f * plt_text::text_cells(u) * w * k;
     float at = align == 0 ? from : x;
     if (align == 1) at = hi - lo - 2.0f * gap >= 2.0f * half ? std::clamp(x, lo + gap + half, hi - gap - half) : 0.5f * (lo + hi);
     if (k < 1.0f) set_font(S, w * k, h);
@@ -251,6 +240,9 @@ void plt_page_layout(sections::store& S) {
     plt_limits.FXPLOT = kMarginLeft + plt_limits.FXSECTION + kMarginRight;
     plt_limits.FYSECTION = f * 100.0f * (plt_limits.FELVMAX - plt_limits.FELVMIN) / plt_limits.FYSCALE;
     plt_limits.FYPLOT = std::max(kMarginBottom + plt_limits.FYSECTION + kMarginTop, plt_limits.FYSIZE);
+    // The title block names the scale the page is laid out at, however it
+    // came to be that (the limits dialog, an update, the settings).
+    plt_text::set_scale_text(S);
     // A hardcopy's page has the shape 0.8 of its surface; on a window the
     // page fills the window in the window's own shape.
     const int32_t w = kit::WInfoWindow(1), h = kit::WInfoWindow(2);
@@ -456,10 +448,39 @@ void plot_filled_contours(sections::store& S, int32_t& status) {
     log_file::inqwinterror("Plot_Filled_Contours 232");
     for (int32_t k = 2; k <= n; ++k) FZCNT[static_cast<std::size_t>(k - 2)] = FZCNT[static_cast<std::size_t>(k - 1)];
     --n;
-    if (n >= 2) {
+    if (n < 2) return;
+    // On a window a long line's grid cells can be a pixel or less: one
+    // level a cell would still be a line every pixel, a black band where
+    // the section is steep. The lines are traced over every so many
+    // columns and rows there, cells kContourCellPixels across at least, so
+    // that they stand a few pixels apart and the colours read between.
+    const auto stride = [&](float cell_units, float units, float cm) {
+        if (!on_window(S) || !(units > 0.0f)) return 1;
+        const double cell_px = std::fabs(static_cast<double>(cell_units) / units * cm) * S.scrn_plot.fPixPerCm;
+        return cell_px > 0.0 ? std::max(1, static_cast<int>(std::ceil(kContourCellPixels / cell_px))) : 1;
+    };
+    const int sx = stride(grd_data.DXG, S.plt_limits.FHRIGHT - S.plt_limits.FHLEFT, section_w(S));
+    const int sy = stride(grd_data.DYG, S.plt_limits.FELVMAX - S.plt_limits.FELVMIN, section_h(S));
+    if (sx == 1 && sy == 1) {
         plot_trace_contours(grd_data.NXG, grd_data.NYG, FXG, FYG, grd_data.FZG, n, z0, inc, status);
-        log_file::inqwinterror("Plot_Filled_Contours 243");
+    } else {
+        // Every sx-th column and sy-th row, the last ones kept.
+        const auto picks = [](int32_t count, int step) {
+            std::vector<int32_t> at;
+            for (int32_t i = 0; i < count; i += step) at.push_back(i);
+            if (at.back() != count - 1) at.push_back(count - 1);
+            return at;
+        };
+        const auto cols = picks(grd_data.NXG, sx), rows = picks(grd_data.NYG, sy);
+        std::vector<float> x, y, z;
+        for (const int32_t i : cols) x.push_back(FXG[static_cast<std::size_t>(i)]);
+        for (const int32_t j : rows) y.push_back(FYG[static_cast<std::size_t>(j)]);
+        for (const int32_t j : rows)
+            for (const int32_t i : cols)
+                z.push_back(grd_data.FZG[static_cast<std::size_t>(j) * static_cast<std::size_t>(grd_data.NXG) + static_cast<std::size_t>(i)]);
+        plot_trace_contours(static_cast<int32_t>(cols.size()), static_cast<int32_t>(rows.size()), x, y, z, n, z0, inc, status);
     }
+    log_file::inqwinterror("Plot_Filled_Contours 243");
 }
 
 void plot_topo_profile(sections::store& S, int32_t& status) {
@@ -547,31 +568,42 @@ void plot_model_section_axes(sections::store& S, int32_t& status) {
     kit::IGrPlotMode1("N");
     log_file::inqwinterror("Plot_Model_Section_Axes 507");
     kit::WGrTextOrientation(1, 0.0f, 0, kMiddle);
-    text_size(S, 6.0f);
+    // On a window the marks are of a size the eye finds (a mark's size
+    // follows the text size set, which there would be that of legible
+    // text) and, where a long line drawn small packs them, thinned to every
+    // so many columns and pixels: marks a few pixels apart would hide the
+    // section's colours under a black lattice.
+    const bool window = on_window(S);
+    const float px = window ? 1.0f / S.scrn_plot.fPixPerCm : 0.0f;
+    const auto mark_size = [&](float points) {
+        if (window) set_font(S, 0.445f * kMarkPixels * 2.0f * px, kMarkPixels * 2.0f * px);
+        else text_size(S, points);
+    };
+    mark_size(6.0f);
     float gx = 0, gy = 0;
-    // On a window marks are a few pixels apart at least.
-    const float apart = on_window(S) ? 6.0f / S.scrn_plot.fPixPerCm : 0.0f;
-    mark_model_pixels(S, plt_limits.FHLEFT, plt_limits.FHRIGHT, plt_limits.FELVMIN, plt_limits.FELVMAX, apart);
-    // Station posts, labels reading downward above the top edge. Labels
-    // closer than a line and a half of text to the last one drawn are left
-    // out (their posts keep their marks), so that none covers another.
+    mark_model_pixels(S, plt_limits.FHLEFT, plt_limits.FHRIGHT, plt_limits.FELVMIN, plt_limits.FELVMAX, kPixelMarksApart * px);
+    // Station posts, labels reading downward above the top edge. On a
+    // window the posts are marked a few marks apart at least, and labelled
+    // where marked and a line and a half of text clear of the last label,
+    // so that none covers another and each labelled post has its mark.
     text_size(S, 10.0f);
     kit::WGrTextOrientation(2, -90.0f, 0, kMiddle);
     const float ch = kit::InfoGraphics(kit::GraphicsChHeight);
     const float clear = 1.5f * ch;
     const int32_t step = std::max(plt_limits.IPOSTSTEP, 1);
     plt_post_labels(S);
-    spaced posts{apart}, labels{clear};
+    spaced posts{kPostMarksApart * px}, labels{clear};
     for (int32_t k = 1; k <= mod_data.NPSTN; k += step) {
         const auto c = static_cast<std::size_t>(k - 1);
         if (!(plt_limits.FHLEFT <= mod_data.FXPSTN[c] && mod_data.FXPSTN[c] <= plt_limits.FHRIGHT)) continue;
         to_gr(mod_data.FXPSTN[c], plt_limits.FELVMAX, gx, gy);
-        if (posts.take(gx)) {
-            text_size(S, 8.0f);
+        const bool marked = posts.take(gx);
+        if (marked) {
+            mark_size(8.0f);
             kit::IGrMarker(gx, gy, 1);
             text_size(S, 10.0f);
         }
-        if (labels.take(gx)) text(gx, gy + ch, mod_data.SSPSTN[c]);
+        if ((marked || !window) && labels.take(gx)) text(gx, gy + ch, mod_data.SSPSTN[c]);
     }
     // Elevation ticks, labelled at each: no more than 64, and no closer than
     // a line and a half of text (the interval then steps up to the next
@@ -605,7 +637,7 @@ void plot_model_section_axes(sections::store& S, int32_t& status) {
         for (int32_t m = 1; m <= n; ++m) {
             const float v = first + static_cast<float>(m - 1) * plt_limits.FELVINC;
             to_gr(side == 0 ? plt_limits.FHLEFT : plt_limits.FHRIGHT, v, gx, gy);
-            text_size(S, 8.0f);
+            mark_size(8.0f);
             kit::IGrMarker(gx, gy, 1);
             text_size(S, 10.0f);
             text(side == 0 ? gx - cw : gx + cw, gy, str_util::str_write_r4(v, "(F14.2)"));
@@ -643,6 +675,19 @@ void plot_model_section_axes(sections::store& S, int32_t& status) {
     kit::WGrTextOrientation(2, 0.0f, 0, kMiddle);
 }
 
+namespace {
+
+// Whether v is 1, 2 or 5 times a power of ten.
+bool round_length(double v) {
+    if (!(v > 0.0) || !std::isfinite(v)) return false;
+    const double m = v / std::pow(10.0, std::floor(std::log10(v) + 1.0e-9));
+    for (const double k : {1.0, 2.0, 5.0, 10.0})
+        if (std::fabs(m - k) < 1.0e-4 * k) return true;
+    return false;
+}
+
+}  // namespace
+
 void plot_scale_bar(sections::store& S, int32_t& status) {
     auto& plt_limits = S.plt_limits;
     status = 0;
@@ -652,35 +697,53 @@ void plot_scale_bar(sections::store& S, int32_t& status) {
     // One station interval on the page as drawn.
     const float s = 100.0f * unit_factor(S) * plt_limits.FHINC / (plt_limits.FXSCALE * shrink(S));
     if (!(s > 0.0f)) return;
-    const int32_t n = std::max(2, std::min(nint(3.0 / static_cast<double>(s)), 1000));
-    const float L = static_cast<float>(n) * s;
+    // Station intervals filling about 3 cm, at least 2, where they make a
+    // round length ("200 m") in segments that are not specks (a pixel or
+    // two on a window); else a round length near 3 cm in round segments:
+    // 1 in five, 2 in four, 5 in five. A scale bar of "2175 m" is read by
+    // no one.
+    int32_t n = std::max(2, std::min(nint(3.0 / static_cast<double>(s)), 1000));
+    float seg = s, length = static_cast<float>(n) * plt_limits.FHINC;
+    const float least = on_window(S) ? 4.0f / S.scrn_plot.fPixPerCm : 0.05f;
+    if (!round_length(static_cast<double>(length)) || s < least) {
+        const double per_unit = static_cast<double>(s) / static_cast<double>(plt_limits.FHINC);  // page cm per length unit
+        const double want = 3.0 / per_unit, p = std::pow(10.0, std::floor(std::log10(want)));
+        double best = p;
+        for (const double k : {1.0, 2.0, 5.0, 10.0})
+            if (std::fabs(std::log(k * p / want)) < std::fabs(std::log(best / want))) best = k * p;
+        const double lead = best / std::pow(10.0, std::floor(std::log10(best) + 1.0e-9));
+        n = std::fabs(lead - 2.0) < 1.0e-6 ? 4 : 5;
+        length = static_cast<float>(best);
+        seg = static_cast<float>(best * per_unit / n);
+    }
+    const float L = static_cast<float>(n) * seg;
     const float xc = kMarginLeft + section_w(S) / 2.0f;
     kit::IGrLineType(0);
     for (int32_t k = 1; k <= n; ++k) {
         kit::IGrFillPattern(k % 2 == 1 ? 4 : 0, 2, 3);
-        const float x1 = xc - L / 2.0f + static_cast<float>(k - 1) * s;
-        kit::IGrRectangle(x1, 1.1f, x1 + s, 1.3f);
+        const float x1 = xc - L / 2.0f + static_cast<float>(k - 1) * seg;
+        kit::IGrRectangle(x1, 1.1f, x1 + seg, 1.3f);
     }
     kit::IGrFillPattern(0, 2, 3);
     kit::WGrTextOrientation(1, 0.0f, 0, kMiddle);
     // Under the bar: on a window, where the label can be taller than its
     // points, it keeps clear of the bar.
     const float y = on_window(S) ? std::min(0.8f, 1.1f - 0.6f * S.scrn_plot.fTextH) : 0.8f;
-    text(xc, y,
-         str_util::str_write_r4(static_cast<float>(n) * plt_limits.FHINC, "(F14.2)") + " " +
-             std::string(str_util::trim(unit_name(S))));
+    text(xc, y, str_util::str_write_r4(length, "(F14.2)") + " " + std::string(str_util::trim(unit_name(S))));
 }
 
 namespace {
 
-// Where the gloss and the colour bar of the page's right column stand. On
-// paper as the page's layout gives them: the gloss from (W - 9, y0) up in
-// lines 0.4 cm apart, the bar beside it from y1. On a window, where texts
-// can be larger than their points, a gloss that would reach the bar or
-// its titles starts further left (clear of the elevation axis's title);
-// where even that is not room enough the bar goes above the gloss, if the
-// column holds it below the line's name; otherwise the gloss lines are
-// fitted to the room beside the bar.
+// Where the gloss and the colour bar of the page's right column stand: the
+// gloss from (W - 9, y0) up in lines 0.4 cm apart, the bar beside it from
+// y1, as the page's layout gives them, wherever the gloss keeps clear of
+// the bar and its titles. A gloss that would reach them (a line of map
+// coordinates in the millions) starts further left, clear of the elevation
+// axis's title; where even that is not room enough the bar goes above the
+// gloss, if the column holds it below the line's name; otherwise the gloss
+// lines are fitted to the room beside the bar. On a window, where texts
+// can be larger than their points, the lines are also spaced by their
+// height.
 struct right_column {
     float fGlossX, fGlossY0, fGlossPitch, fGlossHi, fBarY1;
 };
@@ -688,22 +751,23 @@ struct right_column {
 right_column right_column_layout(sections::store& S) {
     const float W = page_w(S), H = page_h(S);
     right_column r{W - 9.0f, H > 19.0f ? H / 2.0f - 2.5f : 7.0f, 0.4f, W, H > 19.0f ? H / 2.0f - 2.8f : 6.7f};
-    if (!on_window(S)) return r;
     const auto& pt = S.plt_text;
     const auto shown = [](const std::string& g) { return !blank(g) && !plt_text::is_unset(g); };
     const int32_t n = std::min<int32_t>(pt.NTBGLOSS, 20);
     float widest = 0.0f;
     for (int32_t k = 0; k < n; ++k)
         if (shown(pt.STBGLOSS[static_cast<std::size_t>(k)]))
-            widest = std::max(widest, text_cells(str_util::trim(pt.STBGLOSS[static_cast<std::size_t>(k)])));
+            widest = std::max(widest, plt_text::text_cells(str_util::trim_right(pt.STBGLOSS[static_cast<std::size_t>(k)])));
     const float h12 = text_height(S, 12.0f), w12 = 0.445f * h12, h14 = text_height(S, 14.0f);
-    // Lines a line apart, the top one below the line's name.
     const float below_name = H - 2.2f - 0.6f * h14;
-    r.fGlossPitch = std::max(0.4f, 1.2f * h12);
-    if (n > 1) r.fGlossPitch = std::min(r.fGlossPitch, std::max(0.4f, (below_name - 0.6f * h12 - r.fGlossY0) / static_cast<float>(n - 1)));
+    if (on_window(S)) {
+        // Lines a line apart, the top one below the line's name.
+        r.fGlossPitch = std::max(0.4f, 1.2f * h12);
+        if (n > 1) r.fGlossPitch = std::min(r.fGlossPitch, std::max(0.4f, (below_name - 0.6f * h12 - r.fGlossY0) / static_cast<float>(n - 1)));
+    }
     if (widest <= 0.0f) return r;
     const auto& cd = S.cnt_data;
-    const float title_half = 0.5f * w12 * std::max(text_cells(str_util::trim(cd.SCNTVAR)), text_cells(str_util::trim(cd.SCNTUNIT)));
+    const float title_half = 0.5f * w12 * std::max(plt_text::text_cells(str_util::trim(cd.SCNTVAR)), plt_text::text_cells(str_util::trim(cd.SCNTUNIT)));
     const float beside = std::min(W - 2.5f, W - 2.0f - title_half) - 0.3f * h12;
     const float need = widest * w12;
     const float leftmost = kMarginLeft + section_w(S) + 1.5f + 0.9f * h12;

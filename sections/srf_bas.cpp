@@ -16,6 +16,7 @@
 #include "common/namelist.h"
 #include "common/prg.h"
 #include "common/str_util.h"
+#include "common/str_util_conv.h"
 #include "sections/pantero.h"
 #include "sections/plt_data.h"
 #include "sections/srf_plot.h"
@@ -148,11 +149,11 @@ constexpr template_line kDrawing[] = {
     {all, R"~( End With)~"},
     {all, R"~( )~"},
     {all, R"~(' TB gloss)~"},
-    {all, R"~( xc#= fXPgMax# - 9.5/puscale#)~"},
+    {all, R"~( xc#= fXPgMax# - {gx}/puscale#)~"},
     {all, R"~( yc#= yoffset# + 7.0/puscale#)~"},
     {all, R"~( With Shapes.AddText(x:=xc#, y:=yc#, Text:=sTbGloss$))~"},
     {all, R"~(   .Name = "sTbGloss")~"},
-    {all, R"~(   .Font.Size = 10)~"},
+    {all, R"~(   .Font.Size = {gs})~"},
     {all, R"~(   .Font.HAlign = srfTALeft)~"},
     {all, R"~(   .Font.VAlign = srfTABottom)~"},
     {all, R"~( End With)~"},
@@ -607,6 +608,14 @@ std::string srf_bas8_text(sections::store& S, std::string_view sStem, int32_t NS
     const std::string sCycles = fmt("(I0)", {cycle_count(S, fLu)});
     const std::string sName = bas_quote(S.cnt_data.SCNTVAR);
     const std::string sUnit = bas_quote(S.cnt_data.SCNTUNIT);
+    // The gloss, 9.5 cm left of the page's right edge at 10 points, keeps
+    // clear of the colour scale 2 cm left of it: a wider one starts further
+    // left, as far as the right axis's labels and title allow, and is
+    // smaller where even that is too narrow (letters of Surfer's face at
+    // a little over half a point wide for a point of size).
+    const plt_text::gloss_fit gloss = plt_text::fit_gloss(plt_text, 0.55f * 10.0f * 0.03528f, 9.5f, 10.5f, 2.2f);
+    const std::string sGlossX(str_util::trim(str_util::str_write_r4(gloss.from_right, "(F14.2)")));
+    const std::string sGlossSize = fmt("(I0)", {std::max<int64_t>(6, static_cast<int64_t>(std::floor(10.0f * gloss.size)))});
     for (const template_line& l : kDrawing) {
         switch (l.w) {
         case when::job: if (!holds_text(plt_text.SJOBNAME)) continue; break;
@@ -621,6 +630,8 @@ std::string srf_bas8_text(sections::store& S, std::string_view sStem, int32_t NS
         s = replace_all(std::move(s), "{c}", sCycles);
         s = replace_all(std::move(s), "{name}", std::string_view(sName).substr(1, sName.size() - 2));
         s = replace_all(std::move(s), "{unit}", std::string_view(sUnit).substr(1, sUnit.size() - 2));
+        s = replace_all(std::move(s), "{gx}", sGlossX);
+        s = replace_all(std::move(s), "{gs}", sGlossSize);
         put(s);
     }
     return out;

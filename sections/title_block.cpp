@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "common/clock_util.h"
-#include "common/real_util.h"
 #include "common/str_util.h"
 #include "sections/ipm_file.h"
 #include "sections/m1d_file.h"
@@ -17,11 +16,6 @@
 namespace sections {
 
 namespace {
-
-std::string scale_text(float scale) {
-    const auto n = real_util::nint_i8(scale);
-    return "1:" + (n ? str_util::str_write_i8(*n) : std::string("*"));
-}
 
 template <std::size_t M>
 int32_t count_set(std::array<std::string, M>& lines) {
@@ -54,7 +48,7 @@ void update_tb_text(sections::store& S, std::string_view SMODFILE) {
     fill_if_unset(plt_text.STBTEXT[0], str_util::is_blank(plt_text.SJOBBY) ? std::string("Kelto") : plt_text.SJOBBY, LTBTEXT);
     fill_if_unset(plt_text.STBTEXT[1], plt_text.STBTEXT[0], LTBTEXT);
     fill_if_unset(plt_text.STBTEXT[2], clock_util::ddmmyyyy(clock_util::now()), LTBTEXT);
-    set(plt_text.STBTEXT[3], scale_text(S.plt_limits.FXSCALE), LTBTEXT);
+    set_scale_text(S);
     fill_if_unset(plt_text.STBTEXT[4], "Job " + plt_text.SJOBNUMBER, LTBTEXT);
     fill_if_unset(plt_text.STBTEXT[5], short_name(SMODFILE), LTBTEXT);
     fill_if_unset(plt_text.STBTEXT[6], " ", LTBTEXT);

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cmath>
 #include <filesystem>
+#include <variant>
 
 #include "kit/core/boxes.h"
 #include "kit/core/error.h"
@@ -66,6 +67,11 @@ void finish() {
     const auto page = std::move(*s.hardcopy_page);
     s.hardcopy_page.reset();
     const int w = page.width, h = page.height;
+    s.last_hardcopy = {{}, {}, w, h, hc.driver};
+    for (const auto& it : page.list.items) {
+        if (const auto* t = std::get_if<render::text_item>(&it)) s.last_hardcopy.texts.push_back(*t);
+        if (const auto* r = std::get_if<render::rect_item>(&it)) s.last_hardcopy.rects.push_back(*r);
+    }
     bool ok = false;
     errno = 0;
     switch (hc.driver) {
@@ -184,5 +190,7 @@ void set_printer_paper(double width, double height) {
 }
 
 bool hardcopy_open() { return st().hardcopy_page.has_value(); }
+
+const hardcopy_summary& last_hardcopy() { return st().last_hardcopy; }
 
 }  // namespace kit

@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "kit/render/display_list.h"
 
 namespace kit {
 
@@ -43,5 +46,14 @@ float printer_page(int item);
 // The paper the printer set-up starts from (front ends and tests), points.
 void set_printer_paper(double width, double height);
 bool hardcopy_open();
+// What the last hardcopy finished holds, for a look at the page afterwards
+// (a test of a whole program's export): its texts and rectangles as drawn
+// (surface fractions), its size in device units and its device.
+struct hardcopy_summary {
+    std::vector<render::text_item> texts;
+    std::vector<render::rect_item> rects;
+    int width = 0, height = 0, driver = 0;
+};
+const hardcopy_summary& last_hardcopy();
 
 }  // namespace kit

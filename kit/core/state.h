@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "kit/core/dialogs.h"
+#include "kit/core/hardcopy.h"
 #include "kit/core/messages.h"
 #include "kit/core/pg_state.h"
 #include "kit/core/windows.h"
@@ -99,6 +100,7 @@ struct kit_state {
     pg_state pg;
     hardcopy_settings hardcopy;
     std::optional<drawable> hardcopy_page;  // open hardcopy: all drawing goes to it
+    hardcopy_summary last_hardcopy;         // the texts and rectangles of the last one finished
     // dialogs
     std::vector<std::unique_ptr<dialog>> loaded;
     dialog* current = nullptr;
