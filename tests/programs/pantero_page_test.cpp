@@ -372,11 +372,12 @@ TEST_F(PanteroPage, TheExportScriptsGlossClearsTheColourScale) {
             for (const std::string& g : gloss)
                 EXPECT_GE(from - width_cm(g, points * 0.03528), 2.0 + 0.1) << "Surfer's gloss \"" << g << "\" at " << points << " points";
         }
-        // Geosoft: each gloss line's text command and its size.
-        fs::remove(dir_ / (stem + ".con"));
+        // Geosoft: each gloss line's text command and its size. Its set goes
+        // to a folder of its own, its grid having the Surfer grid's name.
+        fs::remove_all(dir_ / "geosoft");
         ASSERT_EQ(run_here({line.model, "CNTVAR=RES", "PLOT=geosoft"}, ""), 0);
         {
-            std::istringstream con(read(dir_ / (stem + ".con")));
+            std::istringstream con(read(dir_ / "geosoft" / (stem + ".con")));
             bool in_gloss = false;
             double from = 0;
             std::string text;
