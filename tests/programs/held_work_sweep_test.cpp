@@ -630,7 +630,8 @@ const held_row kHeldRows[] = {
     {&kMirsoSkips, "the close box", "close\n"},
     {&kMirsoSkips, "the review's tool window closed by its frame", "close 102\n"},
     {&kMirsoSkips, "Escape", "key escape\n"},
-    {&kMirsoLine, "Open of a file it cannot read", "menu 40002\nfile bad.ivx\nbox ok\n", expect::keeps},
+    // The boxes the reading shows take their defaults, as they may be more or fewer.
+    {&kMirsoLine, "Open of a file it cannot read", "menu 40002\nfile bad.ivx\n", expect::keeps},
     // Pantero: settings and picks at Exit, the close box and Open; the
     // pick window's close ends only the review.
     {&kPanteroSettings, "Exit", "menu 40015\n"},
