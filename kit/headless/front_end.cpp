@@ -9,6 +9,7 @@
 #include "kit/core/front_end.h"
 #include "kit/core/menus.h"
 #include "kit/core/os.h"
+#include "kit/core/state.h"
 #include "kit/core/windows.h"
 #include "kit/headless/queue.h"
 
@@ -130,6 +131,45 @@ bool waits_for_its_dialog(const item& it) {
            message_enabled(it.type) && it.msg.WIN != 0 && loaded_dialog(it.msg.WIN) == nullptr;
 }
 
+// The head of the queue when it is a dismiss line.
+item* dismissing() {
+    auto& items = q().items;
+    return !items.empty() && items.front().what == item::kind::dismiss ? &items.front() : nullptr;
+}
+
+// The modeless dialogs on show.
+std::vector<kit::dialog*> modeless_on_show() {
+    std::vector<kit::dialog*> out;
+    for (const auto& d : detail::st().loaded)
+        if (d && d->shown && !d->hidden && d->show_type != show_modal) out.push_back(d.get());
+    return out;
+}
+
+// A modeless dialog on show that the dismiss line has not yet turned down.
+kit::dialog* modeless_to_dismiss(const item& it) {
+    for (kit::dialog* d : modeless_on_show())
+        if (std::find(it.dismissed.begin(), it.dismissed.end(), d->id) == it.dismissed.end()) return d;
+    return nullptr;
+}
+
+// Takes the head of the queue. A dismiss line that comes to the head
+// leaves alone the modeless dialogs on show then (the window a command
+// was given in): it turns down what the command shows.
+void pop_head() {
+    auto& items = q().items;
+    items.pop_front();
+    if (!items.empty() && items.front().what == item::kind::dismiss)
+        for (kit::dialog* d : modeless_on_show()) items.front().dismissed.push_back(d->id);
+}
+
+// The answer a dismiss line gives a box: its Cancel (No where it has
+// none, OK where OK is all it has), or its close by Escape or the frame.
+int dismissed_box_answer(int how, int buttons) {
+    if (buttons == box_ok) return answer_ok;
+    if (how == script::dismiss_cancel && buttons == box_yes_no) return answer_no;
+    return answer_cancel;
+}
+
 // Questions a run without answers may be asked again and again with no
 // input between before it is ended: a program that shows the same refusal
 // for ever would otherwise never end (as many close requests in a row end
@@ -209,24 +249,24 @@ public:
                     if (head.type == msg_menu && menu_has_command(head.msg.VALUE1) &&
                         !menu_command_enabled(head.msg.VALUE1)) {
                         item it = std::move(head);
-                        items.pop_front();
+                        pop_head();
                         script_error(it, "skipped", "menu command " + std::to_string(it.msg.VALUE1) + " is greyed",
                                      it.msg.VALUE1);
                         break;
                     }
                     type = head.type;
                     msg = head.msg;
-                    items.pop_front();
+                    pop_head();
                     // The window has its new size by the time the program hears of it.
                     if (type == msg_resize) window_resized(msg.WIN, msg.VALUE1, msg.VALUE2);
                     return true;
                 case item::kind::state:
                     set_window_state(head.win, head.answer);
-                    items.pop_front();
+                    pop_head();
                     break;
                 case item::kind::set: {
                     item it = std::move(head);
-                    items.pop_front();
+                    pop_head();
                     kit::dialog* d = loaded_dialog(it.dialog_id);
                     if (!d) {
                         script_error(it, "skipped", "dialog " + std::to_string(it.dialog_id) + " is not loaded",
@@ -243,7 +283,7 @@ public:
                     kit::dialog* d = open_modeless(head.dialog_id);
                     if (!d) return false;
                     item it = std::move(head);
-                    items.pop_front();
+                    pop_head();
                     script::record rec = dialog_record(*d);
                     apply_fields(*d, it);
                     type = msg_button;
@@ -258,9 +298,15 @@ public:
                     add_record(std::move(rec));
                     return true;
                 }
+                case item::kind::call: {
+                    item it = std::move(head);
+                    pop_head();
+                    if (it.run) it.run();
+                    break;
+                }
                 case item::kind::screenshot: {
                     item it = std::move(head);
-                    items.pop_front();
+                    pop_head();
                     bool ok = save_window_png(it.win, it.path);
                     script::record r;
                     r.kind = "screenshot";
@@ -270,6 +316,31 @@ public:
                     r.scripted = true;
                     add_record(std::move(r));
                     break;
+                }
+                case item::kind::dismiss: {
+                    // A modeless dialog on show is turned down as a user
+                    // would, once the program waits for input: its Cancel
+                    // button, or its frame closed.
+                    kit::dialog* d = dismiss_armed_ ? modeless_to_dismiss(head) : nullptr;
+                    dismiss_armed_ = false;
+                    if (!d) return false;
+                    head.dismissed.push_back(d->id);
+                    script::record rec = dialog_record(*d);
+                    msg = kit::message{};
+                    msg.WIN = d->id;
+                    if (head.answer == script::dismiss_cancel && d->tmpl && d->tmpl->cancel_button) {
+                        type = msg_button;
+                        msg.VALUE1 = d->tmpl->cancel_button;
+                        msg.VALUE2 = d->id;
+                        rec.text = "cancelled";
+                    } else {
+                        type = msg_close;
+                        rec.text = "closed";
+                    }
+                    rec.answer = msg.VALUE1;
+                    rec.scripted = true;
+                    add_record(std::move(rec));
+                    return true;
                 }
                 default:
                     return false;  // an answer: the program has not asked yet
@@ -284,18 +355,27 @@ public:
             const auto& head = items.front();
             // The program waits: what stood behind an idle mark is for it now.
             if (head.what == item::kind::idle) {
-                items.pop_front();
+                pop_head();
+                continue;
+            }
+            // A dismiss line ends where nothing is left on show to turn down.
+            if (head.what == item::kind::dismiss) {
+                if (modeless_to_dismiss(head)) {
+                    dismiss_armed_ = true;
+                    return wait_result::input;
+                }
+                pop_head();
                 continue;
             }
             if ((head.what == item::kind::message && !waits_for_its_dialog(head)) || head.what == item::kind::set ||
-                head.what == item::kind::screenshot || head.what == item::kind::state ||
+                head.what == item::kind::screenshot || head.what == item::kind::state || head.what == item::kind::call ||
                 (head.what == item::kind::dialog && open_modeless(head.dialog_id)))
                 return wait_result::input;
             // The program waits for input while the script answers a box,
             // selector or dialog that is not there: an error, and the line
             // is dropped.
             item it = std::move(items.front());
-            items.pop_front();
+            pop_head();
             if (it.what == item::kind::message)
                 script_error(it, "skipped", "dialog " + std::to_string(it.msg.WIN) + " is not open", it.msg.WIN);
             else
@@ -315,9 +395,13 @@ public:
         rec.id = r.icon;
         rec.answer = def;
         auto& items = q().items;
-        if (!items.empty() && items.front().what == item::kind::box) {
+        if (const item* it = dismissing()) {
+            asked_again(question_of("box", r.title, r.text + '\x1f' + std::to_string(r.buttons)));
+            rec.answer = dismissed_box_answer(it->answer, r.buttons);
+            rec.scripted = true;
+        } else if (!items.empty() && items.front().what == item::kind::box) {
             const item it = std::move(items.front());
-            items.pop_front();
+            pop_head();
             int a = it.answer;
             // Closed by its frame: Cancel, also in a box without a Cancel button.
             const bool closed = a == box_closed;
@@ -348,14 +432,17 @@ public:
         rec.answer = answer_cancel;
         std::optional<std::vector<std::string>> out;
         auto& items = q().items;
-        if (!items.empty() && (items.front().what == item::kind::file || items.front().what == item::kind::file_cancel)) {
+        if (dismissing()) {
+            asked_again(question_of("file", r.title, r.filter + '\x1f' + r.name));
+            rec.scripted = true;
+        } else if (!items.empty() && (items.front().what == item::kind::file || items.front().what == item::kind::file_cancel)) {
             rec.scripted = true;
             if (items.front().what == item::kind::file) {
                 out = items.front().paths;
                 rec.answer = answer_ok;
                 for (const auto& p : *out) rec.values.emplace_back(0, p);
             }
-            items.pop_front();
+            pop_head();
         }
         if (!rec.scripted) {
             asked_again(question_of("file", r.title, r.filter + '\x1f' + r.name));
@@ -369,10 +456,16 @@ public:
         script::record rec = dialog_record(d);
         int exit = dialog_default_exit(d);
         auto& items = q().items;
-        if (!items.empty() && items.front().what == item::kind::dialog &&
+        if (const item* it = dismissing()) {
+            asked_again(question_of("dialog", d.owner + ' ' + std::to_string(d.id), d.caption, rec.values));
+            exit = it->answer == script::dismiss_cancel && d.tmpl && d.tmpl->cancel_button ? d.tmpl->cancel_button
+                                                                                            : dialog_close_exit(d);
+            rec.text = it->answer == script::dismiss_cancel ? "cancelled" : "closed";
+            rec.scripted = true;
+        } else if (!items.empty() && items.front().what == item::kind::dialog &&
             (items.front().dialog_id == 0 || items.front().dialog_id == d.id)) {
             item it = std::move(items.front());
-            items.pop_front();
+            pop_head();
             apply_fields(d, it);
             if (it.exit == script::exit_close) exit = dialog_close_exit(d);
             else if (it.exit != script::exit_default) exit = it.exit;
@@ -443,6 +536,9 @@ public:
 private:
     // Modeless dialogs shown, and the one whose running out of time was said.
     int shown_modeless_ = 0, told_modeless_ = 0;
+    // A dismiss line turns down a modeless dialog only when the program
+    // waits for input (not while a computation polls).
+    bool dismiss_armed_ = false;
 };
 
 }  // namespace

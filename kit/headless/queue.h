@@ -4,6 +4,7 @@
 
 #include <deque>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -14,7 +15,7 @@
 namespace kit::headless {
 
 struct item {
-    enum class kind { message, box, file, file_cancel, dialog, set, screenshot, state, idle } what = kind::message;
+    enum class kind { message, box, file, file_cancel, dialog, set, screenshot, state, idle, dismiss, call } what = kind::message;
     int32_t type = 0;
     kit::message msg;
     int answer = 0;  // box: answer code, or -2 for a close by the frame
@@ -25,6 +26,10 @@ struct item {
     std::string path;
     int win = 0;
     std::string source;  // script line, for notes
+    // dismiss: how (script::dismiss_cancel or dismiss_close), and the
+    // modeless dialogs it has dismissed (each once).
+    std::vector<int> dismissed;
+    std::function<void()> run;  // call: what the test does at this point
 };
 
 inline constexpr int box_closed = -2;

@@ -44,6 +44,8 @@ std::string describe(const item& it) {
         case item::kind::screenshot: return "screenshot " + it.path;
         case item::kind::state: return "window state " + std::to_string(it.answer);
         case item::kind::idle: return "idle";
+        case item::kind::dismiss: return "dismiss";
+        case item::kind::call: return "call";
     }
     return "item";
 }
@@ -345,6 +347,14 @@ std::string on_idle(const line_args&) {
     return {};
 }
 
+std::string on_dismiss(const line_args& a) {
+    const std::string how = lower(a.t[1]);
+    if (how == "cancel") dismiss(dismiss_cancel);
+    else if (how == "close" || how == "escape") dismiss(dismiss_close);
+    else return "dismiss needs cancel or close";
+    return {};
+}
+
 std::string on_screenshot(const line_args& a) {
     int win = 0;
     if (!a.integer_or(2, 0, win)) return "screenshot path [window]";
@@ -385,6 +395,7 @@ constexpr command commands[] = {
     {"set", 1, any, "set needs a dialog id", on_dialog<false>},
     {"state", 1, 2, "state 0..3 [window]", on_state},
     {"idle", 0, 0, "idle takes no arguments", on_idle},
+    {"dismiss", 1, 1, "dismiss needs cancel or close", on_dismiss},
     {"screenshot", 1, 2, "screenshot path [window]", on_screenshot},
 };
 
@@ -469,6 +480,20 @@ void screenshot(const std::string& path, int win) {
 void idle() {
     item it;
     it.what = item::kind::idle;
+    push(std::move(it));
+}
+
+void call(std::function<void()> f) {
+    item it;
+    it.what = item::kind::call;
+    it.run = std::move(f);
+    push(std::move(it));
+}
+
+void dismiss(int how) {
+    item it;
+    it.what = item::kind::dismiss;
+    it.answer = how;
     push(std::move(it));
 }
 

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,6 +68,20 @@ void window_state(int state, int win = 0);
 void idle();
 // Saves a window as PNG when the queue reaches this point.
 void screenshot(const std::string& path, int win = 0);
+// Tests: runs `f` when the queue reaches this point, as a screenshot is
+// taken (what the folder holds then, a file the user changes meanwhile).
+void call(std::function<void()> f);
+// The user turns down whatever the program shows until its next blocking
+// wait for input: every box, file selector and modal dialog, and then,
+// once each, the modeless dialogs it has shown since this line was reached
+// (one on show before, the window a command was given in, stays).
+// dismiss_cancel presses Cancel (No in a Yes/No box, OK in an OK-only one;
+// a dialog without a Cancel button is closed by its frame); dismiss_close
+// closes each by Escape or its frame. At a wait with nothing left to turn
+// down the line is used up.
+inline constexpr int dismiss_cancel = 1;
+inline constexpr int dismiss_close = 2;
+void dismiss(int how);
 
 // Parses script text (the TEM_KIT_SCRIPT format) into the queue; returns the
 // problems found, one text per bad line (those lines are ignored).
