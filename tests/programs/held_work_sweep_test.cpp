@@ -45,15 +45,6 @@ namespace {
 // Rows that fail on today's code, each with why: a fault being mended on
 // another branch, or one this sweep found. A row named here is skipped;
 // once its mend is merged the row comes out of the list and runs again.
-const std::string kFault1 =
-    "mended on another branch: Kaspero's review closed by its close box drops the skip edits without a question";
-const std::string kFault2 = "mended on another branch: Kaspero's Auto Skip cancelled still rewrites the control file";
-const std::string kFault3 =
-    "mended on another branch: Kaspero's &Invert over held edits inverts the file on disk, dropping them unasked";
-const std::string kFault4 =
-    "mended on another branch: Veltris's Save with no file type chosen writes no data file, yet Exit asks nothing";
-const std::string kFault5 =
-    "mended on another branch: Mirso's Open of an unreadable control file ends Mirso, the line loaded gone";
 const std::string kKasperoEscape =
     "found by this sweep: Escape in Kaspero's review is Cancel Changes, dropping the skip edits unasked "
     "(front_end/qcc_review.cpp, key_action)";
@@ -63,12 +54,6 @@ const std::string kMirsoEscape =
 const std::string kKasperoSurveyClose =
     "found by this sweep: Kaspero's close box with the survey dialog open ends the program, asking only about "
     "the dialog's edits, not the skip edits held (front_end/survey_cfg.cpp, edit_survey_cfg; front_end/kaspero.cpp)";
-const std::string kKasperoReviewClose =
-    "found by this sweep: Kaspero's close box in a review that changed nothing ends the program without asking "
-    "about the skip edits held (front_end/qcc_review.cpp, qcc_review; front_end/kaspero.cpp)";
-const std::string kKasperoCancelChanges =
-    "found by this sweep: Cancel Changes in Kaspero's review rereads the control file, dropping the skip edits "
-    "held from before the review unasked (front_end/qcc_review.cpp, qcc_review)";
 const std::string kPanteroPicksKept =
     "found by this sweep: Pantero's Open of another model keeps the picks of the section before and offers to "
     "save them as the new model's Contacts.csv (sections/pantero.cpp, file_menu)";
@@ -81,17 +66,6 @@ const std::string kCloseWhileComputing =
 const std::string kSaysNothing = "found by this sweep: turned down, the command says nothing of what it did not write (";
 
 const std::map<std::string, std::string, std::less<>> kFailingToday = {
-    {"kaspero / skip edits in the review / the review's tool window closed by its frame / Cancel", kFault1},
-    {"kaspero / skip edits in the review / the review's tool window closed by its frame / No", kFault1},
-    {"kaspero / skip edits in the review / the review's tool window closed by its frame / Yes", kFault1},
-    {"kaspero / Auto Skip / Cancel", kFault2},
-    {"kaspero / Auto Skip / Escape", kFault2},
-    {"kaspero / skip edits held after a refused save / Invert / Cancel", kFault3},
-    {"kaspero / skip edits held after a refused save / Invert / No", kFault3},
-    {"kaspero / skip edits held after a refused save / Invert / Yes", kFault3},
-    {"kaspero / skip edits held after a refused save / Invert", kFault3},
-    {"veltris / edits of Auto Skip / Save with no file type chosen and the .mde updated", kFault4},
-    {"mirso / the line loaded / Open of a file it cannot read", kFault5},
     {"kaspero / skip edits in the review / Escape / Cancel", kKasperoEscape},
     {"kaspero / skip edits in the review / Escape / No", kKasperoEscape},
     {"kaspero / skip edits in the review / Escape / Yes", kKasperoEscape},
@@ -101,12 +75,6 @@ const std::map<std::string, std::string, std::less<>> kFailingToday = {
     {"kaspero / skip edits held after a refused save / the close box in the survey dialog / Cancel", kKasperoSurveyClose},
     {"kaspero / skip edits held after a refused save / the close box in the survey dialog / No", kKasperoSurveyClose},
     {"kaspero / skip edits held after a refused save / the close box in the survey dialog / Yes", kKasperoSurveyClose},
-    {"kaspero / skip edits held after a refused save / the close box in the review / Cancel", kKasperoReviewClose},
-    {"kaspero / skip edits held after a refused save / the close box in the review / No", kKasperoReviewClose},
-    {"kaspero / skip edits held after a refused save / the close box in the review / Yes", kKasperoReviewClose},
-    {"kaspero / skip edits held after a refused save / Cancel Changes in the review, which rereads the file",
-     kKasperoCancelChanges},
-    {"kaspero / skip edits held after a refused save / Review Data", kKasperoCancelChanges},
     {"pantero / contact picks / Open File / Cancel", kPanteroPicksKept},
     {"pantero / contact picks / Open File / No", kPanteroPicksKept},
     {"veltris / Save / Cancel", kVeltrisBackup},
