@@ -148,8 +148,11 @@ std::string unstamped(const std::string& text, bool skips) {
 
 const std::string kVeltrisSave = "dialog 103 exit 1009\nidle\nmenu 40009\n"
                                  "dialog 104 1059=1 1103=0 1061=0 1050=0 exit 1009\nbox yes\nidle\nmenu 40011\n";
-const std::string kKasperoAutoSkip = "key x\nmenu 40007\ndialog 104 exit 1090\nidle\nmenu 40005\n";
+// A box of skips dragged over the first sounding's data, then Exit Review.
+const std::string kKasperoReview = "key x\nmenu 40004\nidle\nmouse 1 1.0 1.6\nrelease 1 11.4 17.4\nbutton 1068 102\n"
+                                   "idle\nmenu 40005\n";
 const std::string kKasperoSave = "key x\nmenu 40008\nfile \"{dir}/l.ivx\"\nidle\nmenu 40005\n";
+// The layer editor taken as it opens, the same box of skips, Exit Review.
 const std::string kMirsoSkipSave = "button 1090 111\nidle\nmenu 40004\nidle\nmouse 1 1.0 1.6\nrelease 1 11.4 17.4\n"
                                    "button 1075 102\nidle\nmenu 40005\n";
 const std::string kQuolaSave = "menu 40005\nfile \"{dir}/m.in\"\nmenu 40001\nmenu 40007\nidle\nmenu 40003\n";
@@ -281,7 +284,7 @@ std::vector<row> control_file_rows(const engine_files& e) {
         }
         rows.push_back({"braxenol", ".ivx", c.what, {{"l.ivx", c.text}}, "l.ivx", {"l.ivx"}, "", braxenol, held, {}, c.said});
         rows.push_back({"kaspero", ".ivx", c.what, {{"l.ivx", c.text}, {"l.m1d", e.m1d}}, "l.ivx", {"l.ivx"},
-                        kKasperoAutoSkip, c.expect, {}, {}, c.said});
+                        kKasperoReview, c.expect, {}, {}, c.said});
         rows.push_back({"mirso", ".ivx", c.what, {{"l.ivx", c.text}, {"l.m1d", e.m1d}}, "l.ivx", {"l.ivx"}, kMirsoSkipSave,
                         c.expect, {}, {}, c.said});
     }
