@@ -12,9 +12,11 @@
 
 #include <stdlib.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -108,22 +110,24 @@ enum class outcome {
     refused,  // the file is left as it was, and the run says `said`
 };
 
+// The engine's rewrite of a control file of one sounding and its models:
+// what Kaspero, Mirso and Pantero are given.
+struct engine_files {
+    std::string ivx, m1d;
+};
+
+using files = std::vector<std::pair<std::string, std::string>>;  // name, text
+
 struct row {
     std::string program, kind, carries;
-    std::vector<std::pair<std::string, std::string>> files;  // written into the row's folder
-    std::string file;                                         // the file the run may rewrite
+    std::function<files(const engine_files&)> make;  // what is written into the row's folder
+    std::string file;                                // the file the run may rewrite
     std::vector<std::string> args;
     std::string script;  // "{dir}" stands for the row's folder
     outcome expect = outcome::same;
     std::vector<std::string> held = {}, lost = {};  // regular expressions
     std::string said = {};
     std::string name() const { return program + " " + kind + ": " + carries; }
-};
-
-// The engine's rewrite of a control file of one sounding and its models:
-// what Kaspero, Mirso and Pantero are given.
-struct engine_files {
-    std::string ivx, m1d;
 };
 
 // The lines a rewrite stamps: its origin and date, and the program's version.
@@ -158,206 +162,249 @@ const std::string kMirsoSkipSave = "button 1090 111\nidle\nmenu 40004\nidle\nmou
 const std::string kQuolaSave = "menu 40005\nfile \"{dir}/m.in\"\nmenu 40001\nmenu 40007\nidle\nmenu 40003\n";
 const std::string kPanteroUpdate = "dialog 101 exit 1053\ndialog 102 exit 1053\nbox yes\nidle\nmenu 40015\n";
 
-std::vector<row> veltris_rows() {
-    const std::string avg = example("line10_inloop.avg"), mde = example("line10_inloop.mde"),
-                      stn = example("line10_inloop.stn");
-    const auto with = [&](std::string a, std::string m, std::string s) {
-        return std::vector<std::pair<std::string, std::string>>{
-            {"line10_inloop.avg", std::move(a)}, {"line10_inloop.mde", std::move(m)}, {"line10_inloop.stn", std::move(s)}};
+// The survey files, made from the bundled line's when the row runs.
+struct survey_texts {
+    std::string avg = example("line10_inloop.avg"), mde = example("line10_inloop.mde"), stn = example("line10_inloop.stn");
+};
+std::function<files(const engine_files&)> survey(std::function<void(survey_texts&)> edit) {
+    return [edit](const engine_files&) {
+        survey_texts t;
+        edit(t);
+        return files{{"line10_inloop.avg", t.avg}, {"line10_inloop.mde", t.mde}, {"line10_inloop.stn", t.stn}};
     };
+}
+
+const std::string kFirst = "$Rx.Cmp=Hz\n";  // the end of the first transient's records
+
+std::vector<row> veltris_rows() {
     const std::vector<std::string> args{"line10_inloop.avg"};
-    const std::string first = "$Rx.Cmp=Hz\n";  // the end of the first transient's records
     return {
         {"veltris", ".avg", "a column it does not use",
-         with(with_column(avg, "TWin.Index", "dBdt.Raw", "812.5"), mde, stn), "line10_inloop.avg", args, kVeltrisSave,
+         survey([](survey_texts& t) { t.avg = with_column(t.avg, "TWin.Index", "dBdt.Raw", "812.5"); }), "line10_inloop.avg", args, kVeltrisSave,
          outcome::kept, {"TWin\\.Index,.*,dBdt\\.Raw\n 1, .*,812\\.5\n"}},
         {"veltris", ".avg", "another program's record in each transient",
-         with(edited(avg, {{first, first + "$ACQ: Stacks = 64\n"}}), mde, stn), "line10_inloop.avg", args, kVeltrisSave,
+         survey([](survey_texts& t) { t.avg = edited(t.avg, {{kFirst, kFirst + "$ACQ: Stacks = 64\n"}}); }),
+         "line10_inloop.avg", args, kVeltrisSave,
          outcome::kept, {"\\$Rx\\.VkrStn=100\n(.*\n)*\\$ACQ: Stacks = 64\nTWin\\.Index"}},
         {"veltris", ".avg", "comment lines",
-         with(edited(avg, {{"$ Survey.Array = INL\n", "$ Survey.Array = INL\n\\ field crew: windy on day 2\n"},
-                           {first, first + "! operator: coil moved 2 m north\n"}}),
-              mde, stn),
+         survey([](survey_texts& t) {
+             t.avg = edited(t.avg, {{"$ Survey.Array = INL\n", "$ Survey.Array = INL\n\\ field crew: windy on day 2\n"},
+                                    {kFirst, kFirst + "! operator: coil moved 2 m north\n"}});
+         }),
          "line10_inloop.avg", args, kVeltrisSave, outcome::kept,
          {"\\\\ field crew: windy on day 2\n", "\\$Rx\\.VkrStn=100\n(.*\n)*! operator: coil moved 2 m north\nTWin\\.Index"}},
-        {"veltris", ".avg", "text after the end", with(avg + "END OF DATA\n", mde, stn), "line10_inloop.avg", args,
+        {"veltris", ".avg", "text after the end", survey([](survey_texts& t) { t.avg += "END OF DATA\n"; }), "line10_inloop.avg", args,
          kVeltrisSave, outcome::named, {}, {}, "The lines named are left out"},
         {"veltris", ".avg", "long texts",
-         with(edited(avg, {{"$ Line.Name = \"10\"", "$ Line.Name = \"L10-North-Extension\"\n$ Job.Name = \"" + kLong + "\""}}),
-              mde, stn),
+         survey([](survey_texts& t) {
+             t.avg = edited(t.avg, {{"$ Line.Name = \"10\"", "$ Line.Name = \"L10-North-Extension\"\n$ Job.Name = \"" + kLong + "\""}});
+         }),
          "line10_inloop.avg", args, kVeltrisSave, outcome::named, {}, {}, "Job.Name on line"},
         {"veltris", ".avg", "more digits",
-         with(edited(replaced(avg, "$Rx.AreaZ=100\n", "$Rx.AreaZ=100.0625\n"),
-                     {{"$Tx.Freq=25 hertz\n$Tx.Amp=1 amp\n$Tx.Ramp=20 usec\n",
-                       "$Tx.Freq=25.00125 hertz\n$Tx.Amp=1 amp\n$Tx.Ramp=20.00125 usec\n"},
-                      {" 1, 1.0000E-2, 8.8278E-3, 1.1328E-2, 7.92000E+03, 2.38E+02,    3.0,1.0",
-                       " 1, 1.000012E-2, 8.827812E-3, 1.132812E-2, 7.923456E+03, 2.381234E+02,    3.0125,1.0"}}),
-              mde, stn),
+         survey([](survey_texts& t) {
+             t.avg = edited(replaced(t.avg, "$Rx.AreaZ=100\n", "$Rx.AreaZ=100.0625\n"),
+                            {{"$Tx.Freq=25 hertz\n$Tx.Amp=1 amp\n$Tx.Ramp=20 usec\n",
+                              "$Tx.Freq=25.00125 hertz\n$Tx.Amp=1 amp\n$Tx.Ramp=20.00125 usec\n"},
+                             {" 1, 1.0000E-2, 8.8278E-3, 1.1328E-2, 7.92000E+03, 2.38E+02,    3.0,1.0",
+                              " 1, 1.000012E-2, 8.827812E-3, 1.132812E-2, 7.923456E+03, 2.381234E+02,    3.0125,1.0"}});
+         }),
          "line10_inloop.avg", args, kVeltrisSave, outcome::kept,
          {"\\$Tx\\.Freq=25\\.00125 hertz", "\\$Tx\\.Ramp=20\\.00125 usec", "\\$Rx\\.AreaZ=100\\.0625\n",
           " 1, 1\\.000012E-2, 8\\.827812E-3, 1\\.132812E-2, 7\\.923456E\\+03, 2\\.381234E\\+02, +3\\.0125,"},
          {"= ?\\*"}},
         {"veltris", ".mde", "comments, other programs' records and keys it does not know",
-         with(avg,
-              mde + "\\ crew: day 2, windy\n$ Crew.Shift = 2\n$ACQ: Stacks = 64\n$PANTERO: XScale = 5000\n"
-                    "$ Stn.UnitScale = 2\n",
-              stn),
+         survey([](survey_texts& t) {
+             t.mde += "\\ crew: day 2, windy\n$ Crew.Shift = 2\n$ACQ: Stacks = 64\n$PANTERO: XScale = 5000\n$ Stn.UnitScale = 2\n";
+         }),
          "line10_inloop.mde", args, kVeltrisSave, outcome::kept,
          {"\nSurvey information of the synthetic example line 10\\.\n", "\n\\\\ crew: day 2, windy\n", "\n\\$ Crew\\.Shift = 2\n",
           "\n\\$ACQ: Stacks = 64\n", "\n\\$PANTERO: XScale = 5000\n", "\n\\$Rx\\.Area = 100\n", "\n\\$ Stn\\.UnitScale = 2\n"}},
         {"veltris", ".mde", "long texts",
-         with(avg,
-              edited(mde, {{"$Line.Name = \"10\"", "$Line.Name = \"L10-North-Extension\"\n$Job.By = \"" + kLong + "\""}}),
-              stn),
+         survey([](survey_texts& t) {
+             t.mde = edited(t.mde, {{"$Line.Name = \"10\"", "$Line.Name = \"L10-North-Extension\"\n$Job.By = \"" + kLong + "\""}});
+         }),
          "line10_inloop.mde", args, kVeltrisSave, outcome::named, {}, {},
          "kept as line10_inloop.$.mde: Job.By held more characters than Veltris keeps"},
         {"veltris", ".mde", "more digits",
-         with(avg, edited(mde, {{"$Tx.Length = 100,100 m", "$Tx.Length = 100.125,100.125 m\n$Line.Azimuth = 90.25"}}),
-              stn),
+         survey([](survey_texts& t) {
+             t.mde = edited(t.mde, {{"$Tx.Length = 100,100 m", "$Tx.Length = 100.125,100.125 m\n$Line.Azimuth = 90.25"}});
+         }),
          "line10_inloop.mde", args, kVeltrisSave, outcome::kept,
          {"\\$ Tx\\.Length = 100\\.125,100\\.125 m\n", "\\$ Tx\\.Area = 10025\\.02 m\\^2\n", "\\$ Line\\.Azimuth = 90\\.25\n"},
          {"= ?\\*"}},
         {"veltris", ".stn", "a comment, a column it does not use and more digits",
-         with(avg, mde,
-              "\\ surveyed by GPS, heights from the DEM\nStation, Easting, Northing, Elevation, Quality\n"
-              "100.0, 5000.125, 10000.0625, 250.03125, A\n200.0, 5100.0, 10000.0, 250.0, B\n300.0, 5200.0, 10000.0, 250.0, A\n"),
+         survey([](survey_texts& t) {
+             t.stn = "\\ surveyed by GPS, heights from the DEM\nStation, Easting, Northing, Elevation, Quality\n"
+                     "100.0, 5000.125, 10000.0625, 250.03125, A\n200.0, 5100.0, 10000.0, 250.0, B\n"
+                     "300.0, 5200.0, 10000.0, 250.0, A\n";
+         }),
          "line10_inloop.stn", args, kVeltrisSave, outcome::same},
     };
 }
 
-std::vector<row> control_file_rows(const engine_files& e) {
-    const std::string ivx = e.ivx;
-    // The first data line.
+// The first data line of a control file.
+std::string first_data_line(const std::string& ivx) {
     const std::size_t at = ivx.find("\n100,", ivx.find("\nStation,")) + 1;
-    const std::string data_line = ivx.substr(at, ivx.find('\n', at) - at);
+    return ivx.substr(at, ivx.find('\n', at) - at);
+}
+
+std::vector<row> control_file_rows() {
+    using text_of = std::function<std::string(const std::string& ivx)>;
     struct carried {
-        std::string what, text;
+        std::string what;
+        text_of text;
         outcome expect;
-        std::vector<std::string> held = {};
         std::string said = {};
+        std::vector<std::string> engine_keeps = {};  // what the engine's rewrite, which fills results in, holds
     };
     const std::vector<carried> kinds{
         // The engine's own file: the rewrite changes what its command changes.
-        {"nothing another program wrote", ivx, outcome::same},
-        {"a column it does not use", with_column(ivx, "Station,", "DOI", "85.5"), outcome::named, {}, "1 column not kept: DOI"},
-        {"a comment line in the data block", edited(ivx, {{"\n" + data_line, "\n! picked by hand\n" + data_line}}),
-         outcome::named, {}, "1 comment line in the data block"},
-        {"a comment line in the namelist", edited(ivx, {{"LineName=", "! lines of the group written by the office\nLineName="}}),
-         outcome::named, {}, "! lines of the group written by the office"},
-        {"text ahead of the namelist", "Exported from the survey database\n" + ivx, outcome::named, {},
-         "1 line ahead of the namelist block"},
-        {"a key it does not know", edited(ivx, {{"LineName=", "Operator=\"J. Doe\"\nLineName="}}), outcome::refused, {},
-         "Operator=\"J. Doe\""},
+        {"nothing another program wrote", [](const std::string& ivx) { return ivx; }, outcome::same},
+        {"a column it does not use", [](const std::string& ivx) { return with_column(ivx, "Station,", "DOI", "85.5"); },
+         outcome::named, "1 column not kept: DOI"},
+        {"a comment line in the data block",
+         [](const std::string& ivx) {
+             const std::string l = first_data_line(ivx);
+             return edited(ivx, {{"\n" + l, "\n! picked by hand\n" + l}});
+         },
+         outcome::named, "1 comment line in the data block"},
+        {"a comment line in the namelist",
+         [](const std::string& ivx) {
+             return edited(ivx, {{"LineName=", "! lines of the group written by the office\nLineName="}});
+         },
+         outcome::named, "! lines of the group written by the office"},
+        {"text ahead of the namelist", [](const std::string& ivx) { return "Exported from the survey database\n" + ivx; },
+         outcome::named, "1 line ahead of the namelist block"},
+        {"a key it does not know",
+         [](const std::string& ivx) { return edited(ivx, {{"LineName=", "Operator=\"J. Doe\"\nLineName="}}); },
+         outcome::refused, "Operator=\"J. Doe\""},
         {"long texts",
-         edited(ivx, {{"LineName=\"10\"", "LineName=\"L10-North-Extension\""},
-                      {"JobName=\"Synthetic example, four-layer earth\"", "JobName=\"" + kLong + "\""}}),
-         outcome::named, {}, "LineName"},
+         [](const std::string& ivx) {
+             return edited(ivx, {{"LineName=\"10\"", "LineName=\"L10-North-Extension\""},
+                                 {"JobName=\"Synthetic example, four-layer earth\"", "JobName=\"" + kLong + "\""}});
+         },
+         outcome::named, "LineName"},
         {"more digits in the waveform",
-         edited(ivx, {{"NTxWF=4, TxWFT0=10.02\nTxWFT=0,0.04,10,10.02", "NTxWF=4, TxWFT0=10.020125\nTxWFT=0,0.040125,10,10.020125"}}),
-         outcome::same},
+         [](const std::string& ivx) {
+             return edited(ivx, {{"NTxWF=4, TxWFT0=10.02\nTxWFT=0,0.04,10,10.02",
+                                  "NTxWF=4, TxWFT0=10.020125\nTxWFT=0,0.040125,10,10.020125"}});
+         },
+         outcome::same, {}, {"TxWFT0=10\\.020125\n", "TxWFT=0,0\\.040125,10,10\\.020125\n"}},
         {"more digits in the loop and its settings",
-         edited(ivx, {{"XTxLength=100,YTxLength=100", "XTxLength=100.0625,YTxLength=100.0625"},
-                      {"XTxCenter=0,YTxCenter=0", "XTxCenter=512345.25,YTxCenter=7012345.25"},
-                      {"XRxOffset=0,", "XRxOffset=0.25,"},
-                      {"ErrorFloor=1,", "ErrorFloor=1.125,"},
-                      {"LineAzimuth=90", "LineAzimuth=90.25"}}),
-         outcome::same},
+         [](const std::string& ivx) {
+             return edited(ivx, {{"XTxLength=100,YTxLength=100", "XTxLength=100.0625,YTxLength=100.0625"},
+                                 {"XTxCenter=0,YTxCenter=0", "XTxCenter=512345.25,YTxCenter=7012345.25"},
+                                 {"XRxOffset=0,", "XRxOffset=0.25,"},
+                                 {"ErrorFloor=1,", "ErrorFloor=1.125,"},
+                                 {"LineAzimuth=90", "LineAzimuth=90.25"}});
+         },
+         outcome::same, {},
+         {"XTxLength=100\\.0625,YTxLength=100\\.0625", "XTxCenter=512345\\.25,YTxCenter=7012345\\.25", "XRxOffset=0\\.25,",
+          "ErrorFloor=1\\.125,", "LineAzimuth=90\\.25\n"}},
         {"more digits in the data rows",
-         edited(ivx, {{data_line, "100,5000.125,10000.0625,250.125,100,100,1.000012E-2,2.500012E-3,7.923456E+04,3.125" +
-                                      data_line.substr(data_line.find(",3,0,0,1,") + 2)}}),
-         outcome::same},
+         [](const std::string& ivx) {
+             const std::string l = first_data_line(ivx);
+             return edited(ivx, {{l, "100,5000.125,10000.0625,250.125,100,100,1.000012E-2,2.500012E-3,7.923456E+04,3.125" +
+                                         l.substr(l.find(",3,0,0,1,") + 2)}});
+         },
+         outcome::same, {},
+         {"\n100,5000\\.125,10000\\.0625,250\\.125,100,100,1\\.000012E-2,2\\.500012E-3,7\\.923456E\\+04,3\\.125,"}},
     };
     std::vector<row> rows;
     for (const carried& c : kinds) {
-        // The engine's own rewrite fills the results in: what a row compares
-        // is what the file carried.
-        std::vector<std::string> held = c.held;
-        outcome braxenol = c.expect;
-        if (braxenol == outcome::same && c.text != ivx) {
-            braxenol = outcome::kept;
-            if (c.what == "more digits in the waveform") held = {"TxWFT0=10\\.020125\n", "TxWFT=0,0\\.040125,10,10\\.020125\n"};
-            if (c.what == "more digits in the loop and its settings")
-                held = {"XTxLength=100\\.0625,YTxLength=100\\.0625", "XTxCenter=512345\\.25,YTxCenter=7012345\\.25",
-                        "XRxOffset=0\\.25,", "ErrorFloor=1\\.125,", "LineAzimuth=90\\.25\n"};
-            if (c.what == "more digits in the data rows")
-                held = {"\n100,5000\\.125,10000\\.0625,250\\.125,100,100,1\\.000012E-2,2\\.500012E-3,7\\.923456E\\+04,3\\.125,"};
-        }
-        rows.push_back({"braxenol", ".ivx", c.what, {{"l.ivx", c.text}}, "l.ivx", {"l.ivx"}, "", braxenol, held, {}, c.said});
-        rows.push_back({"kaspero", ".ivx", c.what, {{"l.ivx", c.text}, {"l.m1d", e.m1d}}, "l.ivx", {"l.ivx"},
-                        kKasperoReview, c.expect, {}, {}, c.said});
-        rows.push_back({"mirso", ".ivx", c.what, {{"l.ivx", c.text}, {"l.m1d", e.m1d}}, "l.ivx", {"l.ivx"}, kMirsoSkipSave,
-                        c.expect, {}, {}, c.said});
+        const text_of text = c.text;
+        const auto alone = [text](const engine_files& e) { return files{{"l.ivx", text(e.ivx)}}; };
+        const auto with_models = [text](const engine_files& e) { return files{{"l.ivx", text(e.ivx)}, {"l.m1d", e.m1d}}; };
+        // The engine's rewrite fills its results in: a row of what another
+        // program wrote looks for it in the rewrite.
+        const bool results = c.expect == outcome::same && !c.engine_keeps.empty();
+        rows.push_back({"braxenol", ".ivx", c.what, alone, "l.ivx", {"l.ivx"}, "", results ? outcome::kept : c.expect,
+                        c.engine_keeps, {}, c.said});
+        rows.push_back({"kaspero", ".ivx", c.what, with_models, "l.ivx", {"l.ivx"}, kKasperoReview, c.expect, {}, {}, c.said});
+        rows.push_back({"mirso", ".ivx", c.what, with_models, "l.ivx", {"l.ivx"}, kMirsoSkipSave, c.expect, {}, {}, c.said});
     }
     // Save with nothing changed writes neither file.
-    const std::string m1d = with_column(edited(e.m1d, {{"\n\"From", "\n! models checked against the borehole\n\"From"}}),
-                                        "Station,", "DOI", "85.5");
-    rows.push_back({"kaspero", ".ivx", "nothing changed", {{"l.ivx", ivx}, {"l.m1d", m1d}}, "l.ivx", {"l.ivx"}, kKasperoSave,
-                    outcome::same});
-    rows.push_back({"kaspero", ".m1d", "a comment and a column it does not use, nothing changed",
-                    {{"l.ivx", ivx}, {"l.m1d", m1d}}, "l.m1d", {"l.ivx"}, kKasperoSave, outcome::same});
+    const auto other_models = [](const engine_files& e) {
+        return files{{"l.ivx", e.ivx},
+                     {"l.m1d", with_column(edited(e.m1d, {{"\n\"From", "\n! models checked against the borehole\n\"From"}}),
+                                           "Station,", "DOI", "85.5")}};
+    };
+    rows.push_back({"kaspero", ".ivx", "nothing changed", other_models, "l.ivx", {"l.ivx"}, kKasperoSave, outcome::same});
+    rows.push_back({"kaspero", ".m1d", "a comment and a column it does not use, nothing changed", other_models, "l.m1d",
+                    {"l.ivx"}, kKasperoSave, outcome::same});
     return rows;
 }
 
 std::vector<row> quola_rows() {
-    const std::string model = example("line10_inloop_model.in");
-    const auto one = [](std::string text) { return std::vector<std::pair<std::string, std::string>>{{"m.in", std::move(text)}}; };
+    const auto model = [](std::vector<std::pair<std::string, std::string>> edits, std::string after = {}) {
+        return [edits, after](const engine_files&) {
+            return files{{"m.in", edited(example("line10_inloop_model.in"), edits) + after}};
+        };
+    };
     return {
-        {"quola", "model", "a comment line",
-         one(edited(model, {{"LengthUnits=m\n", "LengthUnits=m\n! layers from the borehole log\n"}})), "m.in", {},
-         kQuolaSave, outcome::named, {}, {},
+        {"quola", "model", "a comment line", model({{"LengthUnits=m\n", "LengthUnits=m\n! layers from the borehole log\n"}}),
+         "m.in", {}, kQuolaSave, outcome::named, {}, {},
          "The 1 comment line of the &QUOLA group in m.in is not written back; the file as it was is kept as m.$.in"},
-        {"quola", "model", "text after the end", one(model + "Notes: the conductor is the one the borehole met.\n"), "m.in",
-         {}, kQuolaSave, outcome::kept, {"\n/\nNotes: the conductor is the one the borehole met\\.\n"}},
-        {"quola", "model", "a key it does not know",
-         one(edited(model, {{"LengthUnits=m\n", "LengthUnits=m\nOperator=\"J. Doe\"\n"}})), "m.in", {}, kQuolaSave,
-         outcome::refused, {}, {}, "Operator=\"J. Doe\""},
+        {"quola", "model", "text after the end", model({}, "Notes: the conductor is the one the borehole met.\n"), "m.in", {},
+         kQuolaSave, outcome::kept, {"\n/\nNotes: the conductor is the one the borehole met\\.\n"}},
+        {"quola", "model", "a key it does not know", model({{"LengthUnits=m\n", "LengthUnits=m\nOperator=\"J. Doe\"\n"}}),
+         "m.in", {}, kQuolaSave, outcome::refused, {}, {}, "Operator=\"J. Doe\""},
         {"quola", "model", "long texts",
-         one(edited(model, {{"Project=\"Synthetic example, four-layer earth\",Line=\"10\"",
-                             "Project=\"" + kLong + "\",Line=\"L10-North-Extension\""}})),
+         model({{"Project=\"Synthetic example, four-layer earth\",Line=\"10\"",
+                 "Project=\"" + kLong + "\",Line=\"L10-North-Extension\""}}),
          "m.in", {}, kQuolaSave, outcome::named, {}, {}, "Project on line 2 holds 136 characters"},
         {"quola", "model", "more digits",
-         one(edited(model, {{"LayerRES(1)=100.0,LayerTHK(1)=80.00", "LayerRES(1)=123.4567,LayerTHK(1)=80.125"},
-                            {"TxRamp=20.00", "TxRamp=20.125"}})),
+         model({{"LayerRES(1)=100.0,LayerTHK(1)=80.00", "LayerRES(1)=123.4567,LayerTHK(1)=80.125"},
+                {"TxRamp=20.00", "TxRamp=20.125"}}),
          "m.in", {}, kQuolaSave, outcome::kept, {"LayerRES\\(1\\)=123\\.4567,LayerTHK\\(1\\)=80\\.125,", "TxRamp=20\\.125,"}},
     };
 }
 
-std::vector<row> pantero_rows(const engine_files& e) {
-    const std::string mde = example("line10_inloop.mde") + "$PANTERO: XScale = 5000\n$PANTERO: ElvMin = -200\n";
-    // A section needs two stations: the sounding's models again at 200.
-    std::string m1d = e.m1d;
-    {
-        std::istringstream in(e.m1d);
-        for (std::string l; std::getline(in, l);)
-            if (l.rfind("100,100,100,5000,", 0) == 0) m1d += "200,200,200,5100," + l.substr(17) + "\n";
-    }
-    const auto with = [&](std::string m) {
-        return std::vector<std::pair<std::string, std::string>>{{"l.m1d", m1d}, {"l.mde", std::move(m)}};
+std::vector<row> pantero_rows() {
+    // The survey file with two settings, what the row adds after them, and
+    // the engine's models; a section needs two stations: the sounding's
+    // models again at 200.
+    const auto settings = [](std::vector<std::pair<std::string, std::string>> edits, std::string added) {
+        return [edits, added](const engine_files& e) {
+            std::string m1d = e.m1d;
+            std::istringstream in(e.m1d);
+            for (std::string l; std::getline(in, l);)
+                if (l.rfind("100,100,100,5000,", 0) == 0) m1d += "200,200,200,5100," + l.substr(17) + "\n";
+            const std::string mde = example("line10_inloop.mde") + "$PANTERO: XScale = 5000\n$PANTERO: ElvMin = -200\n";
+            return files{{"l.m1d", m1d}, {"l.mde", edited(mde, edits) + added}};
+        };
     };
     const std::vector<std::string> args{"l.m1d"};
     return {
         {"pantero", ".mde", "comments, other programs' records and keys it does not know",
-         with(mde + "\\ crew: day 2, windy\n$ Crew.Shift = 2\n$ACQ: Stacks = 64\n$PANTERO: Colour.Scheme = rainbow\n"), "l.mde",
-         args, kPanteroUpdate, outcome::kept,
+         settings({}, "\\ crew: day 2, windy\n$ Crew.Shift = 2\n$ACQ: Stacks = 64\n$PANTERO: Colour.Scheme = rainbow\n"),
+         "l.mde", args, kPanteroUpdate, outcome::kept,
          {"^Survey information of the synthetic example line 10\\.\n\\$Job\\.Name = \"Synthetic example, four-layer earth\"\n",
           "\n\\$Rx\\.Area = 100\n\\\\ crew: day 2, windy\n\\$ Crew\\.Shift = 2\n\\$ACQ: Stacks = 64\n"
           "\\$PANTERO: Colour\\.Scheme = rainbow\n"}},
-        {"pantero", ".mde", "text after the end", with(mde + "\x1A" + "notes after the end of the file\n"), "l.mde", args,
+        {"pantero", ".mde", "text after the end", settings({}, "\x1A" "notes after the end of the file\n"), "l.mde", args,
          kPanteroUpdate, outcome::kept, {"\n\x1A" "notes after the end of the file\n$"}},
-        {"pantero", ".mde", "long texts",
-         with(mde + "$PANTERO: TBTitle1 = " + kLong.substr(0, 91) + "\n"), "l.mde", args, kPanteroUpdate, outcome::named, {},
-         {}, "TBTitle1 on line 12 holds 91 characters"},
+        {"pantero", ".mde", "long texts", settings({}, "$PANTERO: TBTitle1 = " + kLong.substr(0, 91) + "\n"), "l.mde", args,
+         kPanteroUpdate, outcome::named, {}, {}, "TBTitle1 on line 12 holds 91 characters"},
         {"pantero", ".mde", "more digits",
-         with(edited(mde, {{"XScale = 5000\n", "XScale = 5000.5\n"}, {"ElvMin = -200\n", "ElvMin = -200.125\n"}}) +
-              "$PANTERO: ElvMax = 260.5\n$PANTERO: CRmin = 0.125\n$PANTERO: StnLeft = 50.25\n"),
+         settings({{"XScale = 5000\n", "XScale = 5000.5\n"}, {"ElvMin = -200\n", "ElvMin = -200.125\n"}},
+                  "$PANTERO: ElvMax = 260.5\n$PANTERO: CRmin = 0.125\n$PANTERO: StnLeft = 50.25\n"),
          "l.mde", args, kPanteroUpdate, outcome::kept,
          {"XScale = +5000\\.5 ", "ElvMin += +-200\\.125 ", "ElvMax += +260\\.50? ", "CRmin += +0\\.125 ", "StnLeft += +50\\.25 "}},
     };
 }
 
+std::vector<row> all_rows() {
+    std::vector<row> rows;
+    for (auto part : {veltris_rows(), control_file_rows(), quola_rows(), pantero_rows()})
+        rows.insert(rows.end(), part.begin(), part.end());
+    return rows;
+}
+
 // ---- the runs ----
 
-class RoundTripSweep : public ::testing::Test {
+// A row by its place in all_rows(); its test's name is the row's.
+class RoundTripSweep : public ::testing::TestWithParam<std::size_t> {
 protected:
     static void SetUpTestSuite() {
         std::string tmpl = (fs::temp_directory_path() / "round_trip.XXXXXX").string();
@@ -371,13 +418,12 @@ protected:
         const fs::path made = root_ / "engine";
         fs::create_directories(made);
         std::ofstream(made / "l.ivx") << edited(one, {{"NumStn=3", "NumStn=1"}});
-        ASSERT_EQ(program_files::run_scripted({program("braxenol"), (made / "l.ivx").string()}, "", made, made / "run.kit",
-                                              made / "rec.txt"),
-                  0);
+        engine_status_ = program_files::run_scripted({program("braxenol"), (made / "l.ivx").string()}, "", made,
+                                                     made / "run.kit", made / "rec.txt");
         engine_.ivx = program_files::read(made / "l.ivx");
         engine_.m1d = program_files::read(made / "l.m1d");
     }
-    // The folders of a sweep that failed stay, for a look at what the runs wrote.
+    // The folders of a row that failed stay, for a look at what its run wrote.
     static void TearDownTestSuite() {
         if (failed_) {
             std::cout << "The runs of the rows that failed are in " << root_ << "\n";
@@ -389,64 +435,70 @@ protected:
     void TearDown() override { failed_ = failed_ || HasFailure(); }
     static std::string program(const std::string& name) { return (fs::path(TEM_BINARY_DIR) / "programs" / name).string(); }
 
-    // The row run in a folder of its own: whether its expectation holds.
-    void check(const row& r, const std::string& folder) {
-        SCOPED_TRACE(r.name());
-        if (const auto skip = kMendedElsewhere.find(r.name()); skip != kMendedElsewhere.end()) {
-            std::cout << "[ SKIPPED  ] " << r.name() << ": " << skip->second << "\n";
-            return;
-        }
-        const fs::path dir = root_ / folder;
-        fs::create_directories(dir);
-        for (const auto& [name, text] : r.files) std::ofstream(dir / name, std::ios::binary) << text;
-        const std::string before = program_files::read(dir / r.file);
-        std::vector<std::string> argv{program(r.program)};
-        argv.insert(argv.end(), r.args.begin(), r.args.end());
-        const std::string script = std::regex_replace(r.script, std::regex("\\{dir\\}"), dir.string());
-        const int status = program_files::run_scripted(argv, script, dir, dir / "run.kit", dir / "rec.txt");
-        const std::string after = program_files::read(dir / r.file);
-        // What the run said: its boxes and questions, its log and error files.
-        std::string said = program_files::read(dir / "rec.txt");
-        for (const auto& f : fs::directory_iterator(dir))
-            if (f.path().extension() == ".log" || f.path().extension() == ".err") said += program_files::read(f.path());
-        const fs::path first = dir / (fs::path(r.file).stem().string() + ".$" + fs::path(r.file).extension().string());
-        const bool skips = r.program == "kaspero" || r.program == "mirso";
-        switch (r.expect) {
-            case outcome::same:
-                EXPECT_EQ(status, 0) << said;
-                EXPECT_EQ(unstamped(after, skips), unstamped(before, skips));
-                break;
-            case outcome::kept:
-                EXPECT_EQ(status, 0) << said;
-                for (const auto& h : r.held)
-                    EXPECT_TRUE(std::regex_search(after, std::regex(h))) << "not kept: " << h << "\n" << after;
-                for (const auto& l : r.lost)
-                    EXPECT_FALSE(std::regex_search(after, std::regex(l, std::regex::multiline))) << "written: " << l << "\n" << after;
-                break;
-            case outcome::named:
-                EXPECT_EQ(status, 0) << said;
-                EXPECT_TRUE(fs::exists(first) && program_files::read(first) == before) << "no first version " << first;
-                EXPECT_NE(said.find(r.said), std::string::npos) << "not said: " << r.said << "\n" << said;
-                break;
-            case outcome::refused:
-                EXPECT_TRUE(after == before) << after;
-                EXPECT_NE(said.find(r.said), std::string::npos) << "not said: " << r.said << "\n" << said;
-                break;
-        }
-    }
-    void sweep(const std::vector<row>& rows) {
-        const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        for (std::size_t i = 0; i < rows.size(); ++i) check(rows[i], test + std::to_string(i));
-    }
-
     static inline fs::path root_;
     static inline engine_files engine_;
+    static inline int engine_status_ = -1;
     static inline bool failed_ = false;
 };
 
-TEST_F(RoundTripSweep, Veltris) { sweep(veltris_rows()); }
-TEST_F(RoundTripSweep, ControlFiles) { sweep(control_file_rows(engine_)); }
-TEST_F(RoundTripSweep, Quola) { sweep(quola_rows()); }
-TEST_F(RoundTripSweep, Pantero) { sweep(pantero_rows(engine_)); }
+TEST_P(RoundTripSweep, OpenedAndSavedWithNothingChanged) {
+    const row r = all_rows()[GetParam()];
+    if (const auto skip = kMendedElsewhere.find(r.name()); skip != kMendedElsewhere.end()) GTEST_SKIP() << skip->second;
+    ASSERT_EQ(engine_status_, 0) << "the engine did not make the control file the rows start from";
+    const fs::path dir = root_ / ("row" + std::to_string(GetParam()));
+    fs::create_directories(dir);
+    for (const auto& [name, text] : r.make(engine_)) std::ofstream(dir / name, std::ios::binary) << text;
+    const std::string before = program_files::read(dir / r.file);
+    std::vector<std::string> argv{program(r.program)};
+    argv.insert(argv.end(), r.args.begin(), r.args.end());
+    const std::string script = std::regex_replace(r.script, std::regex("\\{dir\\}"), dir.string());
+    const int status = program_files::run_scripted(argv, script, dir, dir / "run.kit", dir / "rec.txt");
+    const std::string after = program_files::read(dir / r.file);
+    // What the run said: its boxes and questions, its log and error files.
+    std::string said = program_files::read(dir / "rec.txt");
+    for (const auto& f : fs::directory_iterator(dir))
+        if (f.path().extension() == ".log" || f.path().extension() == ".err") said += program_files::read(f.path());
+    const fs::path first = dir / (fs::path(r.file).stem().string() + ".$" + fs::path(r.file).extension().string());
+    const bool skips = r.program == "kaspero" || r.program == "mirso";
+    switch (r.expect) {
+        case outcome::same:
+            EXPECT_EQ(status, 0) << said;
+            EXPECT_EQ(unstamped(after, skips), unstamped(before, skips));
+            // A review's skips are written: the row is no run that wrote nothing.
+            if (skips && r.script != kKasperoSave) {
+                EXPECT_NE(after, before) << "no skip was written";
+            }
+            break;
+        case outcome::kept:
+            EXPECT_EQ(status, 0) << said;
+            for (const auto& h : r.held)
+                EXPECT_TRUE(std::regex_search(after, std::regex(h))) << "not kept: " << h << "\n" << after;
+            for (const auto& l : r.lost)
+                EXPECT_FALSE(std::regex_search(after, std::regex(l, std::regex::multiline))) << "written: " << l << "\n" << after;
+            break;
+        case outcome::named:
+            EXPECT_EQ(status, 0) << said;
+            EXPECT_TRUE(fs::exists(first) && program_files::read(first) == before) << "no first version " << first;
+            EXPECT_NE(said.find(r.said), std::string::npos) << "not said: " << r.said << "\n" << said;
+            break;
+        case outcome::refused:
+            EXPECT_TRUE(after == before) << after;
+            EXPECT_NE(said.find(r.said), std::string::npos) << "not said: " << r.said << "\n" << said;
+            break;
+    }
+}
+
+// "veltris_avg_a_column_it_does_not_use".
+std::string row_name(const ::testing::TestParamInfo<std::size_t>& info) {
+    std::string out;
+    for (const char c : all_rows()[info.param].name()) {
+        if (std::isalnum(static_cast<unsigned char>(c))) out += c;
+        else if (!out.empty() && out.back() != '_') out += '_';
+    }
+    while (!out.empty() && out.back() == '_') out.pop_back();
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryRewrite, RoundTripSweep, ::testing::Range<std::size_t>(0, all_rows().size()), row_name);
 
 }  // namespace
