@@ -30,7 +30,8 @@ namespace review_app::mde_file {
 namespace {
 
 // Keys the survey records replace; a key without a "." (the legacy form)
-// is replaced when it contains one of them.
+// is replaced when it begins with one of them (JOBNUMB, LINENAME), not when
+// another word holds one (COMMUNITY, DEADLINE: keys of other programs).
 constexpr std::array<std::string_view, 48> cDrop{
     "PROJECT",      "COMPANY",      "CLIENT",      "JOBNAME",     "JOBAREA",     "JOBFOR",
     "JOBBY",        "JOBNUM",       "JOBDATE",     "LINE",        "BRGBACK",     "ARRAY",
@@ -87,7 +88,7 @@ bool keep_line(const std::string& line, const std::vector<std::string>& written)
     }
     if (key.find('.') == std::string::npos) {
         for (std::string_view d : cDrop)
-            if (key.find(d) != std::string::npos) return false;
+            if (key.starts_with(d)) return false;
         return true;
     }
     const std::string ck = canonical_key(key);

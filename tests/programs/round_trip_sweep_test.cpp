@@ -214,11 +214,13 @@ std::vector<row> veltris_rows() {
          {"= ?\\*"}},
         {"veltris", ".mde", "comments, other programs' records and keys it does not know",
          survey([](survey_texts& t) {
-             t.mde += "\\ crew: day 2, windy\n$ Crew.Shift = 2\n$ACQ: Stacks = 64\n$PANTERO: XScale = 5000\n$ Stn.UnitScale = 2\n";
+             t.mde += "\\ crew: day 2, windy\n$ Crew.Shift = 2\n$ACQ: Stacks = 64\n$PANTERO: XScale = 5000\n$ Stn.UnitScale = 2\n"
+                      "$ Community = Warburton\n$ Deadline = 2027-03-31\n";
          }),
          "line10_inloop.mde", args, kVeltrisSave, outcome::kept,
          {"\nSurvey information of the synthetic example line 10\\.\n", "\n\\\\ crew: day 2, windy\n", "\n\\$ Crew\\.Shift = 2\n",
-          "\n\\$ACQ: Stacks = 64\n", "\n\\$PANTERO: XScale = 5000\n", "\n\\$Rx\\.Area = 100\n", "\n\\$ Stn\\.UnitScale = 2\n"}},
+          "\n\\$ACQ: Stacks = 64\n", "\n\\$PANTERO: XScale = 5000\n", "\n\\$Rx\\.Area = 100\n", "\n\\$ Stn\\.UnitScale = 2\n",
+          "\n\\$ Community = Warburton\n", "\n\\$ Deadline = 2027-03-31\n"}},
         {"veltris", ".mde", "long texts",
          survey([](survey_texts& t) {
              t.mde = edited(t.mde, {{"$Line.Name = \"10\"", "$Line.Name = \"L10-North-Extension\"\n$Job.By = \"" + kLong + "\""}});
