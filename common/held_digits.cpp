@@ -7,9 +7,13 @@
 #include <cstdlib>
 #include <optional>
 
+#include "common/str_util_conv.h"
+
 namespace held_digits {
 
 namespace {
+
+constexpr int kCompactWidth = 16;  // the compact writers' text (str_util_conv.h)
 
 // Significant digits and decimal exponent of the value rounded to the seven
 // digits a 4-byte real holds, trailing zeros dropped. The conversion is the
@@ -68,20 +72,41 @@ std::optional<item> parse(std::string_view f) {
     return it;
 }
 
-}  // namespace
+std::string text_of(const item& it) {
+    return "(" + it.prefix + it.letters + std::to_string(it.w) + "." + std::to_string(it.d) + it.suffix + ")";
+}
 
-std::string format_for(float v, std::string_view sFormat) {
-    const auto it = parse(sFormat);
+// The item widened to the digits the value holds; nothing when the format
+// is not one item or shows them all already.
+std::optional<item> widened(float v, std::string_view sFormat) {
+    auto it = parse(sFormat);
     const auto held = digits_of(v);
-    if (!it || !held) return std::string(sFormat);
+    if (!it || !held) return std::nullopt;
     // The digits after the point that show all the value holds.
     int d = it->d;
     if (it->letters == "ES") d = std::max(d, held->n - 1);
     else if (it->letters == "G") d = std::max(d, held->n);
     else d = std::max(d, held->n - 1 - held->exponent);
-    if (d == it->d) return std::string(sFormat);
-    return "(" + it->prefix + it->letters + std::to_string(it->w + d - it->d) + "." + std::to_string(d) + it->suffix +
-           ")";
+    if (d == it->d) return std::nullopt;
+    it->w += d - it->d;
+    it->d = d;
+    return it;
+}
+
+}  // namespace
+
+std::string format_for(float v, std::string_view sFormat) {
+    const auto it = widened(v, sFormat);
+    return it ? text_of(*it) : std::string(sFormat);
+}
+
+std::string compact(float v, std::string_view sFormat) {
+    auto it = widened(v, sFormat);
+    if (!it) return str_util::str_write_r4(v, sFormat);
+    // The compact writer holds 16 characters and drops the field's blanks:
+    // a field widened past them shows its digits in 16.
+    it->w = std::min(it->w, kCompactWidth);
+    return str_util::str_write_r4(v, text_of(*it));
 }
 
 }  // namespace held_digits

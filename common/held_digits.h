@@ -19,4 +19,11 @@ namespace held_digits {
 // value, give the format unchanged.
 std::string format_for(float v, std::string_view sFormat);
 
+// The value written by the compact writer (str_util::str_write_r4: no
+// filler blanks, no trailing decimal zeros) in that widened format: a
+// record's value. A field widened past the writer's 16 characters keeps its
+// digits there ("10025.02" for 10025.02 under 1P,G14.4), where the widened
+// field itself would not be written at all.
+std::string compact(float v, std::string_view sFormat);
+
 }  // namespace held_digits

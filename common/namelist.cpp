@@ -76,6 +76,7 @@ public:
 
     int32_t last_line() const { return static_cast<int32_t>(lines_.size()); }
     const std::string& after_close() const { return sAfterClose_; }
+    const std::vector<std::string>& comments() const { return comments_; }
 
 private:
     bool next_line(std::string& sLine) {
@@ -109,7 +110,10 @@ private:
                 ++p;
                 continue;
             }
-            if (c == '!') break;
+            if (c == '!') {
+                comments_.push_back(s.substr(p));
+                break;
+            }
             token t;
             t.iLine = iLine;
             t.bGlued = !bGap;
@@ -169,6 +173,7 @@ private:
     bool closed_ = false;
     bool eof_ = false;
     std::string sAfterClose_;
+    std::vector<std::string> comments_;
 };
 
 // Splits "r*v" into its count and the value text; false when the word is no
@@ -255,6 +260,7 @@ outcome read_group(std::istream& in, std::string_view sGroup, const std::vector<
         if (t.kind == tok::close) {
             outcome r;
             r.sAfterEnd = sc.after_close();
+            r.sComments = sc.comments();
             return r;
         }
         if (t.kind == tok::comma) continue;

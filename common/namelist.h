@@ -67,6 +67,7 @@ struct outcome {
     std::string sLine;         // its text (line end removed)
     std::string sName;         // the item being read when it failed (blank if none)
     std::string sAfterEnd;     // read: what follows the close on its line (after "/", "&END" or "$END")
+    std::vector<std::string> sComments;  // read: the group's comments, each from its "!" to its line's end
 };
 
 // Reads the group sGroup from the stream's current position.

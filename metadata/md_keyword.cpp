@@ -5,6 +5,7 @@
 
 #include "common/fortran_format.h"
 #include "common/log_file.h"
+#include "common/prg.h"
 #include "common/str_util.h"
 
 namespace md_keyword {
@@ -188,7 +189,12 @@ int32_t apply_text(const record_call& c, std::string& value, int32_t& lPriority,
                    std::size_t width) {
     if (!gate(lPriority, c.iPriority)) return 0;
     lPriority = c.iPriority;
-    value = str_util::cut(c.field(1), width);
+    const std::string_view text = c.field(1);
+    if (text.size() > width)
+        report_box(c.say(), {"WARNING: " + c.K() + " on line " + write(c.iRecord, form::i0) + " holds " +
+                                 std::to_string(text.size()) + " characters; " + prg::current().title +
+                                 " keeps its first " + std::to_string(width) + "."});
+    value = str_util::cut(text, width);
     return 0;
 }
 

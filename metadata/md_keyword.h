@@ -167,7 +167,9 @@ struct number_key {
 int32_t apply_number(const record_call& c, const warn_ctx& w, const number_key& k,
                      const target& t, int32_t iLengthUnit = 1);
 
-// Gate and store of a text value from field 1, cut to `width`.
+// Gate and store of a text value from field 1, cut to `width`; a longer
+// text is named to c.say() (a program that writes the text back writes it
+// cut).
 int32_t apply_text(const record_call& c, std::string& value, int32_t& lPriority,
                    std::size_t width);
 

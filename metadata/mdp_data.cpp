@@ -157,7 +157,9 @@ void mdp_read_value(int32_t iRecord, std::string_view sRecord, std::string_view 
     ierr = 0;
     std::vector<std::string> sField;
     int32_t NField = 0;
-    str_util::str_to_fld(sValue, ",;", 128, NField, sField, say, 128);
+    // Fields whole: a group's reader keeps what it has room for, and names a
+    // text it cuts.
+    str_util::str_to_fld(sValue, ",;", 128, NField, sField, say);
     if (NField < 1) return;
     sField.resize(static_cast<std::size_t>(NField));
     const std::string CNAME = de_alias(str_util::str_upcase(str_util::trim(sKey)));

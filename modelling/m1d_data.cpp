@@ -41,6 +41,7 @@ void initmodel(model& md, int32_t& status) {
     md.LAYERMUR.fill(1.0f);
     md.LAYERTHK.fill(100.0f);
     md.sAfterGroup.clear();
+    md.sGroupComments.clear();
     status = 0;
 }
 

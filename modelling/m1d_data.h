@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "common/limits.h"
 #include "common/missing_value.h"
@@ -44,6 +45,9 @@ struct model {
     // of the closing "/" and the lines below it), as read: a save writes it
     // back after the group, so that nothing the user wrote there is lost.
     std::string sAfterGroup;
+    // The comments of its &QUOLA group ("!" to the line's end), which a save
+    // does not write back: the save that replaces the file keeps it first.
+    std::vector<std::string> sGroupComments;
 };
 
 // The 30 default window centres, milliseconds.

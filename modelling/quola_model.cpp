@@ -75,6 +75,29 @@ int32_t keep_first_version(const std::string& sModFile) {
     return 0;
 }
 
+// A save writes the &QUOLA group anew, without the comments the file held
+// in it: the file it replaces is kept first, also when a first version was
+// kept before (then under the next free name), and the log says so. Status
+// as keep_first_version's.
+int32_t keep_with_comments(const m1d_data::model& md, const std::string& sModFile) {
+    const std::size_t n = md.sGroupComments.size();
+    const std::string what = std::to_string(n) + (n == 1 ? " comment line" : " comment lines") + " of the &QUOLA group";
+    const std::string are = n == 1 ? " is" : " are";
+    if (!file_util::file_exists(sModFile) || file_rewrite::read_only(sModFile)) {
+        log_file::logtext("The " + what + " read" + are + " not written into " + file_name_part(sModFile) + ".");
+        return 0;
+    }
+    std::string sBackup, sError;
+    if (file_rewrite::keep_backup(sModFile, sBackup, sError) != 0) {
+        report({"ERROR: " + file_name_part(sModFile) + " could not be kept before the save, which does not write back",
+                "the " + what + ": " + sError, "The model was not saved."});
+        return 2;
+    }
+    log_file::logtext("The " + what + " in " + file_name_part(sModFile) + are +
+                      " not written back; the file as it was is kept as " + file_name_part(sBackup));
+    return 0;
+}
+
 }  // namespace
 
 bool is_save_stamp(std::string_view sLine) { return str_util::trim(sLine).starts_with("From QUOLA v"); }
@@ -140,7 +163,8 @@ void putquolamodel(m1d_data::model& md, std::string& sModFile, int32_t& status) 
     }
     out += "/" + after_group(md.sAfterGroup);
 
-    if (const int32_t ikept = keep_first_version(sModFile); ikept != 0) {
+    if (const int32_t ikept = md.sGroupComments.empty() ? keep_first_version(sModFile) : keep_with_comments(md, sModFile);
+        ikept != 0) {
         status = ikept;
         return;
     }
@@ -152,6 +176,7 @@ void putquolamodel(m1d_data::model& md, std::string& sModFile, int32_t& status) 
         status = ierr;
         return;
     }
+    md.sGroupComments.clear();
     log_file::logtext("Model output complete.");
 }
 
@@ -354,6 +379,7 @@ void read_quola_model(const std::string& sModFile, m1d_data::model& md, int32_t&
     }
     // What follows the group is the user's: the next save writes it back.
     md.sAfterGroup = r.sAfterEnd;
+    md.sGroupComments = r.sComments;
     if (const auto at = in.tellg(); at >= 0 && static_cast<std::size_t>(at) < text.size())
         md.sAfterGroup += "\n" + text.substr(static_cast<std::size_t>(at));
     cut_long_texts(md, text, report);

@@ -246,9 +246,9 @@ int32_t avg_read(review_plots::review_store& rs, const std::string& sAvgFile, co
     log_file::logtext(sAvgFile);
     ::avg_file::table file;
     const bool ok = read_file(sAvgFile, file, report);
-    // Every other program's record goes back into the file: with the
-    // transient whose block holds it, or (before the first transient's own
-    // records) with the survey's header.
+    // Every other program's record, and every comment, goes back into the
+    // file: with the transient whose block holds it, or (before the first
+    // transient's own records) with the survey's header.
     bool bData = false, bOwn = false;
     std::vector<std::string> pending;
     ::avg_file::walk(
@@ -265,8 +265,12 @@ int32_t avg_read(review_plots::review_store& rs, const std::string& sAvgFile, co
         },
         [&](const ::avg_file::comment_line& c) {
             const std::string& rec = c.text;
-            if (rec.find("VELTRIS") == std::string::npos && rec.find("+------") == std::string::npos &&
-                rec.find("|------") == std::string::npos && rec.find("\\TW") == std::string::npos)
+            if (rec.find("VELTRIS") != std::string::npos || rec.find("+------") != std::string::npos ||
+                rec.find("|------") != std::string::npos || rec.find("\\TW") != std::string::npos)
+                return;
+            if (bData || bOwn)
+                pending.push_back(rec);
+            else
                 lines.sAvgCmt.push_back(rec);
         },
         [&](const ::avg_file::data_line& d, ::avg_file::since_last since) {

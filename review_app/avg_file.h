@@ -16,8 +16,9 @@
 
 namespace review_app::avg_file {
 
-// What a save writes back of the file read: its comment lines and other
-// programs' records, in file order.
+// What a save writes back of the file read ahead of its transients: its
+// comment lines and other programs' records, in file order (those in a
+// transient's block go back with the transient).
 struct kept_lines {
     std::vector<std::string> sAvgCmt, sAvgMde;
 };

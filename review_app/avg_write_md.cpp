@@ -21,9 +21,7 @@ namespace {
 
 // The record's format with every digit the value holds: a base frequency
 // of 256.41 Hz stays 256.41.
-std::string r4(float v, std::string_view f) {
-    return std::string(str_util::trim(str_util::str_write_r4(v, held_digits::format_for(v, f))));
-}
+std::string r4(float v, std::string_view f) { return held_digits::compact(v, f); }
 std::string r8(double v, std::string_view f) { return std::string(str_util::trim(str_util::str_write_r8(v, f))); }
 bool set8(double v) { return missing_value::is_set(v); }
 bool set4(float v) { return missing_value::is_set(v); }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "common/file_report.h"
@@ -29,7 +30,8 @@ namespace review_app::mde_file {
 namespace {
 
 // Keys the survey records replace; a key without a "." (the legacy form)
-// is replaced when it contains one of them.
+// is replaced when it begins with one of them (JOBNUMB, LINENAME), not when
+// another word holds one (COMMUNITY, DEADLINE: keys of other programs).
 constexpr std::array<std::string_view, 48> cDrop{
     "PROJECT",      "COMPANY",      "CLIENT",      "JOBNAME",     "JOBAREA",     "JOBFOR",
     "JOBBY",        "JOBNUM",       "JOBDATE",     "LINE",        "BRGBACK",     "ARRAY",
@@ -86,7 +88,7 @@ bool keep_line(const std::string& line, const std::vector<std::string>& written)
     }
     if (key.find('.') == std::string::npos) {
         for (std::string_view d : cDrop)
-            if (key.find(d) != std::string::npos) return false;
+            if (key.starts_with(d)) return false;
         return true;
     }
     const std::string ck = canonical_key(key);
@@ -117,7 +119,10 @@ int32_t mde_read(std::string& sMdeFile) {
         const std::string sName(str_util::trim_right(short_name(sMdeFile)));
         // What the reading meets is told in one box that names the file.
         file_report::collector problems(sMdeFile);
-        const ::mde_file::lines file = ::mde_file::read_lines(sMdeFile, {.width = 128, .min_length = 3});
+        // Lines whole: a record's text longer than Veltris keeps is named
+        // by the group that keeps it, not cut unseen with its line.
+        const ::mde_file::lines file =
+            ::mde_file::read_lines(sMdeFile, {.width = std::string::npos, .min_length = 3});
         ::mde_file::apply_records(file, 1, true, problems.to());
         if (file.status == 1) problems.add({{"ERROR while opening " + sName}});
         if (file.status == 3) {
@@ -152,8 +157,38 @@ int32_t mde_read(std::string& sMdeFile) {
     return istatus;
 }
 
+namespace {
+
+// The text of a record's value: after its "=", without blanks and quotes
+// around it.
+std::string value_text(std::string_view line) {
+    const auto eq = line.find('=');
+    std::string v(str_util::trim(eq == std::string_view::npos ? std::string_view{} : line.substr(eq + 1)));
+    if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
+    return v;
+}
+
+// The key of a line the update drops because it writes that key anew, when
+// the new value is the old one cut (a text longer than the review keeps).
+std::optional<std::string> cut_by(const std::string& line, const std::vector<std::string>& sMdName,
+                                  const std::vector<std::string>& sMdValue) {
+    const auto dollar = line.substr(0, 4).find('$');
+    const auto eq = line.find('=');
+    if (dollar == std::string::npos || eq == std::string::npos || eq < dollar) return std::nullopt;
+    const std::string key = canonical_key(line.substr(dollar + 1, eq - dollar - 1));
+    for (std::size_t i = 0; i < sMdName.size() && i < sMdValue.size(); ++i) {
+        if (canonical_key(sMdName[i]) != key) continue;
+        const std::string was = value_text(line), now = value_text("=" + sMdValue[i]);
+        if (!now.empty() && was.size() > now.size() && was.starts_with(now))
+            return std::string(str_util::trim(sMdName[i]));
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 std::string mde_updated_text(std::string_view sOld, const std::vector<std::string>& sMdName,
-                             const std::vector<std::string>& sMdValue) {
+                             const std::vector<std::string>& sMdValue, std::vector<std::string>* pCut) {
     std::string out;
     std::vector<std::string> written;
     for (std::size_t i = 0; i < sMdName.size() && i < sMdValue.size(); ++i) {
@@ -175,7 +210,11 @@ std::string mde_updated_text(std::string_view sOld, const std::vector<std::strin
             out += line + "\n";
             continue;
         }
-        if (keep_line(line, written)) out += line + "\n";
+        if (keep_line(line, written)) {
+            out += line + "\n";
+        } else if (pCut) {
+            if (const auto key = cut_by(line, sMdName, sMdValue)) pCut->push_back(*key);
+        }
     }
     return out;
 }
@@ -249,8 +288,26 @@ void mde_update(review_plots::review_store& rs, const std::string& sMdeFile, int
         log_file::logtext("Writing VELTRIS keyword records into " + shortn);
     }
     std::string sError;
-    if (file_rewrite::rewrite_file(sMdeFile, text_encoding::encoded(mde_updated_text(old, names, values), kind), sError) !=
-        0) {
+    std::vector<std::string> cut;
+    const std::string text = mde_updated_text(old, names, values, &cut);
+    // Texts of the file longer than Veltris keeps go back cut: the file as
+    // it was is kept first (an older copy is never replaced).
+    if (!cut.empty() && !file_rewrite::read_only(sMdeFile)) {
+        std::string sBackup;
+        if (file_rewrite::keep_backup(sMdeFile, sBackup, sError) != 0) {
+            file_rewrite::not_written(sMdeFile, "its first version could not be kept");
+            log_file::sError[0] = "ERROR: " + shortn + " holds texts longer than Veltris keeps, and could not be";
+            log_file::sError[1] = "kept before the update (" + sError + "): it is not updated.";
+            log_file::logerr(2);
+            istatus = 1;
+            return;
+        }
+        std::string keys;
+        for (const std::string& k : cut) keys += (keys.empty() ? "" : ", ") + k;
+        log_file::logtext("The " + shortn + " that was there is kept as " + short_name(sBackup) + ": " + keys +
+                          " held more characters than Veltris keeps.");
+    }
+    if (file_rewrite::rewrite_file(sMdeFile, text_encoding::encoded(text, kind), sError) != 0) {
         log_file::sError[0] = "ERROR while writing";
         log_file::sError[1] = sMdeFile;
         log_file::sError[2] = sError;

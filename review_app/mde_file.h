@@ -21,8 +21,10 @@ namespace review_app::mde_file {
 void mde_update(review_plots::review_store& rs, const std::string& sMdeFile, int32_t& istatus);
 
 // The lines of the updated file from the old content (empty when there is
-// none) and the new name/value pairs, one line each (no line ends).
+// none) and the new name/value pairs, one line each (no line ends). With
+// pCut, the names of the old records it replaces by their text cut (a text
+// longer than the review keeps).
 std::string mde_updated_text(std::string_view sOld, const std::vector<std::string>& sMdName,
-                             const std::vector<std::string>& sMdValue);
+                             const std::vector<std::string>& sMdValue, std::vector<std::string>* pCut = nullptr);
 
 }  // namespace review_app::mde_file

@@ -2,6 +2,7 @@
 #include "review_app/review_output.h"
 
 #include <cerrno>
+#include <filesystem>
 #include <vector>
 
 #include "common/file_rewrite.h"
@@ -105,6 +106,8 @@ void tem_write_data(review_plots::review_store& rs, const std::string& sFileName
             istatus = 1;
             return;
         }
+        log_file::logtext("The first version of " + std::filesystem::path(sFileName).filename().string() + " is kept as " +
+                          std::filesystem::path(sBackup).filename().string());
     }
     int32_t st = 0;
     select_output_formats(hOutput, st);

@@ -209,7 +209,7 @@ void tmd_survey_append_md(const data& tmd, int32_t& NName, std::span<std::string
     };
     auto r8 = [](double v, std::string_view f) { return str_util::str_write_r8(v, f); };
     // Every digit a 4-byte value holds: a loop side of 156.25 m stays so.
-    auto r4 = [](float v, std::string_view f) { return str_util::str_write_r4(v, held_digits::format_for(v, f)); };
+    auto r4 = [](float v, std::string_view f) { return held_digits::compact(v, f); };
     const std::string unit = display(enm_data::sLengthUnit, s.iLengthUnit);
 
     if (not_blank(s.sJobName)) add("Job.Name", quoted(s.sJobName));

@@ -61,8 +61,9 @@ struct TemSurvey {
 // unit, values per ampere of transmitter current in the survey's units;
 // missing reals are -1.0E32.
 // What a transient's file gave that the review does not use, written back
-// with the transient: other programs' "$" records met in its block, and the
-// columns no variable takes (their labels, and per window their texts).
+// with the transient: other programs' "$" records and the comment lines met
+// in its block, and the columns no variable takes (their labels, and per
+// window their texts).
 struct kept_extras {
     std::vector<std::string> sRecords;
     std::vector<std::string> sLabels;

@@ -9,6 +9,7 @@
 #include "common/real_util.h"
 #include "common/str_util.h"
 #include "kit/kit.h"
+#include "screen/dialog_numbers.h"
 #include "review_plots/cft_data.h"
 #include "sections/mod_data.h"
 #include "sections/pantero.h"
@@ -105,11 +106,6 @@ std::string f10_1_text(float v) {
     return std::string(str_util::trim(fortran_format::write("(F10.1)", {v}).value_or("*")));
 }
 
-void read_real(int id, float& field) {
-    float v = field;
-    kit::WDialogGetReal(id, v);
-    if (kit::InfoError(kit::ErrorCode) == 0) field = v;
-}
 void read_int(int id, int32_t& field) {
     int32_t v = field;
     kit::WDialogGetInteger(id, v);
@@ -176,7 +172,7 @@ void clamp_limits(sections::store& S, const colour_range& r) {
 }
 
 // The dialog loaded with the limits and their ranges.
-void fill_limits_dialog(sections::store& S, const colour_range& r) {
+void fill_limits_dialog(sections::store& S, const colour_range& r, dialog_numbers::fields& numbers) {
     auto& plt_limits = S.plt_limits;
     auto& cnt_data = S.cnt_data;
     const float cLo = r.cLo, cHi = r.cHi, iLo = r.iLo, iHi = r.iHi;
@@ -194,32 +190,32 @@ void fill_limits_dialog(sections::store& S, const colour_range& r) {
     kit::WDialogRangeReal(1032, cLo, cHi);
     kit::WDialogRangeReal(1033, iLo, iHi);
     log_file::inqwinterror("Verify_Plot_Limits 587");
-    kit::WDialogPutReal(1004, plt_limits.FSTNLEFT, "(F10.1)");
-    kit::WDialogPutReal(1006, plt_limits.FSTNINC, "(F10.1)");
-    kit::WDialogPutReal(1005, plt_limits.FSTNRIGHT, "(F10.1)");
+    numbers.put_real(1004, plt_limits.FSTNLEFT, "(F10.1)");
+    numbers.put_real(1006, plt_limits.FSTNINC, "(F10.1)");
+    numbers.put_real(1005, plt_limits.FSTNRIGHT, "(F10.1)");
     kit::WDialogPutInteger(1043, S.grd_data.IGRIDSPLIT);
     log_file::inqwinterror("Verify_Plot_Limits 595");
     kit::WDialogPutReal(1048, plt_limits.FAZIMUTH, "(F12.1)");
-    kit::WDialogPutReal(1022, plt_limits.FELVMAX, "(F10.1)");
-    kit::WDialogPutReal(1023, plt_limits.FELVINC, "(F10.1)");
-    kit::WDialogPutReal(1024, plt_limits.FELVMIN, "(F10.1)");
+    numbers.put_real(1022, plt_limits.FELVMAX, "(F10.1)");
+    numbers.put_real(1023, plt_limits.FELVINC, "(F10.1)");
+    numbers.put_real(1024, plt_limits.FELVMIN, "(F10.1)");
     log_file::inqwinterror("Verify_Plot_Limits 600");
     kit::WDialogPutMenu(1025, {"m", "ft"}, 2, plt_limits.ILENGTHUNIT);
     kit::WDialogPutCheckBox(1073, plt_limits.BSCUTOFF ? 1 : 0);
-    kit::WDialogPutReal(1039, cnt_data.BCNTRES ? plt_limits.FRSCUTOFF : plt_limits.FPSCUTOFF, "(F10.2)");
+    numbers.put_real(1039, cnt_data.BCNTRES ? plt_limits.FRSCUTOFF : plt_limits.FPSCUTOFF, "(F10.2)");
     log_file::inqwinterror("Verify_Plot_Limits 603");
-    kit::WDialogPutReal(1015, plt_limits.FXSCALE, "(ES12.3E1)");
-    kit::WDialogPutReal(1027, plt_limits.FYSCALE, "(ES12.3E1)");
-    kit::WDialogPutReal(1035, plt_limits.FYSIZE, "(F10.1)");
+    numbers.put_real(1015, plt_limits.FXSCALE, "(ES12.3E1)");
+    numbers.put_real(1027, plt_limits.FYSCALE, "(ES12.3E1)");
+    numbers.put_real(1035, plt_limits.FYSIZE, "(F10.1)");
     log_file::inqwinterror("Verify_Plot_Limits 608");
     kit::WDialogPutString(1029, cnt_data.BCNTRES ? std::string("Resistivity contours in log10(ohm-m)")
                                         : "IP contours in (" + std::string(str_util::trim_right(cnt_data.SCNTUNIT)) + ")");
     kit::WDialogPutString(1003, str_util::cut(f10_1_text(cnt_data.FCNTMIN), 16));
     kit::WDialogPutString(1010, str_util::cut(f10_1_text(cnt_data.FCNTMAX), 16));
     log_file::inqwinterror("Verify_Plot_Limits 622");
-    kit::WDialogPutReal(1031, cnt_data.FCLRMIN, "(F10.1)");
-    kit::WDialogPutReal(1032, cnt_data.FCLRMAX, "(F10.1)");
-    kit::WDialogPutReal(1033, cnt_data.FCLRINC, "(F10.2)");
+    numbers.put_real(1031, cnt_data.FCLRMIN, "(F10.1)");
+    numbers.put_real(1032, cnt_data.FCLRMAX, "(F10.1)");
+    numbers.put_real(1033, cnt_data.FCLRINC, "(F10.2)");
     kit::WDialogPutInteger(1034, cnt_data.ICLRDEC);
     log_file::inqwinterror("Verify_Plot_Limits 630");
     kit::WDialogPutString(1070, str_util::trim_right(cnt_data.SCLRFILE));
@@ -231,29 +227,29 @@ void fill_limits_dialog(sections::store& S, const colour_range& r) {
 }
 
 // The fields the user may have changed, read back.
-void read_limits_dialog(sections::store& S) {
+void read_limits_dialog(sections::store& S, const dialog_numbers::fields& numbers) {
     auto& plt_limits = S.plt_limits;
     auto& cnt_data = S.cnt_data;
-        read_real(1004, plt_limits.FSTNLEFT);
-        read_real(1006, plt_limits.FSTNINC);
-        read_real(1005, plt_limits.FSTNRIGHT);
+        numbers.take_real(1004, plt_limits.FSTNLEFT);
+        numbers.take_real(1006, plt_limits.FSTNINC);
+        numbers.take_real(1005, plt_limits.FSTNRIGHT);
         read_int(1043, S.grd_data.IGRIDSPLIT);
-        read_real(1022, plt_limits.FELVMAX);
-        read_real(1023, plt_limits.FELVINC);
-        read_real(1024, plt_limits.FELVMIN);
+        numbers.take_real(1022, plt_limits.FELVMAX);
+        numbers.take_real(1023, plt_limits.FELVINC);
+        numbers.take_real(1024, plt_limits.FELVMIN);
         int32_t iu = plt_limits.ILENGTHUNIT;
         kit::WDialogGetMenu(1025, iu);
         if (kit::InfoError(kit::ErrorCode) == 0 && (iu == 1 || iu == 2)) plt_limits.ILENGTHUNIT = iu;
         int32_t ic = plt_limits.BSCUTOFF ? 1 : 0;
         kit::WDialogGetCheckBox(1073, ic);
         if (kit::InfoError(kit::ErrorCode) == 0) plt_limits.BSCUTOFF = ic != 0;
-        read_real(1039, cnt_data.BCNTRES ? plt_limits.FRSCUTOFF : plt_limits.FPSCUTOFF);
-        read_real(1015, plt_limits.FXSCALE);
-        read_real(1027, plt_limits.FYSCALE);
-        read_real(1035, plt_limits.FYSIZE);
-        read_real(1031, cnt_data.FCLRMIN);
-        read_real(1032, cnt_data.FCLRMAX);
-        read_real(1033, cnt_data.FCLRINC);
+        numbers.take_real(1039, cnt_data.BCNTRES ? plt_limits.FRSCUTOFF : plt_limits.FPSCUTOFF);
+        numbers.take_real(1015, plt_limits.FXSCALE);
+        numbers.take_real(1027, plt_limits.FYSCALE);
+        numbers.take_real(1035, plt_limits.FYSIZE);
+        numbers.take_real(1031, cnt_data.FCLRMIN);
+        numbers.take_real(1032, cnt_data.FCLRMAX);
+        numbers.take_real(1033, cnt_data.FCLRINC);
         read_int(1034, cnt_data.ICLRDEC);
         int32_t ig = S.gs_cfg.BLOGGSGRD ? 2 : 1;
         kit::WDialogGetMenu(1075, ig);
@@ -310,12 +306,14 @@ void verify_plot_limits(sections::store& S, int32_t& IERROR) {
     const bool k_cut = plt_limits.BSCUTOFF, k_log = S.gs_cfg.BLOGGSGRD;
     const std::string k_clr = cnt_data.SCLRFILE;
 
-    fill_limits_dialog(S, r);
+    // The number fields keep every digit of a value they show with fewer.
+    dialog_numbers::fields numbers;
+    fill_limits_dialog(S, r, numbers);
 
     bool bPending = false, bContinue = false;
     for (;;) {
         if (bPending) {
-            read_limits_dialog(S);
+            read_limits_dialog(S, numbers);
             bPending = false;
         }
         show_page_size(S);

@@ -18,6 +18,7 @@
 #include "common/str_util.h"
 #include "common/text_encoding.h"
 #include "kit/kit.h"
+#include "review_plots/held_digits.h"
 #include "sections/export_kinds.h"
 #include "sections/mde_file.h"
 #include "sections/mod_data.h"
@@ -29,7 +30,12 @@ namespace sections::mde_file {
 
 namespace {
 
-std::string num(std::string_view fmt, float v) { return fortran_format::write(fmt, {v}).value_or("*"); }
+// A setting in its format, widened to every digit its value holds: a file
+// saved with nothing changed gives back an elevation of -200.125 m or a
+// scale of 5000.5, not the format's rounding of them.
+std::string num(std::string_view fmt, float v) {
+    return fortran_format::write(held_digits::format_for(v, fmt), {v}).value_or("*");
+}
 std::string inum(std::string_view fmt, int32_t v) { return fortran_format::write(fmt, {v}).value_or("*"); }
 std::string fixed(int32_t w, int32_t d, float v) {
     return num("(F" + std::to_string(w) + "." + std::to_string(d) + ")", v);

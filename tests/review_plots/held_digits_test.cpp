@@ -46,4 +46,25 @@ TEST(HeldDigits, FormatsShowEveryDigitTheValueHolds) {
     }
 }
 
+// A record's value: the compact text of the widened format, also where the
+// widened field is wider than the compact writer's 16 characters (a 7-digit
+// loop area or frequency came out as "*").
+TEST(HeldDigits, RecordValuesKeepTheirDigitsPastSixteenCharacters) {
+    const struct {
+        float v;
+        const char* format;
+        const char* text;
+    } cases[] = {
+        {10025.02f, "(1P,G14.4)", "10025.02"},
+        {25.00125f, "(1P,G14.4E1)", "25.00125"},
+        {100.0625f, "(1P,G14.4)", "100.0625"},
+        {1.0E4f, "(1P,G14.4)", "1.0000E+04"},
+        {20.0f, "(F12.3)", "20"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.format) + " of " + std::to_string(c.v));
+        EXPECT_EQ(held_digits::compact(c.v, c.format), c.text);
+    }
+}
+
 }  // namespace

@@ -28,8 +28,9 @@ TEST_F(MdeUpdate, DefaultBlockIsTheGoldenText) {
 }
 
 // The number fields as gfortran writes them: G12.4E1 of 5000 "    5000.   ",
-// of 10000 "   0.1000E+5", of 12346 "   0.1235E+5"; F10.2 of 123.5 "    123.50";
-// F10.0 of 12500 "    12500.".
+// of 10000 "   0.1000E+5"; F10.2 of 123.5 "    123.50"; F10.0 of 12500
+// "    12500.". A value with more digits than its field shows gets the
+// digits it holds: 12346 in G13.5E1, "    12346.   ".
 TEST_F(MdeUpdate, NumberFieldsAndOptionalRows) {
     S.plt_limits.FXSCALE = 5000;
     S.plt_limits.FYSCALE = 12346;
@@ -42,7 +43,7 @@ TEST_F(MdeUpdate, NumberFieldsAndOptionalRows) {
     S.plt_text.STBGLOSS[9] = "ResSmth=1, dpW=0.5";
     const std::string b = settings_block(S, "2026/12/17");
     EXPECT_NE(b.find("$PANTERO: XScale =    5000.      Horizontal scale  (plot X-axis)\n"), std::string::npos);
-    EXPECT_NE(b.find("$PANTERO: YScale =   0.1235E+5   Vertical scale    (plot Y-axis)\n"), std::string::npos);
+    EXPECT_NE(b.find("$PANTERO: YScale =    12346.      Vertical scale    (plot Y-axis)\n"), std::string::npos);
     EXPECT_NE(b.find("$PANTERO: StnLeft  =    123.50   First station on left edge of plot\n"), std::string::npos);
     EXPECT_NE(b.find("$PANTERO: StnRight =  12500.00   Last station on right edge of plot\n"), std::string::npos);
     EXPECT_NE(b.find("$PANTERO: PlotExport = Printer\n"), std::string::npos);
