@@ -54,9 +54,6 @@ const std::string kMirsoEscape =
 const std::string kKasperoSurveyClose =
     "found by this sweep: Kaspero's close box with the survey dialog open ends the program, asking only about "
     "the dialog's edits, not the skip edits held (front_end/survey_cfg.cpp, edit_survey_cfg; front_end/kaspero.cpp)";
-const std::string kPanteroPicksKept =
-    "found by this sweep: Pantero's Open of another model keeps the picks of the section before and offers to "
-    "save them as the new model's Contacts.csv (sections/pantero.cpp, file_menu)";
 const std::string kVeltrisBackup =
     "found by this sweep: Veltris's Save turned down at \"Select Save File Types\" has already kept the data "
     "file's first version as NAME.$.avg, and says nothing (review_app/review_output.cpp, tem_write_data)";
@@ -75,8 +72,6 @@ const std::map<std::string, std::string, std::less<>> kFailingToday = {
     {"kaspero / skip edits held after a refused save / the close box in the survey dialog / Cancel", kKasperoSurveyClose},
     {"kaspero / skip edits held after a refused save / the close box in the survey dialog / No", kKasperoSurveyClose},
     {"kaspero / skip edits held after a refused save / the close box in the survey dialog / Yes", kKasperoSurveyClose},
-    {"pantero / contact picks / Open File / Cancel", kPanteroPicksKept},
-    {"pantero / contact picks / Open File / No", kPanteroPicksKept},
     {"veltris / Save / Cancel", kVeltrisBackup},
     {"veltris / Save / Escape", kVeltrisBackup},
     {"veltris / the review, Save Data / Cancel", kVeltrisBackup},
@@ -601,7 +596,7 @@ const held_row kHeldRows[] = {
     // The boxes the reading shows take their defaults, as they may be more or fewer.
     {&kMirsoLine, "Open of a file it cannot read", "menu 40002\nfile bad.ivx\n", expect::keeps},
     // Pantero: settings and picks at Exit, the close box and Open; the
-    // pick window's close ends only the review.
+    // pick window's close ends only the review, the program's closes it.
     {&kPanteroSettings, "Exit", "menu 40015\n"},
     {&kPanteroSettings, "the close box", "close\n"},
     {&kPanteroSettings, "Open File", "menu 40002\n", expect::asks, kPanteroOpen, kPanteroOpen},
@@ -610,7 +605,7 @@ const held_row kHeldRows[] = {
     {&kPanteroPicks, "the close box", "close\n"},
     {&kPanteroPicks, "Open File", "menu 40002\n", expect::asks, kPanteroOpen, kPanteroOpen},
     {&kPanteroPicks, "the close box of the pick window", "menu 40013\nidle\nclose 1\n", expect::keeps},
-    {&kPanteroPicks, "the close box during the pick review", "menu 40013\nidle\nclose\n", expect::keeps},
+    {&kPanteroPicks, "the close box during the pick review", "menu 40013\nidle\nclose\n"},
 };
 
 struct held_case {
