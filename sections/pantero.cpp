@@ -482,8 +482,13 @@ void pantero(sections::store& S) {
                 stop_program(0);
             default:
                 if (const export_kinds::kind* k = export_kinds::of_menu(IMENU)) {
+                    // The export kind of the settings is the one an automatic
+                    // run makes: an export from the menu, made or turned
+                    // down, is no change of it to ask about or save.
+                    const int32_t iSettings = run_options.IEXPORT;
                     run_options.IEXPORT = k->code;
                     export_plot(S, run_options.SMODFILE, IERROR);
+                    run_options.IEXPORT = iSettings;
                 }
                 break;
             }

@@ -605,37 +605,41 @@ void plot_model_section_axes(sections::store& S, int32_t& status) {
         }
         if ((marked || !window) && labels.take(gx)) text(gx, gy + ch, mod_data.SSPSTN[c]);
     }
-    // Elevation ticks, labelled at each: no more than 64, and no closer than
-    // a line and a half of text (the interval then steps up to the next
-    // round one), so that the labels read in order.
+    // Elevation ticks, labelled at each: no more than 64 (the interval is
+    // doubled in the settings until then), and no closer than a line and a
+    // half of text, so that the labels read in order. That spacing depends
+    // on the page or window drawn on: the ticks drawn then step up to the
+    // next round interval, and the setting stays as it was.
     plt_limits.FELVINC = std::max(0.001f, plt_limits.FELVINC);
     float first = 0, last = 0;
     int32_t n = 0;
+    const auto ticks = [&](float inc) {
+        first = std::ceil(plt_limits.FELVMIN / inc) * inc;
+        last = std::floor(plt_limits.FELVMAX / inc) * inc;
+        n = nint(static_cast<double>((last - first) / inc));
+    };
     for (;;) {
-        first = std::ceil(plt_limits.FELVMIN / plt_limits.FELVINC) * plt_limits.FELVINC;
-        last = std::floor(plt_limits.FELVMAX / plt_limits.FELVINC) * plt_limits.FELVINC;
-        n = nint(static_cast<double>((last - first) / plt_limits.FELVINC));
+        ticks(plt_limits.FELVINC);
         if (n <= 64) break;
         plt_limits.FELVINC *= 2.0f;
     }
+    float inc = plt_limits.FELVINC;
     text_size(S, 10.0f);
     {
         float y0 = 0, y1 = 0;
         to_gr(plt_limits.FHLEFT, 0.0f, gx, y0);
-        to_gr(plt_limits.FHLEFT, plt_limits.FELVINC, gx, y1);
+        to_gr(plt_limits.FHLEFT, inc, gx, y1);
         const float pitch = std::fabs(y1 - y0);
         if (pitch > 0.0f && pitch < clear) {
-            plt_limits.FELVINC = round_step(plt_limits.FELVINC * clear / pitch);
-            first = std::ceil(plt_limits.FELVMIN / plt_limits.FELVINC) * plt_limits.FELVINC;
-            last = std::floor(plt_limits.FELVMAX / plt_limits.FELVINC) * plt_limits.FELVINC;
-            n = nint(static_cast<double>((last - first) / plt_limits.FELVINC));
+            inc = round_step(inc * clear / pitch);
+            ticks(inc);
         }
     }
     const float cw = kit::InfoGraphics(kit::GraphicsChWidth);
     for (int side = 0; side < 2; ++side) {
         kit::WGrTextOrientation(side == 0 ? 2 : 0, 0.0f, 0, kMiddle);
         for (int32_t m = 1; m <= n; ++m) {
-            const float v = first + static_cast<float>(m - 1) * plt_limits.FELVINC;
+            const float v = first + static_cast<float>(m - 1) * inc;
             to_gr(side == 0 ? plt_limits.FHLEFT : plt_limits.FHRIGHT, v, gx, gy);
             mark_size(8.0f);
             kit::IGrMarker(gx, gy, 1);

@@ -519,6 +519,12 @@ const work kPanteroSettings{&kPantero, "edited settings",
                                 return script("menu 40019\nset 101 1015=5000\nchanged 1015 101\nbutton 1053 101\nidle\n");
                             },
                             [](const run_of& r) { return holds(r.at("line10_inloop.mde"), "5000"); }};
+// No work: the settings as the .mde gives them, which what the program
+// draws or exports does not change.
+const work kPanteroNone{&kPantero, "the settings as read",
+                        [](run_of&) { return script(); },
+                        [](const run_of& r) { return read(r.at("line10_inloop.mde")) != r.original("line10_inloop.mde"); },
+                        false};
 // Pick Contacts finds the picks; Exit Plot is a command of its window.
 const work kPanteroPicks{&kPantero, "contact picks",
                          [](run_of&) { return script("menu 40013\nidle\nmessage 2 40007 0 0 0 0 0 1\nidle\n"); },
@@ -606,6 +612,11 @@ const held_row kHeldRows[] = {
     {&kPanteroPicks, "Open File", "menu 40002\n", expect::asks, kPanteroOpen, kPanteroOpen},
     {&kPanteroPicks, "the close box of the pick window", "menu 40013\nidle\nclose 1\n", expect::keeps},
     {&kPanteroPicks, "the close box during the pick review", "menu 40013\nidle\nclose\n"},
+    // Nothing the user changed is asked about at the close: not the ticks a
+    // small window thins, nor the kind of an export made or turned down.
+    {&kPanteroNone, "the window made small, which thins the elevation ticks", "resize 200 150\nidle\n", expect::keeps},
+    {&kPanteroNone, "a print turned down", "menu 40011\ndismiss cancel\nidle\n", expect::keeps},
+    {&kPanteroNone, "a PNG export", "menu 40004\nidle\n", expect::keeps},
 };
 
 struct held_case {

@@ -21,6 +21,7 @@
 
 #include "common/log_file.h"
 #include "common/prg.h"
+#include "common/str_util.h"
 #include "kit/kit.h"
 #include "kit/render/display_list.h"
 #include "kit/render/raster.h"
@@ -126,9 +127,12 @@ fs::path PanteroPage::made_;
 // The load's answers: the limits and the annotation as they come, the
 // settings file left as it is.
 constexpr const char* kLoaded = "dialog 101 exit 1053\ndialog 102 exit 1053\nbox no\n";
-// Export Plot > WMF File, then E&xit saving the settings (the export's
-// kind is one of them).
+// Export Plot > WMF File, then E&xit, saving the settings changed since
+// the load.
 constexpr const char* kWmfThenExit = "idle\nmenu 40012\nidle\nmenu 40015\nbox yes\n";
+// The same after a load that wrote the settings into the file: nothing is
+// asked at E&xit.
+constexpr const char* kSavedThenWmf = "box yes\nidle\nmenu 40012\nidle\nmenu 40015\n";
 
 // Whichever way the horizontal scale is set or changed, the title block's
 // SCALE cell names the one the section is drawn at: in the page exported
@@ -141,9 +145,9 @@ TEST_F(PanteroPage, TheTitleBlockNamesTheScaleTheSectionIsDrawnAt) {
         const char* scale;
     } cases[] = {
         {"the settings file", "$PANTERO: XScale =   0.2000E+4   Horizontal scale  (plot X-axis)\n",
-         std::string(kLoaded) + kWmfThenExit, "1:2000"},
+         std::string("dialog 101 exit 1053\ndialog 102 exit 1053\n") + kSavedThenWmf, "1:2000"},
         {"the limits dialog on loading", "",
-         std::string("dialog 101 exit 1053 1015=2.000E+3\ndialog 102 exit 1053\nbox no\n") + kWmfThenExit, "1:2000"},
+         std::string("dialog 101 exit 1053 1015=2.000E+3\ndialog 102 exit 1053\n") + kSavedThenWmf, "1:2000"},
         {"Edit Limits and Scale", "", std::string(kLoaded) + "idle\nmenu 40019\ndialog 101 exit 1053 1015=2.000E+3\n" + kWmfThenExit,
          "1:2000"},
         {"Edit Limits and Scale, then Update Plot", "",
@@ -318,6 +322,31 @@ TEST_F(PanteroPage, ALongLineDrawnSmallOnAWindowKeepsItsColoursReadable) {
     EXPECT_EQ(bars, 1);
     ASSERT_EQ(run_here({"line600.m1d", "CNTVAR=RES", "PLOT=png"}, ""), 0);
     for (const auto& t : kit::last_hardcopy().texts) EXPECT_TRUE(round(t.text)) << "the page's scale bar reads \"" << t.text << "\"";
+}
+
+// Elevation ticks 50 m apart crowd on a small window, which then draws
+// them 100 m apart: the interval the settings file gave stays the setting, shown by
+// the limits dialog, and nothing is asked at E&xit.
+TEST_F(PanteroPage, TicksAWindowThinsLeaveTheElevationIntervalAsSet) {
+    std::ofstream(dir_ / "line10_inloop.mde") << kElevations;
+    ASSERT_EQ(run_here({"line10_inloop.m1d"}, std::string(kLoaded) + "resize 420 320\nidle\nmenu 40019\n"
+                                                  "dialog 101 exit 1054\nidle\nmenu 40015\n"),
+              0);
+    const auto dialogs = kit::script::records_of("dialog");
+    ASSERT_FALSE(dialogs.empty());
+    std::string shown;
+    for (const auto& [id, text] : dialogs.back().values)
+        if (id == 1023) shown = text;
+    EXPECT_EQ(std::string(str_util::trim(shown)), "50.0");
+    for (const auto& b : kit::script::records_of("box")) EXPECT_NE(b.flags, kit::box_yes_no_cancel) << b.text;
+    // The window, drawn again as the program left it, labels its ticks 100 m
+    // apart: none of -150, -50, 50, 150 and 250.
+    int32_t st = 0;
+    scrn_plot::plt_set_windows(S, st);
+    scrn_plot::plt_model_section(S, st);
+    const std::vector<std::string> texts = window_texts();
+    EXPECT_TRUE(has(texts, "-100") && has(texts, "0"));
+    for (const char* odd : {"-150", "-50", "50", "150", "250"}) EXPECT_FALSE(has(texts, odd)) << odd;
 }
 
 // The gloss of the Surfer script and of the Geosoft map's control file
