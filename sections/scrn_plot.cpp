@@ -153,14 +153,23 @@ float round_step(float v) {
     return static_cast<float>(10.0 * p);
 }
 
+float gloss_left(sections::store& S);
+
 // A line of the line title, centred over the section where it can be: a
 // title wider than a narrow section is moved along so that it stays on the
 // page and clear of the right margin's column (title block, gloss, colour
-// bar).
+// bar). On a window, where texts can be larger than their points, it is
+// measured by its letters and kept left of where the gloss starts, which a
+// wide gloss moves left.
 void title_line(sections::store& S, float x, float y, float points, std::string_view s) {
     text_size(S, points);
-    const float half = 0.5f * static_cast<float>(str_util::trim(s).size()) * kit::InfoGraphics(kit::GraphicsChWidth);
-    const float lo = 0.2f + half, hi = page_w(S) - kMarginRight + 2.3f - half;
+    const bool window = on_window(S);
+    const auto t = str_util::trim(s);
+    const float cells = window ? plt_text::text_cells(t) : static_cast<float>(t.size());
+    const float half = 0.5f * cells * kit::InfoGraphics(kit::GraphicsChWidth);
+    float right = page_w(S) - kMarginRight + 2.3f;
+    if (window) right = std::min(right, gloss_left(S) - 0.3f * text_height(S, points));
+    const float lo = 0.2f + half, hi = right - half;
     if (lo <= hi) x = std::clamp(x, lo, hi);
     else x = lo;
     text(x, y, s);
@@ -657,11 +666,23 @@ void plot_model_section_axes(sections::store& S, int32_t& status) {
     to_gr((plt_limits.FHLEFT + plt_limits.FHRIGHT) / 2.0f, plt_limits.FELVMAX, gx, gy);
     const auto& T = S.plt_text.SLNTITLE;
     const bool b1 = !blank(T[0]) && !plt_text::is_unset(T[0]), b2 = !blank(T[1]) && !plt_text::is_unset(T[1]);
+    // On a window the lines keep their height's room below the page's top
+    // edge and between them.
+    float y1 = gy + 2.3f, y2 = gy + 1.8f;
+    if (on_window(S)) {
+        const float h14 = text_height(S, 14.0f), h12 = text_height(S, 12.0f), top = page_h(S) - 0.8f * h14;
+        if (b1 && b2) {
+            y1 = std::min(y1, top);
+            y2 = std::min(y2, y1 - 0.6f * h14 - 0.6f * h12);
+        } else {
+            y2 = std::min(y2, top);
+        }
+    }
     if (b1 && b2) {
-        title_line(S, gx, gy + 2.3f, 14.0f, T[0]);
-        title_line(S, gx, gy + 1.8f, 12.0f, T[1]);
+        title_line(S, gx, y1, 14.0f, T[0]);
+        title_line(S, gx, y2, 12.0f, T[1]);
     } else if (b1 || b2) {
-        title_line(S, gx, gy + 1.8f, 14.0f, b1 ? T[0] : T[1]);
+        title_line(S, gx, y2, 14.0f, b1 ? T[0] : T[1]);
     }
     // Bearings.
     text_size(S, 10.0f);
@@ -792,6 +813,9 @@ right_column right_column_layout(sections::store& S) {
     r.fGlossX = std::max(leftmost, std::min(W - 9.0f, beside - need));
     return r;
 }
+
+// Where the gloss's lines start.
+float gloss_left(sections::store& S) { return right_column_layout(S).fGlossX; }
 
 }  // namespace
 

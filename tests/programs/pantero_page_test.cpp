@@ -168,8 +168,9 @@ TEST_F(PanteroPage, TheTitleBlockNamesTheScaleTheSectionIsDrawnAt) {
 }
 
 // The lines a section is drawn of, with the settings beside each: the
-// README's main job (1:2000), its small-loop survey (1:500) and a long
-// line at 1:10000 whose gloss holds map coordinates in the millions.
+// README's main job (1:2000, and narrow at the default 1:10000), its
+// small-loop survey (1:500) and a long line at 1:10000 whose gloss holds
+// map coordinates in the millions.
 struct example_line {
     const char* name;
     const char* model;
@@ -181,6 +182,9 @@ std::vector<example_line> example_lines() {
         {"the survey line", "line10_inloop.m1d", "line10_inloop.mde",
          read(examples / "line10_inloop.mde") + "$PANTERO: XScale =   0.2000E+4   Horizontal scale  (plot X-axis)\n"
              "$PANTERO: YScale =   0.2000E+4   Vertical scale    (plot Y-axis)\n" + kElevations},
+        {"the survey line at 1:10000", "line10_inloop.m1d", "line10_inloop.mde",
+         read(examples / "line10_inloop.mde") + "$PANTERO: YScale =   0.2000E+4   Vertical scale    (plot Y-axis)\n" +
+             kElevations},
         {"the small-loop survey", "loop20_line5_250Hz.m1d", "loop20_line5_250Hz.mde",
          read(examples / "loop20_line5.mde") + "$PANTERO: XScale = 500\n$PANTERO: YScale = 500\n$PANTERO: ElvMin = -60\n$PANTERO: ElvMax = 20\n$PANTERO: ElvInc = 10\n"},
         {"a long line", "line600.m1d", "line600.mde",
@@ -198,43 +202,68 @@ struct box {
 };
 
 // Every text of the page each export draws (the PNG picture, the metafile,
-// the printer's PDF) stands clear of the colour bar and crosses no frame:
-// not the page's, the section's, the title block's lines or its cells', nor
-// the bar's. Texts are measured in the page's face (the one the picture and
-// the metafile name; the PDF's Helvetica is narrower) at 150 pixels an inch,
-// with a pixel to spare.
+// the printer's PDF) and of the window Pantero opens on a 1280 x 800 and a
+// 1920 x 1080 screen stands clear of the colour bar and of the other texts,
+// and crosses no frame: not the page's, the section's, the title block's
+// lines or its cells', nor the bar's. Texts are measured in the page's face
+// (the one the picture and the metafile name; the PDF's Helvetica is
+// narrower) at 150 pixels an inch on paper, at the window's pixels on a
+// window, with a pixel to spare.
 TEST_F(PanteroPage, EveryTextOfThePageClearsTheColourBarAndTheFrames) {
     const struct {
         const char* plot;
         int driver;
         const char* script;
-    } exports[] = {{"png", kit::hardcopy_device_png, ""},
-                   {"wmf", kit::hardcopy_device_wmf, ""},
-                   {"printer", kit::hardcopy_device_printer, "box ok\n"}};  // "Print the plot?"
+        int width = 0, height = 0;  // a window's
+    } surfaces[] = {{"png", kit::hardcopy_device_png, ""},
+                    {"wmf", kit::hardcopy_device_wmf, ""},
+                    {"printer", kit::hardcopy_device_printer, "box ok\n"},  // "Print the plot?"
+                    {"window", 0, "", 850, 680},
+                    {"window", 0, "", 1147, 918}};
     for (const auto& line : example_lines())
-        for (const auto& e : exports) {
-            SCOPED_TRACE(std::string(line.name) + ", " + e.plot);
+        for (const auto& e : surfaces) {
+            SCOPED_TRACE(std::string(line.name) + ", " + e.plot + (e.width ? " " + std::to_string(e.width) : ""));
             std::ofstream(dir_ / line.settings_file) << line.settings;
-            ASSERT_EQ(run_here({line.model, "CNTVAR=RES", std::string("PLOT=") + e.plot}, e.script), 0);
-            const kit::hardcopy_summary& page = kit::last_hardcopy();
-            ASSERT_EQ(page.driver, e.driver);
-            // The page (its frame the whole surface) as the picture draws
-            // it, 150 pixels an inch; the printer's is scaled to its paper.
-            const double cm = 150.0 / 2.54, k = cm * S.plt_limits.FXPLOT / page.width;
-            const int w = static_cast<int>(std::lround(page.width * k)), h = static_cast<int>(std::lround(page.height * k));
+            std::vector<render::text_item> texts;
+            std::vector<render::rect_item> rects;
+            int w = 0, h = 0;
+            double cm = 0;
+            if (e.width == 0) {
+                ASSERT_EQ(run_here({line.model, "CNTVAR=RES", std::string("PLOT=") + e.plot}, e.script), 0);
+                const kit::hardcopy_summary& page = kit::last_hardcopy();
+                ASSERT_EQ(page.driver, e.driver);
+                // The page (its frame the whole surface) as the picture draws
+                // it, 150 pixels an inch; the printer's is scaled to its paper.
+                cm = 150.0 / 2.54;
+                const double k = cm * S.plt_limits.FXPLOT / page.width;
+                w = static_cast<int>(std::lround(page.width * k)), h = static_cast<int>(std::lround(page.height * k));
+                texts = page.texts, rects = page.rects;
+            } else {
+                ASSERT_EQ(run_here({line.model}, std::string(kLoaded) + "resize " + std::to_string(e.width) +
+                                                                   " " + std::to_string(e.height) + "\nidle\nmenu 40015\n"),
+                          0);
+                // The window drawn again as the program left it.
+                int32_t st = 0;
+                scrn_plot::plt_set_windows(S, st);
+                scrn_plot::plt_model_section(S, st);
+                w = e.width, h = e.height, cm = S.scrn_plot.fPixPerCm;
+                for (const auto& it : kit::window_display_list(0).items) {
+                    if (const auto* t = std::get_if<render::text_item>(&it)) texts.push_back(*t);
+                    if (const auto* r = std::get_if<render::rect_item>(&it)) rects.push_back(*r);
+                }
+            }
             const auto px = [&](const render::rect& r) { return box{r.x1 * w, (1 - r.y2) * h, r.x2 * w, (1 - r.y1) * h}; };
             std::vector<box> frames;
-            for (const auto& r : page.rects)
+            for (const auto& r : rects)
                 if (r.f.pattern == 0) frames.push_back(px(r.r));
             // The colour bar: its frame, 1 cm wide and 4 cm high.
             const box* bar = nullptr;
             for (const box& f : frames)
                 if (std::fabs(f.x2 - f.x1 - cm) < 2 && std::fabs(f.y2 - f.y1 - 4 * cm) < 2) bar = &f;
             ASSERT_NE(bar, nullptr) << "the colour bar is drawn";
-            int texts = 0;
-            for (const auto& t : page.texts) {
-                if (t.text.empty()) continue;
-                ++texts;
+            std::vector<std::pair<std::string, box>> drawn;
+            for (const auto& t : texts) {
+                if (str_util::trim(t.text).empty()) continue;
                 const kit::render::text_box ink = kit::render::ink_box(t, w, h);
                 const box b{ink.x1 - 1, ink.y1 - 1, ink.x2 + 1, ink.y2 + 1};
                 EXPECT_FALSE(b.meets(*bar)) << "\"" << t.text << "\" over the colour bar";
@@ -246,8 +275,11 @@ TEST_F(PanteroPage, EveryTextOfThePageClearsTheColourBarAndTheFrames) {
                     EXPECT_FALSE(crossed) << "\"" << t.text << "\" on the frame from " << f.x1 / cm << "," << f.y1 / cm << " to "
                                           << f.x2 / cm << "," << f.y2 / cm << " cm";
                 }
+                for (const auto& [other, o] : drawn)
+                    EXPECT_FALSE(b.meets(o)) << "\"" << t.text << "\" over \"" << other << "\"";
+                drawn.emplace_back(t.text, b);
             }
-            EXPECT_GT(texts, 20);
+            EXPECT_GT(drawn.size(), 20u);
         }
 }
 
