@@ -666,14 +666,15 @@ void plot_model_section_axes(sections::store& S, int32_t& status) {
     to_gr((plt_limits.FHLEFT + plt_limits.FHRIGHT) / 2.0f, plt_limits.FELVMAX, gx, gy);
     const auto& T = S.plt_text.SLNTITLE;
     const bool b1 = !blank(T[0]) && !plt_text::is_unset(T[0]), b2 = !blank(T[1]) && !plt_text::is_unset(T[1]);
-    // On a window the lines keep their height's room below the page's top
-    // edge and between them.
+    // On a window, where the lines can be larger than their points, their
+    // room below the page's top edge and between them grows with them.
     float y1 = gy + 2.3f, y2 = gy + 1.8f;
     if (on_window(S)) {
-        const float h14 = text_height(S, 14.0f), h12 = text_height(S, 12.0f), top = page_h(S) - 0.8f * h14;
+        const float h14 = text_height(S, 14.0f), k = std::max(1.0f, h14 / (14.0f * kCmPerPoint));
+        const float top = page_h(S) - 0.55f * h14;
         if (b1 && b2) {
             y1 = std::min(y1, top);
-            y2 = std::min(y2, y1 - 0.6f * h14 - 0.6f * h12);
+            y2 = std::min(y2, y1 - 0.5f * k);
         } else {
             y2 = std::min(y2, top);
         }

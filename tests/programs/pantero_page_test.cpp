@@ -272,7 +272,7 @@ TEST_F(PanteroPage, EveryTextOfThePageClearsTheColourBarAndTheFrames) {
                     const bool across = b.y1 < f.y2 && f.y1 < b.y2, down = b.x1 < f.x2 && f.x1 < b.x2;
                     const bool crossed = (across && ((b.x1 < f.x1 && f.x1 < b.x2) || (b.x1 < f.x2 && f.x2 < b.x2))) ||
                                          (down && ((b.y1 < f.y1 && f.y1 < b.y2) || (b.y1 < f.y2 && f.y2 < b.y2)));
-                    EXPECT_FALSE(crossed) << "\"" << t.text << "\" on the frame from " << f.x1 / cm << "," << f.y1 / cm << " to "
+                    EXPECT_FALSE(crossed) << "\"" << t.text << "\" at " << b.x1 / cm << "," << b.y1 / cm << " to " << b.x2 / cm << "," << b.y2 / cm << " on the frame from " << f.x1 / cm << "," << f.y1 / cm << " to "
                                           << f.x2 / cm << "," << f.y2 / cm << " cm";
                 }
                 for (const auto& [other, o] : drawn)
