@@ -3,6 +3,8 @@
 // the station-name import).
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "common/fortran_format.h"
 #include "common/log_file.h"
@@ -360,6 +362,67 @@ void verify_plot_limits(sections::store& S, int32_t& IERROR) {
     log_file::inqwinterror("Verify_Plot_Limits 799");
 }
 
+namespace {
+
+// A text of dialog 102: its name in a box, where it is (a text field, or a
+// grid's cell), the field it edits, how long a text the field takes and how
+// long one it keeps.
+struct annotation_text {
+    std::string name;
+    int id, column, row;  // column 0: the text field id
+    std::string* field;
+    std::size_t keeps, stored;
+};
+
+std::vector<annotation_text> annotation_texts(sections::store& S) {
+    using namespace plt_text;
+    auto& T = S.plt_text;
+    std::vector<annotation_text> out;
+    out.push_back({"Left Bearing", 1007, 0, 0, &T.SBRGLEFT, LBRG, LBRG});
+    out.push_back({"Right Bearing", 1008, 0, 0, &T.SBRGRIGHT, LBRG, LBRG});
+    const auto rows = [&](const char* what, int grid, auto& lines, std::size_t width) {
+        for (std::size_t n = 1; n <= lines.size(); ++n)
+            out.push_back({std::string(what) + " " + std::to_string(n), grid, 1, static_cast<int>(n), &lines[n - 1], width, width});
+    };
+    rows("Line Label", 1009, T.SLNTITLE, LLNTITLE);
+    rows("Title-Block Title", 1057, T.STBTITLE, LTBTITLE);
+    rows("Title-Block Gloss", 1055, T.STBGLOSS, LTBGLOSS);
+    static constexpr const char* kBox[] = {"Author", "Label", "Date", "Scale", "Report", "Reference", "File", "Report2"};
+    for (int n = 1; n <= 6; ++n)
+        out.push_back({std::string(kBox[n - 1]) + " label", 1058, n, 1, &T.STBLABEL[static_cast<std::size_t>(n - 1)], LTBLABEL,
+                       LTBLABEL});
+    // A title-block cell holds 12 characters, the reference's 32.
+    for (int n = 1; n <= 8; ++n)
+        out.push_back({std::string(kBox[n - 1]) + " text", 1058, n, 2, &T.STBTEXT[static_cast<std::size_t>(n - 1)],
+                       n == 6 ? LTBTEXT : 12, LTBTEXT});
+    return out;
+}
+
+// The text the dialog holds for t; false when the kit could not read it.
+bool read_text(const annotation_text& t, std::string& s) {
+    if (t.column == 0) kit::WDialogGetString(t.id, s);
+    else kit::WGridGetCellString(t.id, t.column, t.row, s);
+    return kit::InfoError(kit::ErrorCode) == 0;
+}
+
+// The texts typed longer than their fields keep, a line each ("Title-Block
+// Title 2: "..." holds 70 characters; Pantero keeps 64"). A text shown as it
+// was held is no typed one: it is kept as it was.
+std::vector<std::string> texts_too_long(const std::vector<annotation_text>& texts) {
+    std::vector<std::string> out;
+    for (const annotation_text& t : texts) {
+        std::string s;
+        if (!read_text(t, s)) continue;
+        const std::string typed(str_util::trim_right(s));
+        if (typed.size() <= t.keeps || typed == str_util::trim_right(*t.field)) continue;
+        out.push_back(t.name + ": \"" + typed + "\" holds " + std::to_string(typed.size()) + " characters; Pantero keeps " +
+                      std::to_string(t.keeps));
+    }
+    return out;
+}
+
+}  // namespace
+
 void verify_plot_text(sections::store& S, int32_t& IERROR) {
     (void)dlg102, (void)dlg103, (void)dlg104, (void)dlg105, (void)dlg106;
     using namespace plt_text;
@@ -387,29 +450,31 @@ void verify_plot_text(sections::store& S, int32_t& IERROR) {
     for (int n = 6; n <= 8; ++n) kit::WGridStateCell(1058, n, 1, kit::field_read_only);
     kit::WDialogPutMenu(1049, {"Station #", "Easting", "Northing", "Stn.Name"}, 4, S.plt_limits.IXPOSTTYPE);
     kit::WDialogPutInteger(1017, S.mod_data.ISTNDEC);
-    kit::WDialogShow(-1, -1, 0, kit::show_modal);
-    log_file::inqwinterror("Verify_Plot_Text 901");
-    if (kit::WInfoDialog(kit::ExitButton) == 1053) {
-        auto get = [](int id, std::string& field, std::size_t width) {
+    // Continue with a text longer than its field keeps names it and comes
+    // back with what was typed: nothing is cut without a word.
+    const std::vector<annotation_text> texts = annotation_texts(S);
+    int32_t iExit = 0;
+    for (;;) {
+        kit::WDialogShow(-1, -1, 0, kit::show_modal);
+        log_file::inqwinterror("Verify_Plot_Text 901");
+        iExit = kit::WInfoDialog(kit::ExitButton);
+        if (iExit != 1053) break;
+        const std::vector<std::string> sTooLong = texts_too_long(texts);
+        if (sTooLong.empty()) break;
+        std::string sText = sTooLong.size() == 1 ? "This text is longer than Pantero keeps:" : "These texts are longer than Pantero keeps:";
+        for (const std::string& l : sTooLong) {
+            sText += "\r" + l;
+            log_file::logtext_file("Annotation refused: " + l);
+        }
+        sText += "\r\rNothing is taken: shorten " + std::string(sTooLong.size() == 1 ? "it" : "them") +
+                 " and Continue, or Cancel.";
+        kit::WMessageBox(kit::box_ok, kit::icon_attention, 1, sText, "Plot annotation");
+        kit::WDialogSelect("pantero", 102);
+    }
+    if (iExit == 1053) {
+        for (const annotation_text& t : texts) {
             std::string s;
-            kit::WDialogGetString(id, s);
-            if (kit::InfoError(kit::ErrorCode) == 0) field = str_util::cut(s, width);
-        };
-        auto cell = [](int grid, int column, int row, std::string& field, std::size_t width) {
-            std::string s;
-            kit::WGridGetCellString(grid, column, row, s);
-            if (kit::InfoError(kit::ErrorCode) == 0) field = str_util::cut(s, width);
-        };
-        get(1007, plt_text.SBRGLEFT, LBRG);
-        get(1008, plt_text.SBRGRIGHT, LBRG);
-        for (int n = 1; n <= 2; ++n) cell(1009, 1, n, plt_text.SLNTITLE[static_cast<std::size_t>(n - 1)], LLNTITLE);
-        for (int n = 1; n <= 5; ++n) cell(1057, 1, n, plt_text.STBTITLE[static_cast<std::size_t>(n - 1)], LTBTITLE);
-        for (int n = 1; n <= 20; ++n) cell(1055, 1, n, plt_text.STBGLOSS[static_cast<std::size_t>(n - 1)], LTBGLOSS);
-        for (int n = 1; n <= 6; ++n) cell(1058, n, 1, plt_text.STBLABEL[static_cast<std::size_t>(n - 1)], LTBLABEL);
-        for (int n = 1; n <= 8; ++n) {
-            auto& t = plt_text.STBTEXT[static_cast<std::size_t>(n - 1)];
-            cell(1058, n, 2, t, LTBTEXT);
-            if (n != 6) t = str_util::cut(t, 12);
+            if (read_text(t, s)) *t.field = str_util::cut(s, t.stored);
         }
         int32_t k = S.plt_limits.IXPOSTTYPE;
         kit::WDialogGetMenu(1049, k);

@@ -389,7 +389,8 @@ bool view_zoom_command(View& v, const kit::message& msg, int32_t boxWin, bool bM
 }
 
 void view_review_loop(const std::function<void(int32_t&)>& draw,
-                      const std::function<bool(const kit::message&, bool&, int32_t&)>& command, int32_t& status) {
+                      const std::function<bool(const kit::message&, bool&, int32_t&)>& command, int32_t& status,
+                      const std::function<bool()>& closing) {
     bool redraw = true;
     for (;;) {
         if (redraw) {
@@ -405,6 +406,11 @@ void view_review_loop(const std::function<void(int32_t&)>& draw,
         } else if (type == kit::msg_menu) {
             if (command(msg, redraw, status)) return;
         } else if (type == kit::msg_close) {
+            if (closing && msg.WIN == 0) {
+                if (!closing()) continue;
+                status = 4;
+                return;
+            }
             status = 3;
             return;
         }
@@ -537,7 +543,8 @@ void grd_color_bar(sections::store& S, int32_t& status) {
     log_file::inqwinterror("Grd_Color_Bar 973");
 }
 
-void grd_plot_review(sections::store& S, std::string_view SMODFILE, int32_t& status) {
+void grd_plot_review(sections::store& S, std::string_view SMODFILE, int32_t& status,
+                     const std::function<bool()>& closing) {
     (void)menu30002;
     status = 0;
     S.grd_plot.IWINPREV = kit::WInfoWindow(4);
@@ -578,7 +585,7 @@ void grd_plot_review(sections::store& S, std::string_view SMODFILE, int32_t& sta
             default: return false;
             }
         },
-        status);
+        status, closing);
     log_file::inqwinterror("Grd_Plot_Review 169");
     if (S.grd_plot.IWINGRD >= 0) kit::WindowCloseChild(S.grd_plot.IWINGRD);
     S.grd_plot.IWINGRD = -1;

@@ -49,7 +49,12 @@ struct data {
     bool BCBARLOG = true, BCBARREV = false;
 };
 
-void grd_plot_review(sections::store& S, std::string_view SMODFILE, int32_t& status);
+// The gradient review. A close of the program's main window during it asks
+// `closing` first (held work): false keeps the review on show; true ends it
+// with status 4, and the caller ends the program. With no `closing`, every
+// close request ends the review with status 3.
+void grd_plot_review(sections::store& S, std::string_view SMODFILE, int32_t& status,
+                     const std::function<bool()>& closing = {});
 void grd_plot_initialize(sections::store& S, int32_t& status);
 void grd_plot_childwindow(sections::store& S, int32_t& status);
 void grd_plot_show(sections::store& S, int32_t& status);
@@ -83,9 +88,12 @@ bool view_zoom_command(View& v, const kit::message& msg, int32_t boxWin, bool bM
 // The message loop of a review: `draw` while a redraw is due (first, after
 // an expose or a resize, after a command that asks for one), each menu
 // command to `command` (true when it ends the review, status set), a close
-// request ending it with status 3; a failed drawing ends it too.
+// request ending it with status 3; a failed drawing ends it too. A close of
+// the main window (window 0) goes to `closing` where one is given: false
+// goes on with the review, true ends it with status 4.
 void view_review_loop(const std::function<void(int32_t&)>& draw,
-                      const std::function<bool(const kit::message&, bool&, int32_t&)>& command, int32_t& status);
+                      const std::function<bool(const kit::message&, bool&, int32_t&)>& command, int32_t& status,
+                      const std::function<bool()>& closing = {});
 // Opens a review child window of the main window, sized from the screen.
 void open_review_window(int32_t& handle, std::string_view title, int menu);
 // A point size as the text font of a view's page.

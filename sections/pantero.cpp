@@ -251,6 +251,10 @@ void file_menu(sections::store& S, int32_t IMENU, std::string& SMODFILE, bool& B
     get_plot_data(S, SNEWFILE, IERROR, sIfFailed);
     if (IERROR == 0) {
         SMODFILE = SNEWFILE;
+        // The picks were found on the section before: they are not the new
+        // model's (the question before the Open dealt with them).
+        S.grd_pick.NPICK = 0;
+        S.grd_pick.BPICKSSAVED = true;
         kit::WindowOutStatusBar(1, "");  // what the exports of the model before wrote
         int32_t ist = 0;
         scrn_plot::plt_initialize_section(S, ist);
@@ -445,7 +449,14 @@ void pantero(sections::store& S) {
                 scrn_plot::plt_model_section(S, IERROR);
                 break;
             case 40013:
-                grd_plot::grd_plot_review(S, run_options.SMODFILE, IERROR);
+                // The program's close box during the review closes the
+                // program, as it does from the menu loop.
+                grd_plot::grd_plot_review(S, run_options.SMODFILE, IERROR,
+                                          [&] { return keep_or_drop_work(S, run_options.SMODFILE, true); });
+                if (IERROR == 4) {
+                    geosoft_on_exit(S);
+                    stop_program(0);
+                }
                 scrn_plot::plt_set_windows(S, IERROR);
                 scrn_plot::plt_model_section(S, IERROR);
                 break;
@@ -471,8 +482,13 @@ void pantero(sections::store& S) {
                 stop_program(0);
             default:
                 if (const export_kinds::kind* k = export_kinds::of_menu(IMENU)) {
+                    // The export kind of the settings is the one an automatic
+                    // run makes: an export from the menu, made or turned
+                    // down, is no change of it to ask about or save.
+                    const int32_t iSettings = run_options.IEXPORT;
                     run_options.IEXPORT = k->code;
                     export_plot(S, run_options.SMODFILE, IERROR);
+                    run_options.IEXPORT = iSettings;
                 }
                 break;
             }

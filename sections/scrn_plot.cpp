@@ -153,14 +153,23 @@ float round_step(float v) {
     return static_cast<float>(10.0 * p);
 }
 
+float gloss_left(sections::store& S);
+
 // A line of the line title, centred over the section where it can be: a
 // title wider than a narrow section is moved along so that it stays on the
 // page and clear of the right margin's column (title block, gloss, colour
-// bar).
+// bar). On a window, where texts can be larger than their points, it is
+// measured by its letters and kept left of where the gloss starts, which a
+// wide gloss moves left.
 void title_line(sections::store& S, float x, float y, float points, std::string_view s) {
     text_size(S, points);
-    const float half = 0.5f * static_cast<float>(str_util::trim(s).size()) * kit::InfoGraphics(kit::GraphicsChWidth);
-    const float lo = 0.2f + half, hi = page_w(S) - kMarginRight + 2.3f - half;
+    const bool window = on_window(S);
+    const auto t = str_util::trim(s);
+    const float cells = window ? plt_text::text_cells(t) : static_cast<float>(t.size());
+    const float half = 0.5f * cells * kit::InfoGraphics(kit::GraphicsChWidth);
+    float right = page_w(S) - kMarginRight + 2.3f;
+    if (window) right = std::min(right, gloss_left(S) - 0.3f * text_height(S, points));
+    const float lo = 0.2f + half, hi = right - half;
     if (lo <= hi) x = std::clamp(x, lo, hi);
     else x = lo;
     text(x, y, s);
@@ -605,37 +614,41 @@ void plot_model_section_axes(sections::store& S, int32_t& status) {
         }
         if ((marked || !window) && labels.take(gx)) text(gx, gy + ch, mod_data.SSPSTN[c]);
     }
-    // Elevation ticks, labelled at each: no more than 64, and no closer than
-    // a line and a half of text (the interval then steps up to the next
-    // round one), so that the labels read in order.
+    // Elevation ticks, labelled at each: no more than 64 (the interval is
+    // doubled in the settings until then), and no closer than a line and a
+    // half of text, so that the labels read in order. That spacing depends
+    // on the page or window drawn on: the ticks drawn then step up to the
+    // next round interval, and the setting stays as it was.
     plt_limits.FELVINC = std::max(0.001f, plt_limits.FELVINC);
     float first = 0, last = 0;
     int32_t n = 0;
+    const auto ticks = [&](float inc) {
+        first = std::ceil(plt_limits.FELVMIN / inc) * inc;
+        last = std::floor(plt_limits.FELVMAX / inc) * inc;
+        n = nint(static_cast<double>((last - first) / inc));
+    };
     for (;;) {
-        first = std::ceil(plt_limits.FELVMIN / plt_limits.FELVINC) * plt_limits.FELVINC;
-        last = std::floor(plt_limits.FELVMAX / plt_limits.FELVINC) * plt_limits.FELVINC;
-        n = nint(static_cast<double>((last - first) / plt_limits.FELVINC));
+        ticks(plt_limits.FELVINC);
         if (n <= 64) break;
         plt_limits.FELVINC *= 2.0f;
     }
+    float inc = plt_limits.FELVINC;
     text_size(S, 10.0f);
     {
         float y0 = 0, y1 = 0;
         to_gr(plt_limits.FHLEFT, 0.0f, gx, y0);
-        to_gr(plt_limits.FHLEFT, plt_limits.FELVINC, gx, y1);
+        to_gr(plt_limits.FHLEFT, inc, gx, y1);
         const float pitch = std::fabs(y1 - y0);
         if (pitch > 0.0f && pitch < clear) {
-            plt_limits.FELVINC = round_step(plt_limits.FELVINC * clear / pitch);
-            first = std::ceil(plt_limits.FELVMIN / plt_limits.FELVINC) * plt_limits.FELVINC;
-            last = std::floor(plt_limits.FELVMAX / plt_limits.FELVINC) * plt_limits.FELVINC;
-            n = nint(static_cast<double>((last - first) / plt_limits.FELVINC));
+            inc = round_step(inc * clear / pitch);
+            ticks(inc);
         }
     }
     const float cw = kit::InfoGraphics(kit::GraphicsChWidth);
     for (int side = 0; side < 2; ++side) {
         kit::WGrTextOrientation(side == 0 ? 2 : 0, 0.0f, 0, kMiddle);
         for (int32_t m = 1; m <= n; ++m) {
-            const float v = first + static_cast<float>(m - 1) * plt_limits.FELVINC;
+            const float v = first + static_cast<float>(m - 1) * inc;
             to_gr(side == 0 ? plt_limits.FHLEFT : plt_limits.FHRIGHT, v, gx, gy);
             mark_size(8.0f);
             kit::IGrMarker(gx, gy, 1);
@@ -653,11 +666,24 @@ void plot_model_section_axes(sections::store& S, int32_t& status) {
     to_gr((plt_limits.FHLEFT + plt_limits.FHRIGHT) / 2.0f, plt_limits.FELVMAX, gx, gy);
     const auto& T = S.plt_text.SLNTITLE;
     const bool b1 = !blank(T[0]) && !plt_text::is_unset(T[0]), b2 = !blank(T[1]) && !plt_text::is_unset(T[1]);
+    // On a window, where the lines can be larger than their points, their
+    // room below the page's top edge and between them grows with them.
+    float y1 = gy + 2.3f, y2 = gy + 1.8f;
+    if (on_window(S)) {
+        const float h14 = text_height(S, 14.0f), k = std::max(1.0f, h14 / (14.0f * kCmPerPoint));
+        const float top = page_h(S) - 0.55f * h14;
+        if (b1 && b2) {
+            y1 = std::min(y1, top);
+            y2 = std::min(y2, y1 - 0.5f * k);
+        } else {
+            y2 = std::min(y2, top);
+        }
+    }
     if (b1 && b2) {
-        title_line(S, gx, gy + 2.3f, 14.0f, T[0]);
-        title_line(S, gx, gy + 1.8f, 12.0f, T[1]);
+        title_line(S, gx, y1, 14.0f, T[0]);
+        title_line(S, gx, y2, 12.0f, T[1]);
     } else if (b1 || b2) {
-        title_line(S, gx, gy + 1.8f, 14.0f, b1 ? T[0] : T[1]);
+        title_line(S, gx, y2, 14.0f, b1 ? T[0] : T[1]);
     }
     // Bearings.
     text_size(S, 10.0f);
@@ -788,6 +814,9 @@ right_column right_column_layout(sections::store& S) {
     r.fGlossX = std::max(leftmost, std::min(W - 9.0f, beside - need));
     return r;
 }
+
+// Where the gloss's lines start.
+float gloss_left(sections::store& S) { return right_column_layout(S).fGlossX; }
 
 }  // namespace
 

@@ -54,9 +54,6 @@ const std::string kMirsoEscape =
 const std::string kKasperoSurveyClose =
     "found by this sweep: Kaspero's close box with the survey dialog open ends the program, asking only about "
     "the dialog's edits, not the skip edits held (front_end/survey_cfg.cpp, edit_survey_cfg; front_end/kaspero.cpp)";
-const std::string kPanteroPicksKept =
-    "found by this sweep: Pantero's Open of another model keeps the picks of the section before and offers to "
-    "save them as the new model's Contacts.csv (sections/pantero.cpp, file_menu)";
 const std::string kVeltrisBackup =
     "found by this sweep: Veltris's Save turned down at \"Select Save File Types\" has already kept the data "
     "file's first version as NAME.$.avg, and says nothing (review_app/review_output.cpp, tem_write_data)";
@@ -75,8 +72,6 @@ const std::map<std::string, std::string, std::less<>> kFailingToday = {
     {"kaspero / skip edits held after a refused save / the close box in the survey dialog / Cancel", kKasperoSurveyClose},
     {"kaspero / skip edits held after a refused save / the close box in the survey dialog / No", kKasperoSurveyClose},
     {"kaspero / skip edits held after a refused save / the close box in the survey dialog / Yes", kKasperoSurveyClose},
-    {"pantero / contact picks / Open File / Cancel", kPanteroPicksKept},
-    {"pantero / contact picks / Open File / No", kPanteroPicksKept},
     {"veltris / Save / Cancel", kVeltrisBackup},
     {"veltris / Save / Escape", kVeltrisBackup},
     {"veltris / the review, Save Data / Cancel", kVeltrisBackup},
@@ -524,6 +519,12 @@ const work kPanteroSettings{&kPantero, "edited settings",
                                 return script("menu 40019\nset 101 1015=5000\nchanged 1015 101\nbutton 1053 101\nidle\n");
                             },
                             [](const run_of& r) { return holds(r.at("line10_inloop.mde"), "5000"); }};
+// No work: the settings as the .mde gives them, which what the program
+// draws or exports does not change.
+const work kPanteroNone{&kPantero, "the settings as read",
+                        [](run_of&) { return script(); },
+                        [](const run_of& r) { return read(r.at("line10_inloop.mde")) != r.original("line10_inloop.mde"); },
+                        false};
 // Pick Contacts finds the picks; Exit Plot is a command of its window.
 const work kPanteroPicks{&kPantero, "contact picks",
                          [](run_of&) { return script("menu 40013\nidle\nmessage 2 40007 0 0 0 0 0 1\nidle\n"); },
@@ -601,7 +602,7 @@ const held_row kHeldRows[] = {
     // The boxes the reading shows take their defaults, as they may be more or fewer.
     {&kMirsoLine, "Open of a file it cannot read", "menu 40002\nfile bad.ivx\n", expect::keeps},
     // Pantero: settings and picks at Exit, the close box and Open; the
-    // pick window's close ends only the review.
+    // pick window's close ends only the review, the program's closes it.
     {&kPanteroSettings, "Exit", "menu 40015\n"},
     {&kPanteroSettings, "the close box", "close\n"},
     {&kPanteroSettings, "Open File", "menu 40002\n", expect::asks, kPanteroOpen, kPanteroOpen},
@@ -610,7 +611,12 @@ const held_row kHeldRows[] = {
     {&kPanteroPicks, "the close box", "close\n"},
     {&kPanteroPicks, "Open File", "menu 40002\n", expect::asks, kPanteroOpen, kPanteroOpen},
     {&kPanteroPicks, "the close box of the pick window", "menu 40013\nidle\nclose 1\n", expect::keeps},
-    {&kPanteroPicks, "the close box during the pick review", "menu 40013\nidle\nclose\n", expect::keeps},
+    {&kPanteroPicks, "the close box during the pick review", "menu 40013\nidle\nclose\n"},
+    // Nothing the user changed is asked about at the close: not the ticks a
+    // small window thins, nor the kind of an export made or turned down.
+    {&kPanteroNone, "the window made small, which thins the elevation ticks", "resize 200 150\nidle\n", expect::keeps},
+    {&kPanteroNone, "a print turned down", "menu 40011\ndismiss cancel\nidle\n", expect::keeps},
+    {&kPanteroNone, "a PNG export", "menu 40004\nidle\n", expect::keeps},
 };
 
 struct held_case {

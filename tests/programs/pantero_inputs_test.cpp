@@ -405,4 +405,59 @@ TEST_F(PanteroInputs, LongSettingsTextsAreNamedAndTheFileKeptBeforeItsRewrite) {
     }
 }
 
+// Texts typed into the annotation dialog longer than their fields keep are
+// refused by name, each of them in one box, and the dialog comes back with
+// what was typed; shortened to what the fields keep they are taken whole,
+// and a text the settings gave that is shown and left as it was is kept as
+// it was. The settings the load writes hold them.
+TEST_F(PanteroInputs, AnnotationTextsTypedTooLongAreRefusedByName) {
+    struct text {
+        const char* cell;  // as the script names it
+        const char* name;  // as the box names it
+        const char* key;   // the settings record, as the key is written
+        std::size_t keeps;
+    };
+    const text texts[] = {{"1007", "Left Bearing", "BrgLeft  ", 16},
+                          {"1009[1,1]", "Line Label 1", "LNTitle1 ", 80},
+                          {"1057[1,1]", "Title-Block Title 1", "TBTitle1 ", 64},
+                          {"1055[1,2]", "Title-Block Gloss 2", "TBGLOSS02 ", 64},
+                          {"1058[2,1]", "Label label", "TBLabel2 ", 16},
+                          {"1058[1,2]", "Author text", "TBText1 ", 12},
+                          {"1058[6,2]", "Reference text", "TBText6 ", 32}};
+    const auto typed = [](std::size_t n) {
+        std::string t;
+        for (std::size_t i = 0; i < n; ++i) t += static_cast<char>('a' + i % 26);
+        return t;
+    };
+    write("l.m1d", m1d_text(straight_line(5)));
+    const std::string date = "the twentieth of May";  // 20 characters, in a cell of 12
+    write("l.mde", "\\ Survey\n$PANTERO: TBText3 = " + date + "\n");
+    std::string too_long = "dialog 102 exit 1053", fitting = "dialog 102 exit 1053";
+    for (const text& t : texts) {
+        too_long += std::string(" ") + t.cell + "=" + typed(t.keeps + 6);
+        fitting += std::string(" ") + t.cell + "=" + typed(t.keeps);
+    }
+    ASSERT_EQ(program_files::run_scripted({std::string(TEM_BINARY_DIR) + "/programs/pantero", "l.m1d"},
+                                          "dialog 101 exit 1053\n" + too_long + "\nbox ok\n" + fitting +
+                                              "\nbox yes\nidle\nmenu 40015\n",
+                                          dir_, dir_ / "run.kit", dir_ / "rec.txt"),
+              0);
+    std::vector<std::string> boxes;
+    for (const auto& l : program_files::lines_of(dir_ / "rec.txt"))
+        if (l.rfind("box\t", 0) == 0 && l.find("longer than Pantero keeps") != std::string::npos) boxes.push_back(l);
+    ASSERT_EQ(boxes.size(), 1u);
+    for (const text& t : texts)
+        EXPECT_NE(boxes[0].find(std::string(t.name) + ": \"" + typed(t.keeps + 6) + "\" holds " +
+                                std::to_string(t.keeps + 6) + " characters; Pantero keeps " + std::to_string(t.keeps)),
+                  std::string::npos)
+            << t.name << "\n" << boxes[0];
+    EXPECT_EQ(boxes[0].find("TBText3"), std::string::npos);
+    const std::string mde = read(dir_ / "l.mde");
+    for (const text& t : texts)
+        EXPECT_NE(mde.find("$PANTERO: " + std::string(t.key) + "= " + typed(t.keeps) + "\n"), std::string::npos)
+            << t.key << "\n" << mde;
+    EXPECT_NE(mde.find("$PANTERO: TBText3 = " + date + "\n"), std::string::npos) << mde;
+    EXPECT_NE(log().find("Annotation refused: Title-Block Title 1"), std::string::npos);
+}
+
 }  // namespace

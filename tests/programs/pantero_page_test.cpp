@@ -21,6 +21,7 @@
 
 #include "common/log_file.h"
 #include "common/prg.h"
+#include "common/str_util.h"
 #include "kit/kit.h"
 #include "kit/render/display_list.h"
 #include "kit/render/raster.h"
@@ -126,9 +127,12 @@ fs::path PanteroPage::made_;
 // The load's answers: the limits and the annotation as they come, the
 // settings file left as it is.
 constexpr const char* kLoaded = "dialog 101 exit 1053\ndialog 102 exit 1053\nbox no\n";
-// Export Plot > WMF File, then E&xit saving the settings (the export's
-// kind is one of them).
+// Export Plot > WMF File, then E&xit, saving the settings changed since
+// the load.
 constexpr const char* kWmfThenExit = "idle\nmenu 40012\nidle\nmenu 40015\nbox yes\n";
+// The same after a load that wrote the settings into the file: nothing is
+// asked at E&xit.
+constexpr const char* kSavedThenWmf = "box yes\nidle\nmenu 40012\nidle\nmenu 40015\n";
 
 // Whichever way the horizontal scale is set or changed, the title block's
 // SCALE cell names the one the section is drawn at: in the page exported
@@ -141,9 +145,9 @@ TEST_F(PanteroPage, TheTitleBlockNamesTheScaleTheSectionIsDrawnAt) {
         const char* scale;
     } cases[] = {
         {"the settings file", "$PANTERO: XScale =   0.2000E+4   Horizontal scale  (plot X-axis)\n",
-         std::string(kLoaded) + kWmfThenExit, "1:2000"},
+         std::string("dialog 101 exit 1053\ndialog 102 exit 1053\n") + kSavedThenWmf, "1:2000"},
         {"the limits dialog on loading", "",
-         std::string("dialog 101 exit 1053 1015=2.000E+3\ndialog 102 exit 1053\nbox no\n") + kWmfThenExit, "1:2000"},
+         std::string("dialog 101 exit 1053 1015=2.000E+3\ndialog 102 exit 1053\n") + kSavedThenWmf, "1:2000"},
         {"Edit Limits and Scale", "", std::string(kLoaded) + "idle\nmenu 40019\ndialog 101 exit 1053 1015=2.000E+3\n" + kWmfThenExit,
          "1:2000"},
         {"Edit Limits and Scale, then Update Plot", "",
@@ -164,8 +168,9 @@ TEST_F(PanteroPage, TheTitleBlockNamesTheScaleTheSectionIsDrawnAt) {
 }
 
 // The lines a section is drawn of, with the settings beside each: the
-// README's main job (1:2000), its small-loop survey (1:500) and a long
-// line at 1:10000 whose gloss holds map coordinates in the millions.
+// README's main job (1:2000, and narrow at the default 1:10000), its
+// small-loop survey (1:500) and a long line at 1:10000 whose gloss holds
+// map coordinates in the millions.
 struct example_line {
     const char* name;
     const char* model;
@@ -177,6 +182,9 @@ std::vector<example_line> example_lines() {
         {"the survey line", "line10_inloop.m1d", "line10_inloop.mde",
          read(examples / "line10_inloop.mde") + "$PANTERO: XScale =   0.2000E+4   Horizontal scale  (plot X-axis)\n"
              "$PANTERO: YScale =   0.2000E+4   Vertical scale    (plot Y-axis)\n" + kElevations},
+        {"the survey line at 1:10000", "line10_inloop.m1d", "line10_inloop.mde",
+         read(examples / "line10_inloop.mde") + "$PANTERO: YScale =   0.2000E+4   Vertical scale    (plot Y-axis)\n" +
+             kElevations},
         {"the small-loop survey", "loop20_line5_250Hz.m1d", "loop20_line5_250Hz.mde",
          read(examples / "loop20_line5.mde") + "$PANTERO: XScale = 500\n$PANTERO: YScale = 500\n$PANTERO: ElvMin = -60\n$PANTERO: ElvMax = 20\n$PANTERO: ElvInc = 10\n"},
         {"a long line", "line600.m1d", "line600.mde",
@@ -194,43 +202,68 @@ struct box {
 };
 
 // Every text of the page each export draws (the PNG picture, the metafile,
-// the printer's PDF) stands clear of the colour bar and crosses no frame:
-// not the page's, the section's, the title block's lines or its cells', nor
-// the bar's. Texts are measured in the page's face (the one the picture and
-// the metafile name; the PDF's Helvetica is narrower) at 150 pixels an inch,
-// with a pixel to spare.
+// the printer's PDF) and of the window Pantero opens on a 1280 x 800 and a
+// 1920 x 1080 screen stands clear of the colour bar and of the other texts,
+// and crosses no frame: not the page's, the section's, the title block's
+// lines or its cells', nor the bar's. Texts are measured in the page's face
+// (the one the picture and the metafile name; the PDF's Helvetica is
+// narrower) at 150 pixels an inch on paper, at the window's pixels on a
+// window, with a pixel to spare.
 TEST_F(PanteroPage, EveryTextOfThePageClearsTheColourBarAndTheFrames) {
     const struct {
         const char* plot;
         int driver;
         const char* script;
-    } exports[] = {{"png", kit::hardcopy_device_png, ""},
-                   {"wmf", kit::hardcopy_device_wmf, ""},
-                   {"printer", kit::hardcopy_device_printer, "box ok\n"}};  // "Print the plot?"
+        int width = 0, height = 0;  // a window's
+    } surfaces[] = {{"png", kit::hardcopy_device_png, ""},
+                    {"wmf", kit::hardcopy_device_wmf, ""},
+                    {"printer", kit::hardcopy_device_printer, "box ok\n"},  // "Print the plot?"
+                    {"window", 0, "", 850, 680},
+                    {"window", 0, "", 1147, 918}};
     for (const auto& line : example_lines())
-        for (const auto& e : exports) {
-            SCOPED_TRACE(std::string(line.name) + ", " + e.plot);
+        for (const auto& e : surfaces) {
+            SCOPED_TRACE(std::string(line.name) + ", " + e.plot + (e.width ? " " + std::to_string(e.width) : ""));
             std::ofstream(dir_ / line.settings_file) << line.settings;
-            ASSERT_EQ(run_here({line.model, "CNTVAR=RES", std::string("PLOT=") + e.plot}, e.script), 0);
-            const kit::hardcopy_summary& page = kit::last_hardcopy();
-            ASSERT_EQ(page.driver, e.driver);
-            // The page (its frame the whole surface) as the picture draws
-            // it, 150 pixels an inch; the printer's is scaled to its paper.
-            const double cm = 150.0 / 2.54, k = cm * S.plt_limits.FXPLOT / page.width;
-            const int w = static_cast<int>(std::lround(page.width * k)), h = static_cast<int>(std::lround(page.height * k));
+            std::vector<render::text_item> texts;
+            std::vector<render::rect_item> rects;
+            int w = 0, h = 0;
+            double cm = 0;
+            if (e.width == 0) {
+                ASSERT_EQ(run_here({line.model, "CNTVAR=RES", std::string("PLOT=") + e.plot}, e.script), 0);
+                const kit::hardcopy_summary& page = kit::last_hardcopy();
+                ASSERT_EQ(page.driver, e.driver);
+                // The page (its frame the whole surface) as the picture draws
+                // it, 150 pixels an inch; the printer's is scaled to its paper.
+                cm = 150.0 / 2.54;
+                const double k = cm * S.plt_limits.FXPLOT / page.width;
+                w = static_cast<int>(std::lround(page.width * k)), h = static_cast<int>(std::lround(page.height * k));
+                texts = page.texts, rects = page.rects;
+            } else {
+                ASSERT_EQ(run_here({line.model}, std::string(kLoaded) + "resize " + std::to_string(e.width) +
+                                                                   " " + std::to_string(e.height) + "\nidle\nmenu 40015\n"),
+                          0);
+                // The window drawn again as the program left it.
+                int32_t st = 0;
+                scrn_plot::plt_set_windows(S, st);
+                scrn_plot::plt_model_section(S, st);
+                w = e.width, h = e.height, cm = S.scrn_plot.fPixPerCm;
+                for (const auto& it : kit::window_display_list(0).items) {
+                    if (const auto* t = std::get_if<render::text_item>(&it)) texts.push_back(*t);
+                    if (const auto* r = std::get_if<render::rect_item>(&it)) rects.push_back(*r);
+                }
+            }
             const auto px = [&](const render::rect& r) { return box{r.x1 * w, (1 - r.y2) * h, r.x2 * w, (1 - r.y1) * h}; };
             std::vector<box> frames;
-            for (const auto& r : page.rects)
+            for (const auto& r : rects)
                 if (r.f.pattern == 0) frames.push_back(px(r.r));
             // The colour bar: its frame, 1 cm wide and 4 cm high.
             const box* bar = nullptr;
             for (const box& f : frames)
                 if (std::fabs(f.x2 - f.x1 - cm) < 2 && std::fabs(f.y2 - f.y1 - 4 * cm) < 2) bar = &f;
             ASSERT_NE(bar, nullptr) << "the colour bar is drawn";
-            int texts = 0;
-            for (const auto& t : page.texts) {
-                if (t.text.empty()) continue;
-                ++texts;
+            std::vector<std::pair<std::string, box>> drawn;
+            for (const auto& t : texts) {
+                if (str_util::trim(t.text).empty()) continue;
                 const kit::render::text_box ink = kit::render::ink_box(t, w, h);
                 const box b{ink.x1 - 1, ink.y1 - 1, ink.x2 + 1, ink.y2 + 1};
                 EXPECT_FALSE(b.meets(*bar)) << "\"" << t.text << "\" over the colour bar";
@@ -239,11 +272,14 @@ TEST_F(PanteroPage, EveryTextOfThePageClearsTheColourBarAndTheFrames) {
                     const bool across = b.y1 < f.y2 && f.y1 < b.y2, down = b.x1 < f.x2 && f.x1 < b.x2;
                     const bool crossed = (across && ((b.x1 < f.x1 && f.x1 < b.x2) || (b.x1 < f.x2 && f.x2 < b.x2))) ||
                                          (down && ((b.y1 < f.y1 && f.y1 < b.y2) || (b.y1 < f.y2 && f.y2 < b.y2)));
-                    EXPECT_FALSE(crossed) << "\"" << t.text << "\" on the frame from " << f.x1 / cm << "," << f.y1 / cm << " to "
+                    EXPECT_FALSE(crossed) << "\"" << t.text << "\" at " << b.x1 / cm << "," << b.y1 / cm << " to " << b.x2 / cm << "," << b.y2 / cm << " on the frame from " << f.x1 / cm << "," << f.y1 / cm << " to "
                                           << f.x2 / cm << "," << f.y2 / cm << " cm";
                 }
+                for (const auto& [other, o] : drawn)
+                    EXPECT_FALSE(b.meets(o)) << "\"" << t.text << "\" over \"" << other << "\"";
+                drawn.emplace_back(t.text, b);
             }
-            EXPECT_GT(texts, 20);
+            EXPECT_GT(drawn.size(), 20u);
         }
 }
 
@@ -318,6 +354,31 @@ TEST_F(PanteroPage, ALongLineDrawnSmallOnAWindowKeepsItsColoursReadable) {
     EXPECT_EQ(bars, 1);
     ASSERT_EQ(run_here({"line600.m1d", "CNTVAR=RES", "PLOT=png"}, ""), 0);
     for (const auto& t : kit::last_hardcopy().texts) EXPECT_TRUE(round(t.text)) << "the page's scale bar reads \"" << t.text << "\"";
+}
+
+// Elevation ticks 50 m apart crowd on a small window, which then draws
+// them 100 m apart: the interval the settings file gave stays the setting, shown by
+// the limits dialog, and nothing is asked at E&xit.
+TEST_F(PanteroPage, TicksAWindowThinsLeaveTheElevationIntervalAsSet) {
+    std::ofstream(dir_ / "line10_inloop.mde") << kElevations;
+    ASSERT_EQ(run_here({"line10_inloop.m1d"}, std::string(kLoaded) + "resize 420 320\nidle\nmenu 40019\n"
+                                                  "dialog 101 exit 1054\nidle\nmenu 40015\n"),
+              0);
+    const auto dialogs = kit::script::records_of("dialog");
+    ASSERT_FALSE(dialogs.empty());
+    std::string shown;
+    for (const auto& [id, text] : dialogs.back().values)
+        if (id == 1023) shown = text;
+    EXPECT_EQ(std::string(str_util::trim(shown)), "50.0");
+    for (const auto& b : kit::script::records_of("box")) EXPECT_NE(b.flags, kit::box_yes_no_cancel) << b.text;
+    // The window, drawn again as the program left it, labels its ticks 100 m
+    // apart: none of -150, -50, 50, 150 and 250.
+    int32_t st = 0;
+    scrn_plot::plt_set_windows(S, st);
+    scrn_plot::plt_model_section(S, st);
+    const std::vector<std::string> texts = window_texts();
+    EXPECT_TRUE(has(texts, "-100") && has(texts, "0"));
+    for (const char* odd : {"-150", "-50", "50", "150", "250"}) EXPECT_FALSE(has(texts, odd)) << odd;
 }
 
 // The gloss of the Surfer script and of the Geosoft map's control file

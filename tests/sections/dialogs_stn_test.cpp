@@ -89,7 +89,7 @@ TEST_F(Dialogs, AnnotationTextsAndStationNames) {
     write("names.stn", "Station,Easting,Northing,Elevation,Stn.Name\n0,100,200,10,Alpha\n"
                        "1000,1100,200,12,Bravo-Station-Long-Name\n");
     kit::script::dialog(102,
-                        {{1007, "S 45 W"}, {1058, "twenty characters ok", 1, 2}, {1058, "twenty characters ok", 6, 2},
+                        {{1007, "S 45 W"}, {1058, "twelve chars", 1, 2}, {1058, "twenty characters ok", 6, 2},
                          {1055, "", 1, 3}},
                         1053);
     kit::script::file(path("names.stn"));
@@ -97,7 +97,7 @@ TEST_F(Dialogs, AnnotationTextsAndStationNames) {
     verify_plot_text(S, st);
     EXPECT_EQ(st, 0);
     EXPECT_EQ(S.plt_text.SBRGLEFT, "S 45 W");
-    EXPECT_EQ(S.plt_text.STBTEXT[0], "twenty chara");
+    EXPECT_EQ(S.plt_text.STBTEXT[0], "twelve chars");
     EXPECT_EQ(S.plt_text.STBTEXT[5], "twenty characters ok");
     EXPECT_EQ(S.plt_limits.IXPOSTTYPE, 4);
     EXPECT_EQ(S.mod_data.ISTNDEC, 3);
