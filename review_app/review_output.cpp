@@ -43,14 +43,24 @@ void register_dialog_104() {
 // Registered as the program starts too, with its other resources.
 const bool register_dialog_104_at_start = (register_dialog_104(), true);
 
-// A file of the data written since this run read or wrote it: replaced
-// only when the user says so.
-bool may_replace(const std::string& sFileName, const data_mark* mark) {
-    if (!mark || mark->sPath != sFileName) return true;
+// Whether the data file may be replaced: it is the file this run read or
+// wrote (or chose in a Save As) and nobody has written it since, or it does
+// not exist, or the user says so. The file an average of a .qdb's repeats
+// is saved to (NAME.avg beside it) was never read, and one that is there is
+// asked about. Why nothing was saved goes to `sWhy`.
+bool may_replace(const std::string& sFileName, const data_mark* mark, std::string& sWhy) {
+    if (!mark) return true;
     const file_lock::mark now = file_lock::mark_of(sFileName);
-    if (!now.exists || file_lock::unchanged(mark->at, now)) return true;
+    if (!now.exists) return true;
     const auto p = static_cast<std::size_t>(file_util::index_fname(sFileName));
-    return save_question::ask_replace_changed(sFileName.substr(p > 0 ? p - 1 : 0), "Save");
+    const std::string sShort = sFileName.substr(p > 0 ? p - 1 : 0);
+    if (mark->sPath != sFileName) {
+        sWhy = sFileName + " already exists.";
+        return save_question::ask_replace(sShort, "Save", kit::icon_attention);
+    }
+    if (file_lock::unchanged(mark->at, now)) return true;
+    sWhy = sFileName + " was changed since it was read.";
+    return save_question::ask_replace_changed(sShort, "Save");
 }
 
 void take_check(int id, bool& b) {
@@ -93,22 +103,10 @@ void tem_write_data(review_plots::review_store& rs, const std::string& sFileName
     const std::string sBase = sFileName.substr(0, static_cast<std::size_t>(file_util::index_fext(sFileName)));
     const std::string sSavFile = file_rewrite::backup_name(sFileName);
 
-    // The first version of the data file is kept before any save replaces it.
-    if (file_util::file_exists(sFileName) && !file_util::file_exists(sSavFile)) {
-        std::string sBackup, sError;
-        errno = 0;
-        if (file_rewrite::keep_backup(sFileName, sBackup, sError) != 0) {
-            const int os = errno;
-            std::vector<std::string> l{"ERROR while making backup copy of", sFileName,
-                                       "LastError=0, IOError=0, OSError=" + std::to_string(os), sError};
-            log_file::logerr(static_cast<int32_t>(l.size()), l);
-            istatus = 1;
-            return;
-        }
-    }
     int32_t st = 0;
     select_output_formats(hOutput, st);
     if (st != 0) {
+        log_file::logtext("Save cancelled: nothing written.");
         istatus = 1;
         return;
     }
@@ -121,10 +119,24 @@ void tem_write_data(review_plots::review_store& rs, const std::string& sFileName
         istatus = 1;
         return;
     }
-    if (hOutput.bPutAVG && !may_replace(sFileName, mark)) {
-        log_file::logtext("Nothing is saved: " + sFileName + " was changed since it was read.");
+    if (std::string sWhy; hOutput.bPutAVG && !may_replace(sFileName, mark, sWhy)) {
+        log_file::logtext("Nothing is saved: " + sWhy);
         istatus = 1;
         return;
+    }
+    // The first version of the data file is kept before any save replaces
+    // it: once the save goes ahead, so that one turned down writes nothing.
+    if (file_util::file_exists(sFileName) && !file_util::file_exists(sSavFile)) {
+        std::string sBackup, sError;
+        errno = 0;
+        if (file_rewrite::keep_backup(sFileName, sBackup, sError) != 0) {
+            const int os = errno;
+            std::vector<std::string> l{"ERROR while making backup copy of", sFileName,
+                                       "LastError=0, IOError=0, OSError=" + std::to_string(os), sError};
+            log_file::logerr(static_cast<int32_t>(l.size()), l);
+            istatus = 1;
+            return;
+        }
     }
     bool bAll = true;
     if (hOutput.bPutAVG) {
