@@ -280,9 +280,8 @@ void draw(::ivx_data::control_file& cf, const data& plot, int32_t n, std::span<c
             for (std::size_t i = 0; i < nw; ++i) {
                 tc[i] = r.FTWC[i];
                 pv[i] = screen::qcc_plot::fplot_nv(r.FNVOBS[i]);
-                skip[i] = r.FNVERR[i] > 1000.0f;
-                half[i] = std::log(1.0f + std::max(skip[i] ? std::fmod(r.FNVERR[i], 1000.0f) : r.FNVERR[i],
-                                                   cf.ErrorFloor) / 50.0f);
+                skip[i] = screen::qcc_plot::is_skipped(r.FNVERR[i]);
+                half[i] = screen::qcc_plot::error_bar(r.FNVERR[i], cf.ErrorFloor);
             }
             screen::qcc_plot::text_font(kSmall);
             screen::qcc_plot::observed_points(tc, pv, half, skip, 1, black, red, black);

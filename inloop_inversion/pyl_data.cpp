@@ -12,6 +12,7 @@
 #include "common/missing_value.h"
 #include "common/small_functions.h"
 #include "common/str_util.h"
+#include "screen/qcc_axes.h"
 
 namespace inloop_inversion::pyl_data {
 
@@ -46,7 +47,7 @@ int32_t pyl_check_observed_all(::ivx_data::control_file& cf, station& st, int32_
         std::vector<std::string> windows;
         for (int32_t k = 0, n = 0; k < std::min(r.NTW, MTW); ++k) {
             const auto q = static_cast<std::size_t>(k);
-            if (r.FNVERR[q] > 1000.0f) continue;  // not used, as pyl_from_htrn keeps them
+            if (screen::qcc_plot::is_skipped(r.FNVERR[q])) continue;  // not used, as pyl_from_htrn keeps them
             ++n;
             if (r.FNVOBS[q] > 0.0f) continue;
             const std::string at = std::string(str_util::trim(es(r.FTWC[q], "(F0.4)"))) + " ms";
@@ -119,7 +120,7 @@ void pyl_from_htrn(::ivx_data::control_file& cf, station& st, int32_t i, const s
     int32_t n = 0;
     for (int32_t k = 0; k < r.NTW; ++k) {
         const auto q = static_cast<std::size_t>(k);
-        if (r.FNVERR[q] > 1000.0f) continue;
+        if (screen::qcc_plot::is_skipped(r.FNVERR[q])) continue;
         const auto w = static_cast<std::size_t>(n++);
         st.TWCenter[w] = 0.001f * r.FTWC[q];
         st.TWWidth[w] = 0.001f * r.FTWW[q];

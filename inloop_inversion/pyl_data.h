@@ -60,7 +60,8 @@ struct station {
 
 // Every operation that can fail returns 0 or 1 through istat.
 // Sounding i (1-based) of the control file into the state: loop, kept
-// windows (error at most 1000), normalised data; then the checks.
+// windows (those not marked skipped, an error below 1000), normalised data;
+// then the checks.
 void pyl_from_htrn(::ivx_data::control_file& cf, station& st, int32_t i, const ::ivx_data::trn_rec& r, int32_t& istat);
 // A value at or below 0 V (checked when iCheckObs > 0) goes to the error
 // file only, with its station, once per station in a run: the run's box is

@@ -31,9 +31,11 @@ namespace fe = review_plots::qcc_window;
 
 namespace {
 
-// Closing it by its frame reports 1084, handled as Escape.
+// The review's tool window. Closing it by its frame (or Escape in it, which
+// the kit gives as the same close request) ends the review as Escape does;
+// only the main window's close box ends the program.
 kit::dialog_template review_template() {
-    auto t = kit::dlg(
+    return kit::dlg(
     "mirso", IDD_REVIEW, "Review TEM data and layered models", 250, 142,
     {kit::ctl(1030, kit::control_kind::static_text, "Select Station", 7, 6, 80, 10),
      kit::ctl(1057, kit::control_kind::trackbar, "1", 7, 18, 236, 16),
@@ -54,8 +56,6 @@ kit::dialog_template review_template() {
      kit::ctl(1014, kit::control_kind::static_text, "", 7, 114, 236, 10),
      kit::ctl(1015, kit::control_kind::static_text, "", 7, 126, 236, 10)},
     1058, 0);
-    t.close_exit = 1084;
-    return t;
 }
 const bool dlg102 = kit::register_dialog(review_template());
 
@@ -226,9 +226,9 @@ void qcc_plot_export_dialog(int32_t& type, int x, int y, int32_t& status) {
 
 namespace {
 
-// How a review ends: Exit Review (the skip edits written back), Escape (they
-// are discarded and the files read again) or a close request (the program
-// ends).
+// How a review ends: Exit Review (the skip edits written back), Escape or
+// the review window's close box (they are discarded and the files read
+// again) or a close request of the main window (the program ends).
 enum class leaving { none, exit, discard, close };
 
 // What one review holds between its messages.
@@ -241,6 +241,7 @@ struct session {
     int32_t N = 0;
     int x = 0, y = 0;  // the dialog's place
     bool bEdited = false;  // skip flags changed
+    bool bEditsWritten = false;  // ... and written back as the review was left
     // The stations inverted again in this review (sounding index -> the
     // model that inversion made), and the layered models as the result files
     // hold them, which the review's other edits (the layer editor's start
@@ -341,18 +342,22 @@ int32_t ask(leaving how, const std::string& sQuestion) {
 }
 
 // Before the review ends, what it would drop is saved or dropped as the
-// user answers: false (Cancel, or a save that failed) keeps it open. On a
-// close the skip edits are asked about (Exit Review writes them, Escape
-// discards them, as the user chose); stations inverted again always.
+// user answers: false (Cancel, or a save that failed) keeps it open. Escape
+// and a close ask about the skip edits (Exit Review writes them without a
+// question): Yes writes them, No drops them; stations inverted again are
+// asked about whichever way the review ends.
 bool settle(session& s, leaving how) {
-    if (how == leaving::close && s.bEdited) {
-        const int32_t a = ask(how, "Save skip-flag edits to " + std::string(str_util::trim(s.sName)) + "?");
+    if (how != leaving::exit && s.bEdited) {
+        const std::string sTrim(str_util::trim(s.sName));
+        const int32_t a = ask(how, "Save skip-flag edits to " + sTrim + "?");
         if (a == kit::answer_cancel) return false;
         if (a == kit::answer_ok) {
             int32_t status = 0;
             write_back(s.cf, s.md, s.sFile, status);
             if (status != 0) return false;
-            log_file::logtext_file("Skip-flag edits written to " + std::string(str_util::trim(s.sName)) + ".");
+            s.bEditsWritten = true;
+            s.done.push_back("Skip-flag edits written to " + sTrim + ".");
+            log_file::logtext_file(s.done.back());
         }
         s.bEdited = false;
     }
@@ -423,6 +428,7 @@ leaving on_button(run_state& run, session& s, int32_t id, int32_t& status, bool&
         qcc_plot_export_dialog(iExport, s.x, s.y, status);
         show_dialog_again(s);
         if (status != 0) {
+            say("Export Plot cancelled: nothing written.");
             bRedraw = false;
             break;
         }
@@ -473,7 +479,7 @@ leaving on_message(run_state& run, session& s, int32_t type, const kit::message&
     }
     case kit::msg_button: return on_button(run, s, msg.VALUE1, status, bRedraw);
     case kit::msg_mouse_down: on_mouse(run, s, msg, status, bRedraw); return leaving::none;
-    case kit::msg_close: return leaving::close;
+    case kit::msg_close: return msg.WIN == IDD_REVIEW ? leaving::discard : leaving::close;
     case kit::msg_field_changed: {
         int32_t v = 0;
         kit::InfoError(kit::ErrorCode);
@@ -499,7 +505,8 @@ void leave(session& s, leaving how, int32_t& status) {
     const std::string sTrim(str_util::trim(s.sName));
     int32_t iReread = 0;
     if (how == leaving::discard) {
-        // Escape throws the edits away: the files are read again. Files
+        // Escape throws the edits away (those the user chose to keep are
+        // written by now): the files are read again. Files
         // that can no longer be read leave what the review held.
         std::string sAgain = s.sFile;
         iReread = load_files(s.cf, s.md, sAgain, "The soundings and models held, with the review's edits, are kept.");
@@ -511,7 +518,9 @@ void leave(session& s, leaving how, int32_t& status) {
     for (const auto& l : s.done) log_file::logtext_screen(l);
     if (how == leaving::discard) {
         if (iReread == 0)
-            log_file::logtext("The review's skip-flag edits and models were discarded: " + sTrim + " was read again.");
+            log_file::logtext(std::string(s.bEditsWritten ? "The review's models were discarded: "
+                                                          : "The review's skip-flag edits and models were discarded: ") +
+                              sTrim + " was read again.");
         return;
     }
     if (s.bEdited) {
@@ -604,7 +613,7 @@ void write_back(::ivx_data::control_file& cf, ivx_data::models& md, const std::s
         status = 1;
         return;
     }
-    const auto skipped = [](float err) { return err >= 1000.0f; };
+    const auto skipped = screen::qcc_plot::is_skipped;
     for (int32_t i = 0; i < out.NTrn; ++i) {
         auto& o = out.hTrn[static_cast<std::size_t>(i)];
         const auto& r = cf.hTrn[static_cast<std::size_t>(i)];

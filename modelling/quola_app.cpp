@@ -5,6 +5,8 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/file_util.h"
@@ -45,12 +47,16 @@ void plan(const session& s) {
     modelling::qcm_plot::plot_map_view(s.md, s.sModFile, st, s.sOutcome);
 }
 
-// Save As's question; false when the user cancelled it. The file chosen
-// is the user's own (the selector asked before replacing it).
-bool ask_save_name(session& s) {
+// Save As's question; false when the user cancelled it, and the window's
+// line says that `sCommand` wrote nothing. The file chosen is the user's
+// own (the selector asked before replacing it).
+bool ask_save_name(session& s, std::string_view sCommand) {
     std::string sChosen = s.sModFile;
     kit::WSelectFile("QUOLA model files|*.in;*.mod|", 15, sChosen, "Save QUOLA model and data files");
-    if (kit::WInfoDialog(4) != 1) return false;
+    if (kit::WInfoDialog(4) != 1) {
+        s.sOutcome = std::string(sCommand) + " cancelled: nothing written.";
+        return false;
+    }
     s.sModFile = s.sOwnFile = sChosen;
     return true;
 }
@@ -85,7 +91,7 @@ void write_model(session& s, int32_t& status) {
 // written.
 void save_sequence(session& s, int32_t& status) {
     status = 0;
-    if (str_util::is_blank(s.sModFile) && !ask_save_name(s)) {
+    if (str_util::is_blank(s.sModFile) && !ask_save_name(s, "Save")) {
         status = 1;
         return;
     }
@@ -133,7 +139,7 @@ bool may_drop(session& s, bool bClose) {
     if (answer != kit::answer_ok) return true;
     int32_t status = 0;
     if (s.bSaveModel) {
-        if (str_util::is_blank(s.sModFile) && !ask_save_name(s)) return false;
+        if (str_util::is_blank(s.sModFile) && !ask_save_name(s, "Save")) return false;
         write_model(s, status);
         if (status != 0) return false;
         s.bSaveModel = false;
@@ -261,7 +267,7 @@ void filemenu(session& s, int32_t& status) {
                 kit::WMenu(kOwner, 30002);
                 return;
             case 40008:
-                if (ask_save_name(s))
+                if (ask_save_name(s, "Save As"))
                     save_sequence(s, status);
                 else
                     status = 1;

@@ -44,14 +44,24 @@ void register_dialog_104() {
 // Registered as the program starts too, with its other resources.
 const bool register_dialog_104_at_start = (register_dialog_104(), true);
 
-// A file of the data written since this run read or wrote it: replaced
-// only when the user says so.
-bool may_replace(const std::string& sFileName, const data_mark* mark) {
-    if (!mark || mark->sPath != sFileName) return true;
+// Whether the data file may be replaced: it is the file this run read or
+// wrote (or chose in a Save As) and nobody has written it since, or it does
+// not exist, or the user says so. The file an average of a .qdb's repeats
+// is saved to (NAME.avg beside it) was never read, and one that is there is
+// asked about. Why nothing was saved goes to `sWhy`.
+bool may_replace(const std::string& sFileName, const data_mark* mark, std::string& sWhy) {
+    if (!mark) return true;
     const file_lock::mark now = file_lock::mark_of(sFileName);
-    if (!now.exists || file_lock::unchanged(mark->at, now)) return true;
+    if (!now.exists) return true;
     const auto p = static_cast<std::size_t>(file_util::index_fname(sFileName));
-    return save_question::ask_replace_changed(sFileName.substr(p > 0 ? p - 1 : 0), "Save");
+    const std::string sShort = sFileName.substr(p > 0 ? p - 1 : 0);
+    if (mark->sPath != sFileName) {
+        sWhy = sFileName + " already exists.";
+        return save_question::ask_replace(sShort, "Save", kit::icon_attention);
+    }
+    if (file_lock::unchanged(mark->at, now)) return true;
+    sWhy = sFileName + " was changed since it was read.";
+    return save_question::ask_replace_changed(sShort, "Save");
 }
 
 void take_check(int id, bool& b) {
@@ -94,7 +104,29 @@ void tem_write_data(review_plots::review_store& rs, const std::string& sFileName
     const std::string sBase = sFileName.substr(0, static_cast<std::size_t>(file_util::index_fext(sFileName)));
     const std::string sSavFile = file_rewrite::backup_name(sFileName);
 
-    // The first version of the data file is kept before any save replaces it.
+    int32_t st = 0;
+    select_output_formats(hOutput, st);
+    if (st != 0) {
+        log_file::logtext("Save cancelled: nothing written.");
+        istatus = 1;
+        return;
+    }
+    // A save that writes no data file would leave the work in none: it is
+    // refused, and the data stay unsaved (the .mde alone is no save of them).
+    if (!hOutput.bPutAVG && !hOutput.bPutAVG0 && !hOutput.bPutAMR && !hOutput.bPutUSF) {
+        kit::WMessageBox(kit::box_ok, kit::icon_attention, 1,
+                         "No file type is chosen: nothing is saved.\rThe data stay unsaved.", "Save");
+        log_file::logtext("No file type is chosen: nothing is saved.");
+        istatus = 1;
+        return;
+    }
+    if (std::string sWhy; hOutput.bPutAVG && !may_replace(sFileName, mark, sWhy)) {
+        log_file::logtext("Nothing is saved: " + sWhy);
+        istatus = 1;
+        return;
+    }
+    // The first version of the data file is kept before any save replaces
+    // it: once the save goes ahead, so that one turned down writes nothing.
     if (file_util::file_exists(sFileName) && !file_util::file_exists(sSavFile)) {
         std::string sBackup, sError;
         errno = 0;
@@ -108,26 +140,6 @@ void tem_write_data(review_plots::review_store& rs, const std::string& sFileName
         }
         log_file::logtext("The first version of " + std::filesystem::path(sFileName).filename().string() + " is kept as " +
                           std::filesystem::path(sBackup).filename().string());
-    }
-    int32_t st = 0;
-    select_output_formats(hOutput, st);
-    if (st != 0) {
-        istatus = 1;
-        return;
-    }
-    // A save that writes no data file would leave the work in none: it is
-    // refused, and the data stay unsaved (the .mde alone is no save of them).
-    if (!hOutput.bPutAVG && !hOutput.bPutAVG0 && !hOutput.bPutAMR && !hOutput.bPutUSF) {
-        kit::WMessageBox(kit::box_ok, kit::icon_attention, 1,
-                         "No file type is chosen: nothing is saved.\rThe data stay unsaved.", "Save");
-        log_file::logtext("No file type is chosen: nothing is saved.");
-        istatus = 1;
-        return;
-    }
-    if (hOutput.bPutAVG && !may_replace(sFileName, mark)) {
-        log_file::logtext("Nothing is saved: " + sFileName + " was changed since it was read.");
-        istatus = 1;
-        return;
     }
     bool bAll = true;
     if (hOutput.bPutAVG) {

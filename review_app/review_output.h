@@ -11,8 +11,10 @@
 
 namespace review_app {
 
-// The data file as this run last read or wrote it: a save asks before it
-// replaces that file when another program (another run) has written it since.
+// The data file as this run last read or wrote it (or chose in a Save As):
+// a save asks before it replaces that file when another program (another
+// run) has written it since, and before it replaces another file that is
+// there (the .avg an average of a .qdb's repeats is saved to).
 struct data_mark {
     std::string sPath;
     file_lock::mark at;
@@ -24,10 +26,12 @@ struct output_choice {
 };
 
 // Saves under sFileName the types chosen in dialog 104 (which shows and
-// keeps `choice`), the .avg with the lines kept from the file read.
-// istatus 0 saved; 1 the backup copy failed, Cancel in dialog 104, no type
-// chosen (refused with a box: nothing is written), No to replacing a data
-// file changed since `mark` was taken, or a writer or the metadata update
+// keeps `choice`), the .avg with the lines kept from the file read; the
+// data file's first version is kept beside it once the save goes ahead.
+// istatus 0 saved; 1 Cancel in dialog 104 (the log says nothing was
+// written), no type chosen (refused with a box: nothing is written), No to
+// replacing a data file changed since `mark` was taken or one `mark` does
+// not name, the backup copy failed, or a writer or the metadata update
 // failed. bUpdateAVG is cleared only when the data went into a file and
 // every chosen writer succeeded. `mark`, when given, follows the .avg written.
 void tem_write_data(review_plots::review_store& rs, const std::string& sFileName, output_choice& choice,

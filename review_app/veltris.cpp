@@ -87,10 +87,13 @@ bool read_data(review_plots::review_store& rs, review_session& run, std::string&
     // The file as it is read: a save asks before replacing it once another
     // run has written it since.
     const file_lock::mark at = file_lock::mark_of(sName);
+    // The reader may give the data another name (a .q's are saved as the
+    // .avg beside it), which names no file that was read.
+    const std::string sRead = sName;
     tem_read_data(rs, sName, istatus, to, run.kept, [&rs, &run](int32_t& st) { edit_cfg(rs, run.iZPositive, st); });
     if (rs.tmd_data.NTrn > 0) {
         sFileName = sName;
-        run.data = {sName, at};
+        run.data = {sRead, at};
         allocate_sections(rs);
         if (!problems.empty()) {
             const std::string sOutcome = "The lines named are left out; the rest of " + short_name(sName) + " is loaded.";
@@ -278,9 +281,14 @@ void save_as(menu_state& m) {
     kit::WSelectFile("Verify output TEM *.avg|*.avg|", kit::sel_save | kit::sel_prompt, sName,
                      "Select output TEM *.avg file name");
     if (kit::WInfoDialog(kit::ExitButtonCommon) != 1) {
+        log_file::logtext_reset();
+        log_file::logtext("Save As cancelled: nothing written.");
         m.istatus = 1;
         return;
     }
+    // Another file chosen is the user's own (the selector asked before it
+    // is replaced); the file read stays watched for another run's writes.
+    if (sName != m.run.data.sPath) m.run.data = {sName, file_lock::mark_of(sName)};
     m.sFileName = sName;
     m.sShort = short_name(m.sFileName);
     save(m);
@@ -315,8 +323,12 @@ void review(menu_state& m) {
 
 void run_command(menu_state& m, int command) {
     auto& rs = m.rs;
-    // Every command but the file's and the review's changes the data.
+    // Every command but the file's and the review's changes the data; one
+    // turned down (Cancel, its dialog closed, nothing to do) changes nothing,
+    // and leaves the data as saved or unsaved as they were.
+    const bool bBefore = m.bUpdateAVG;
     const auto changing = [&m] { m.bUpdateAVG = true; };
+    const auto unless_turned_down = [&m, bBefore](bool bDone) { m.bUpdateAVG = bBefore || bDone; };
     switch (command) {
         case cmdOpen: open_file(m); break;
         case cmdSaveAs: save_as(m); break;
@@ -325,6 +337,7 @@ void run_command(menu_state& m, int command) {
         case cmdCfg:
             changing();
             edit_cfg(rs, m.run.iZPositive, m.istatus);
+            unless_turned_down(m.istatus == 0);
             if (m.istatus == 3) close_requested();
             break;
         case cmdStn:
@@ -338,14 +351,17 @@ void run_command(menu_state& m, int command) {
         case cmdSkip:
             changing();
             autoskip_filter(rs, m.run.autoskip, file_util::sibling_name(m.sFileName, ".stn"), m.istatus);
+            unless_turned_down(m.istatus == 0);
             break;
         case cmdAverage:
             changing();
             average_repeats(m);
+            unless_turned_down(m.istatus == 0);
             break;
         case cmdMerge:
             changing();
             tmd_merge::mergechn(rs, m.istatus, log_file::shown);
+            unless_turned_down(m.istatus == 0 || m.istatus == 4);
             if (m.istatus == 4) stop_program(1);
             if (m.istatus == 3) close_requested();
             break;

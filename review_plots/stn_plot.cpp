@@ -2,6 +2,7 @@
 // colour bar and the line's statistics, in a window of its own.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "common/log_file.h"
 #include "common/str_util.h"
@@ -248,16 +249,23 @@ void stn_plot_map(const data& S, const cft_data::data& colours, std::string_view
     log_file::inqwinterror("Stn_Plot_Map 1901");
     kit::WMessageEnable(kit::msg_timer, 1);
     kit::WMessageTimer(30000, 1);
+    // The map's own close box ends the wait as a key does; a close of
+    // another window (the main window's) ends it too, and is then the
+    // program's to answer (asking about its unsaved work) once the map is
+    // gone and the command has finished.
+    std::optional<kit::message> close_of_another;
     for (;;) {
         int32_t type = 0;
         kit::message msg;
         kit::WMessage(type, msg);
+        if (type == kit::msg_close && msg.WIN != child) close_of_another = msg;
         if (type == kit::msg_key || type == kit::msg_mouse_down || (type == kit::msg_timer && msg.VALUE1 == 1) ||
             type == kit::msg_close)
             break;
     }
     log_file::inqwinterror("Stn_Plot_Map 1942");
     finish();
+    if (close_of_another) kit::post_message(kit::msg_close, *close_of_another);
 }
 
 }  // namespace review_plots::stn_file

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <string_view>
 
 #include "common/file_rewrite.h"
 #include "common/file_util.h"
@@ -31,12 +33,17 @@ std::string nint_text(float v) {
     return n ? std::to_string(*n) : std::string("*");
 }
 
+// A slice command turned down (its dialog or the save selector) says so.
+void say_cancelled(std::string_view sCommand) {
+    log_file::logtext(std::string(sCommand) + " cancelled: nothing written.");
+}
+
 // Save selector and writer of a slice command.
 template <class Writer>
-void save_as(zmap_data::store& Z, const std::string& sProposed, Writer write) {
+void save_as(zmap_data::store& Z, const std::string& sProposed, std::string_view sCommand, Writer write) {
     std::string sCsvFile = sProposed;
     kit::WSelectFile(kCsvFilter, kit::sel_save | kit::sel_prompt | 32, sCsvFile, "Choose output file name");
-    if (kit::WInfoDialog(kit::ExitButtonCommon) != kit::answer_ok) return;
+    if (kit::WInfoDialog(kit::ExitButtonCommon) != kit::answer_ok) return say_cancelled(sCommand);
     int32_t ist = 0;
     write(Z, sCsvFile, ist);
 }
@@ -145,26 +152,26 @@ std::string proposed_csv_name(std::string_view sFirstInput, std::string_view sSu
 void slice_2d_command(zmap_data::store& Z, int32_t NFileList, const std::vector<std::string>& sFileList, int32_t& iError) {
     using namespace zmap_data;
     zmap_slice_dialog(Z, iError);
-    if (iError == 0) zmap_slice(Z, iError);
+    if (iError != 0) return say_cancelled("2D Slice");
+    zmap_slice(Z, iError);
     if (iError == 0) zmap_plot(Z, iError);
     if (iError != 0 || NFileList < 1) return;
     const std::string sFileExt =
         Z.iSliceType <= 1 ? "_d" + nint_text(Z.fZDSlice) + ".csv" : "_z" + nint_text(Z.fZMSlice) + ".csv";
-    save_as(Z, proposed_csv_name(sFileList[0], sFileExt), zmap_write_2d_csv);
+    save_as(Z, proposed_csv_name(sFileList[0], sFileExt), "2D Slice", zmap_write_2d_csv);
 }
 
 void volume_3d_command(zmap_data::store& Z, int32_t NFileList, const std::vector<std::string>& sFileList, int32_t& iError) {
     using namespace zmap_data;
     zmap_3d_dialog(Z, iError);
-    if (iError == 0) {
-        Z.fZDSlice = Z.fZDVmin + static_cast<float>(Z.NZSlice - 1) * Z.fZDVinc;
-        Z.fZMSlice = Z.fZMVmax - static_cast<float>(Z.NZSlice - 1) * Z.fZDVinc;
-        zmap_slice(Z, iError);
-        if (iError == 0) zmap_plot(Z, iError);
-    }
+    if (iError != 0) return say_cancelled("3D Volume");
+    Z.fZDSlice = Z.fZDVmin + static_cast<float>(Z.NZSlice - 1) * Z.fZDVinc;
+    Z.fZMSlice = Z.fZMVmax - static_cast<float>(Z.NZSlice - 1) * Z.fZDVinc;
+    zmap_slice(Z, iError);
+    if (iError == 0) zmap_plot(Z, iError);
     if (iError != 0 || NFileList < 1) return;
     const std::string sFileExt = (Z.iSliceType <= 1 ? "_3Dd" : "_3Dz") + nint_text(Z.fZDVinc) + ".csv";
-    save_as(Z, proposed_csv_name(sFileList[0], sFileExt), zmap_write_3d_csv);
+    save_as(Z, proposed_csv_name(sFileList[0], sFileExt), "3D Volume", zmap_write_3d_csv);
 }
 
 namespace {

@@ -102,14 +102,14 @@ protected:
     iv::models& md = run->md;
 };
 
-TEST_F(MirsoParts, LoadingASoundingKeepsTheWindowsUpToAnErrorOf1000) {
+TEST_F(MirsoParts, LoadingASoundingLeavesOutTheWindowsMarkedSkipped) {
     soundings(1, 4);
     auto& r = cf.hTrn[0];
     r.FTWC[0] = 1.0f;  // 1 ms / 0.5 ms: the gate 0.7808 .. 1.2808 ms
     r.FTWW[0] = 0.5f;
     r.FTWC[1] = 1.5f;
-    r.FNVERR[1] = 1000.0f;  // stays, with 1000 %
-    r.FNVERR[2] = 1000.5f;  // skipped
+    r.FNVERR[1] = 999.5f;   // stays, with 999.5 %
+    r.FNVERR[2] = 1000.0f;  // skipped: the mark on an error of 0, as a click sets it
     r.FNVERR[3] = 0.5f;     // raised to the floor
     r.FTWC[3] = 3.0f;
     int32_t istat = -1;
@@ -118,7 +118,7 @@ TEST_F(MirsoParts, LoadingASoundingKeepsTheWindowsUpToAnErrorOf1000) {
     ASSERT_EQ(run.st().NTW, 3);
     EXPECT_NEAR(run.st().TWBegin[0], 0.7808e-3f, 1e-7f);
     EXPECT_NEAR(run.st().TWEnd[0], 1.2808e-3f, 1e-7f);
-    EXPECT_FLOAT_EQ(run.st().fVerr[1], 1000.0f);
+    EXPECT_FLOAT_EQ(run.st().fVerr[1], 999.5f);
     EXPECT_FLOAT_EQ(run.st().fVerr[2], 1.0f);
     EXPECT_FLOAT_EQ(run.st().Vobs[0], 1.0E-9f * 10000.0f);
     EXPECT_FLOAT_EQ(run.st().Vcalc[0], run.st().Vobs[0]);  // nV/Am2: the response starts as the data
@@ -646,6 +646,31 @@ TEST_F(MirsoParts, ModelPlotRangesAndPicture) {
     EXPECT_EQ(observer(3, e, {1, 1}), 3);
 }
 
+// The observed points of the model plot: a window whose error carries the
+// skip mark (1000 or more: exactly 1000 is the mark on an error of 0) is
+// drawn red, the others black.
+TEST_F(MirsoParts, ModelPlotDrawsTheWindowsMarkedSkippedInRed) {
+    soundings(1, 4);
+    cf.hTrn[0].FNVERR = {};
+    for (const auto& [k, err] : {std::pair{0, 3.0f}, std::pair{1, 999.5f}, std::pair{2, 1000.0f}, std::pair{3, 1003.0f}})
+        cf.hTrn[0].FNVERR[static_cast<std::size_t>(k)] = err;
+    std::vector<iv::hm1d> e(1);
+    e[0].iTrn = 1;
+    e[0].NTW = 4;
+    for (std::size_t k = 0; k < 4; ++k) {
+        e[0].fTime[k] = cf.hTrn[0].FTWC[k];
+        e[0].fCalc[k] = cf.hTrn[0].FNVOBS[k];
+    }
+    int32_t istat = -1;
+    mp::m1d_plot_show(cf, md, run->m1d_plot, 1, e, istat);
+    ASSERT_EQ(istat, 0);
+    std::vector<bool> red;
+    for (const auto& it : kit::window_display_list(0).items)
+        if (const auto* m = std::get_if<kit::render::marker_item>(&it); m && m->type == 1)
+            red.push_back(m->p.colour == kit::render::rgb_of(255, 0, 0));
+    EXPECT_EQ(red, (std::vector<bool>{false, false, true, true}));
+}
+
 // The review's legend names each model with its residual where it has one;
 // a model read from a file has none (1.0E32) and is named alone, never with
 // the missing value as a number.
@@ -730,7 +755,8 @@ TEST_F(MirsoParts, ReviewEditsSkipFlagsAndWritesThemBackOnlyWhenAsked) {
     EXPECT_EQ(log_file::sTextBuffer[static_cast<std::size_t>(log_file::NTextBuffer - 1)],
               "Skip-flag edits written to line.ivx.");
 
-    // Edits then Escape: the file is read again and stays as it was.
+    // Edits then Escape asks about them; No: the file is read again and
+    // stays as it was.
     ASSERT_EQ(shared::ivx_write(cf, sFile, log_file::shown), 0);
     const std::string second = slurp(sFile);
     ASSERT_EQ(shared::m1d_write(cf, (dir_ / "line.m1d").string(), log_file::shown), 0);  // the model file the re-read needs
@@ -738,7 +764,11 @@ TEST_F(MirsoParts, ReviewEditsSkipFlagsAndWritesThemBackOnlyWhenAsked) {
     ks::mouse_down(3, 1.0f, 1.6f);
     ks::mouse_up(3, 11.4f, 17.4f);
     ks::key(27);
+    ks::box(kit::answer_no);
+    const std::size_t boxes_before = ks::records_of("box").size();
     qp::qcc_review(*run, sFile, status);
+    ASSERT_GT(ks::records_of("box").size(), boxes_before);
+    EXPECT_EQ(ks::records_of("box")[boxes_before].text, "Save skip-flag edits to line.ivx?");
     EXPECT_EQ(slurp(sFile), second);
 
     // A close request after edits asks first: Cancel stays in the review,

@@ -3,8 +3,9 @@
 // leaves nothing loaded and the data commands greyed; File > Open reads the
 // file again; an edited line name, coil area, array type and Z direction are
 // taken on Continue (the fields that follow them change at once); the menu
-// command shows them when the dialog opens again; File > Exit ends the run
-// (No to the save question) with status 0, the data file untouched.
+// command shows them when the dialog opens again, and Cancel there changes
+// nothing, so File > Exit ends the run without a question with status 0, the
+// data file untouched.
 #include <gtest/gtest.h>
 
 #include <QtTest/QTest>
@@ -15,7 +16,6 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
-#include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QSpinBox>
 #include <QtWidgets/QTableWidget>
@@ -194,7 +194,6 @@ TEST_F(QtVeltris, MenusAndTheSurveyConfigurationOnADisplay) {
     auto& tmd = rs.tmd_data;
     const std::string original = common_test::read_all(file_);
     const QString title = QString::fromStdString(review_app::veltris_title(file_));
-    QString question;
     session(
         {
             // Start-up: the read stops in the survey configuration.
@@ -287,18 +286,11 @@ TEST_F(QtVeltris, MenusAndTheSurveyConfigurationOnADisplay) {
                  EXPECT_EQ(area(2), QStringLiteral("250.0"));
                  press(1010);
              }},
+            // The command cancelled changed nothing: Exit asks nothing.
             {cfg_gone, [] { choose_from_menu_bar(main_window(), "&File", "E&xit"); }},
-            // The command counts as a change: Exit asks first.
-            {[] { return modal<QMessageBox>() != nullptr; },
-             [&] {
-                 auto* box = modal<QMessageBox>();
-                 question = box->text();
-                 QTest::mouseClick(box->button(QMessageBox::No), Qt::LeftButton);
-             }},
         },
         30000);
     EXPECT_EQ(run(), std::optional<int32_t>(0));
-    EXPECT_EQ(question, QStringLiteral("Should current.avg data be saved?"));
     EXPECT_EQ(tmd.hTemSurvey.sLineName, "L200");
     EXPECT_EQ(common_test::read_all(file_), original);
     EXPECT_FALSE(main_window()->isVisible());  // the window went with the program

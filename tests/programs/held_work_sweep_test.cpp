@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -48,15 +49,9 @@ namespace {
 const std::string kKasperoEscape =
     "found by this sweep: Escape in Kaspero's review is Cancel Changes, dropping the skip edits unasked "
     "(front_end/qcc_review.cpp, key_action)";
-const std::string kMirsoEscape =
-    "found by this sweep: Escape in Mirso's review drops the skip-flag edits unasked; only a close asks about "
-    "them (inloop_inversion/qcc_review.cpp, settle)";
 const std::string kKasperoSurveyClose =
     "found by this sweep: Kaspero's close box with the survey dialog open ends the program, asking only about "
     "the dialog's edits, not the skip edits held (front_end/survey_cfg.cpp, edit_survey_cfg; front_end/kaspero.cpp)";
-const std::string kVeltrisBackup =
-    "found by this sweep: Veltris's Save turned down at \"Select Save File Types\" has already kept the data "
-    "file's first version as NAME.$.avg, and says nothing (review_app/review_output.cpp, tem_write_data)";
 const std::string kCloseWhileComputing =
     "found by this sweep: a close request while a command computes ends the run (status 1) without asking about "
     "the work held (screen/kit_screen.cpp, check_messages)";
@@ -66,20 +61,9 @@ const std::map<std::string, std::string, std::less<>> kFailingToday = {
     {"kaspero / skip edits in the review / Escape / Cancel", kKasperoEscape},
     {"kaspero / skip edits in the review / Escape / No", kKasperoEscape},
     {"kaspero / skip edits in the review / Escape / Yes", kKasperoEscape},
-    {"mirso / skip edits in the review / Escape / Cancel", kMirsoEscape},
-    {"mirso / skip edits in the review / Escape / No", kMirsoEscape},
-    {"mirso / skip edits in the review / Escape / Yes", kMirsoEscape},
     {"kaspero / skip edits held after a refused save / the close box in the survey dialog / Cancel", kKasperoSurveyClose},
     {"kaspero / skip edits held after a refused save / the close box in the survey dialog / No", kKasperoSurveyClose},
     {"kaspero / skip edits held after a refused save / the close box in the survey dialog / Yes", kKasperoSurveyClose},
-    {"veltris / Save / Cancel", kVeltrisBackup},
-    {"veltris / Save / Escape", kVeltrisBackup},
-    {"veltris / the review, Save Data / Cancel", kVeltrisBackup},
-    {"veltris / the review, Save Data / Escape", kVeltrisBackup},
-    {"veltris / the review's window, Save Data / Cancel", kVeltrisBackup},
-    {"veltris / the review's window, Save Data / Escape", kVeltrisBackup},
-    {"veltris / the decay curves' window, Save Data / Cancel", kVeltrisBackup},
-    {"veltris / the decay curves' window, Save Data / Escape", kVeltrisBackup},
     {"veltris / edits of Auto Skip / the close box while a command computes / Cancel", kCloseWhileComputing},
     {"veltris / edits of Auto Skip / the close box while a command computes / No", kCloseWhileComputing},
     {"veltris / edits of Auto Skip / the close box while a command computes / Yes", kCloseWhileComputing},
@@ -89,8 +73,6 @@ const std::map<std::string, std::string, std::less<>> kFailingToday = {
     {"pantero / edited settings / the close box while the plot is drawn / Cancel", kCloseWhileComputing},
     {"pantero / edited settings / the close box while the plot is drawn / No", kCloseWhileComputing},
     {"pantero / edited settings / the close box while the plot is drawn / Yes", kCloseWhileComputing},
-    {"veltris / Save As / Cancel", kSaysNothing + "review_app/veltris.cpp, save_as)"},
-    {"veltris / Save As / Escape", kSaysNothing + "review_app/veltris.cpp, save_as)"},
     {"kaspero / Save / Cancel", kSaysNothing + "front_end/kaspero.cpp, the menu loop's &Save)"},
     {"kaspero / Save / Escape", kSaysNothing + "front_end/kaspero.cpp, the menu loop's &Save)"},
     {"kaspero / Edit Survey Configuration / Cancel", kSaysNothing + "front_end/survey_cfg.cpp, edit_survey_cfg)"},
@@ -99,14 +81,6 @@ const std::map<std::string, std::string, std::less<>> kFailingToday = {
      kSaysNothing + "review_plots/qcc_hardcopy.cpp, initialize_hardcopy_plot: it logs \"Writing ... plot to printer.\")"},
     {"kaspero / the review's window, Printer Plot / Escape",
      kSaysNothing + "review_plots/qcc_hardcopy.cpp, initialize_hardcopy_plot: it logs \"Writing ... plot to printer.\")"},
-    {"quola / File, SaveAs / Cancel", kSaysNothing + "modelling/quola_app.cpp, filemenu's Save As)"},
-    {"quola / File, SaveAs / Escape", kSaysNothing + "modelling/quola_app.cpp, filemenu's Save As)"},
-    {"mirso / the review's window, Export Plot / Cancel", kSaysNothing + "inloop_inversion/qcc_review.cpp, on_button)"},
-    {"mirso / the review's window, Export Plot / Escape", kSaysNothing + "inloop_inversion/qcc_review.cpp, on_button)"},
-    {"lumdra / 2D Slice / Cancel", kSaysNothing + "slicing/lumdra.cpp, slice_2d_command)"},
-    {"lumdra / 2D Slice / Escape", kSaysNothing + "slicing/lumdra.cpp, slice_2d_command)"},
-    {"lumdra / 3D Volume / Cancel", kSaysNothing + "slicing/lumdra.cpp, volume_3d_command)"},
-    {"lumdra / 3D Volume / Escape", kSaysNothing + "slicing/lumdra.cpp, volume_3d_command)"},
 };
 
 // ---- the runs ----------------------------------------------------------
@@ -476,6 +450,9 @@ const std::string kSkipBox = "mouse 1 1.0 1.0\nrelease 1 11.4 17.4\n";
 const work kVeltrisSkips{&kVeltris, "edits of Auto Skip",
                          [](run_of&) { return script("menu 40016\ndialog 101 1002=1 1003=15 exit default\nidle\n"); },
                          [](const run_of& r) { return read(r.at("line10_inloop.avg")) != r.original("line10_inloop.avg"); }};
+// The line as it was read: no unsaved work.
+const work kVeltrisLine{&kVeltris, "the line loaded", [](run_of&) { return script(); },
+                        [](const run_of&) { return false; }, false};
 const work kVeltrisFlip{&kVeltris, "the transients flipped in the review",
                         [](run_of&) { return script("menu 40008\nidle\nmenu 40024\nidle\nmenu 40011\nidle\n"); },
                         kVeltrisSkips.in_files};
@@ -564,6 +541,10 @@ const held_row kHeldRows[] = {
     {&kVeltrisSkips, "Save with no file type chosen and the .mde updated",
      "menu 40009\ndialog 104 1059=0 1103=0 1061=0 1050=0 exit 1009\nbox yes\n", expect::keeps},
     {&kVeltrisFlip, "Exit", "menu 40011\n", expect::asks, "", kVeltrisSave},
+    // The station map of Read Stn File waits for a key; the close box there
+    // is the program's, asked about once the map is gone.
+    {&kVeltrisSkips, "the close box in the station map of Read Stn File", "menu 40018\nidle\nclose\n", expect::asks, "",
+     kVeltrisSave},
     // A close while a command computes (the filter logs as it goes).
     {&kVeltrisSkips, "the close box while a command computes", "menu 40006\nclose\n", expect::asks, "", kVeltrisSave},
     // Kaspero's review: every way out of it with skip edits.
@@ -871,15 +852,23 @@ std::vector<dialog_case> dialog_cases() {
 // What a run turned down after its first `from` records: the boxes,
 // selectors and dialogs its dismiss line answered, but the windows that
 // were open before (a review's tool window the command is a button of).
-std::vector<kit::script::record> turned_down(std::size_t from, const std::set<int>& open_before) {
+std::vector<kit::script::record> turned_down(std::size_t from, const std::set<int>& open_before,
+                                             std::size_t until = SIZE_MAX) {
     std::vector<kit::script::record> out;
     const auto& all = kit::script::records();
-    for (std::size_t i = from; i < all.size(); ++i) {
+    for (std::size_t i = from; i < std::min(all.size(), until); ++i) {
         const auto& r = all[i];
         if (!r.scripted || (r.kind == "dialog" && open_before.count(r.id))) continue;
         if (r.kind == "box" || r.kind == "file" || (r.kind == "dialog" && (r.text == "cancelled" || r.text == "closed")))
             out.push_back(r);
     }
+    return out;
+}
+
+// What was turned down, a line each, for a failure's message.
+std::string listed(const std::vector<kit::script::record>& down) {
+    std::string out;
+    for (const auto& r : down) out += "\n    " + r.kind + " " + std::to_string(r.id) + " \"" + r.title + "\"";
     return out;
 }
 
@@ -916,8 +905,7 @@ TEST_P(DialogTurnedDown, LeavesEveryFileAsItWas) {
     // Only a command that showed something to turn down is this table's.
     const auto down = turned_down(run.records_kept(), open_before);
     if (down.empty()) return;
-    std::string shown;
-    for (const auto& r : down) shown += "\n    " + r.kind + " " + std::to_string(r.id) + " \"" + r.title + "\"";
+    const std::string shown = listed(down);
     EXPECT_EQ(differences(run.kept(), run.after()), "") << "turned down:" << shown;
     if (kWriting.at(c.at->p->name).count(c.c.id)) {
         EXPECT_TRUE(says_nothing_written(run.said()))
@@ -927,6 +915,48 @@ TEST_P(DialogTurnedDown, LeavesEveryFileAsItWas) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sweep, DialogTurnedDown, ::testing::ValuesIn(dialog_cases()),
+                         [](const ::testing::TestParamInfo<dialog_case>& i) { return test_name(i.param.name); });
+
+// ---- table 4: a command turned down leaves no work behind -------------------
+
+// Each command of a program's menu given with nothing unsaved, whatever it
+// shows turned down: the data are as they were, so the close box then asks
+// nothing.
+const commands_at kNothingHeldAt[] = {
+    {&kVeltris, "veltris", 30001}, {&kKaspero, "kaspero", 30001}, {&kQuola, "quola", 30002},
+    {&kMirso, "mirso", 30001},     {&kPantero, "pantero", 30001}, {&kLumdra, "lumdra", 30001},
+};
+
+std::vector<dialog_case> nothing_held_cases() {
+    std::vector<dialog_case> out;
+    for (const auto& at : kNothingHeldAt)
+        for (const auto& c : commands_of(at))
+            out.push_back({&at, c, kit::script::dismiss_cancel, std::string(at.p->name) + " / " + c.text});
+    return out;
+}
+
+class CommandTurnedDown : public ::testing::TestWithParam<dialog_case> {};
+
+TEST_P(CommandTurnedDown, LeavesNothingToAskAbout) {
+    const dialog_case& c = GetParam();
+    if (const std::string* why = failing_today(c.name)) GTEST_SKIP() << *why;
+    run_of run(*c.at->p);
+    std::size_t from = 0, until = SIZE_MAX;
+    script s;
+    s << c.at->p->start;
+    s.then([&from] { from = kit::script::records().size(); });
+    s << c.c.give << "dismiss cancel\nidle\n";
+    s.then([&until] { until = kit::script::records().size(); });
+    s << kCloseProbe;
+    run.go(s);
+    // Only a command that showed something to turn down is this table's.
+    const auto down = turned_down(from, {}, until);
+    if (down.empty()) return;
+    const std::string shown = listed(down);
+    EXPECT_EQ(told(questions()), " none") << "turned down:" << shown << "\nthe script:\n" << s.text();
+}
+
+INSTANTIATE_TEST_SUITE_P(Sweep, CommandTurnedDown, ::testing::ValuesIn(nothing_held_cases()),
                          [](const ::testing::TestParamInfo<dialog_case>& i) { return test_name(i.param.name); });
 
 // Every dialog a program registers is met by the walk of its menus and

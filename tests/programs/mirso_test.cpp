@@ -637,6 +637,33 @@ TEST_F(MirsoExample, TheReviewAsksBeforeDroppingWhatItHolds) {
     }
 }
 
+// The review's own close box (or Escape, which the window gives the same
+// way) ends the review, not Mirso: with skip edits it asks first, Yes writes
+// them and No drops them, and either way the files are read again, as
+// Escape reads them, and Mirso goes on to its menu.
+TEST_F(MirsoExample, TheReviewWindowsCloseBoxEndsTheReviewOnly) {
+    const std::string kSkip = "idle\nmenu 40004\nidle\nmouse 1 1.0 1.6\nrelease 1 11.4 17.4\n";
+    const struct {
+        const char* answer;
+        bool skipped;  // the control file holds the skip edits
+        const char* last;
+    } cases[] = {
+        {"no", false, "The review's skip-flag edits and models were discarded: line10_inloop.ivx was read again."},
+        {"yes", true, "The review's models were discarded: line10_inloop.ivx was read again."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        const fs::path d = scratch();
+        EXPECT_EQ(run("mirso", d, {kName}, kContinue + kSkip + "close 102\nbox " + c.answer + "\n" + kExit,
+                      d / "records.txt"),
+                  0);
+        EXPECT_EQ(boxes_of(d / "records.txt"), std::vector<std::string>{"Save skip-flag edits to line10_inloop.ivx?"});
+        EXPECT_EQ(read(d / (kName + ".ivx")) != read(example()), c.skipped);
+        const auto log = lines_of(d / "mirso.log");
+        EXPECT_NE(std::find(log.begin(), log.end(), c.last), log.end()) << read(d / "mirso.log");
+    }
+}
+
 // A skip save (a box dragged over the first station's data, then Exit
 // Review, or the close box and Yes) rewrites the control file it read with
 // the skip marks set and nothing else of the run: the engine's calculated
@@ -774,6 +801,52 @@ TEST_F(MirsoExample, FilesItMayNotReadAreNamed) {
             EXPECT_EQ(fs::exists(d / (kName + ext)), c.open) << ext;
             EXPECT_FALSE(fs::exists(d / (std::string("other") + ext))) << ext;
         }
+    }
+}
+
+// The first station of the example alone, with its first ten windows, and
+// the third of them a value at or below 0 V whose error carries a skip mark:
+// a window marked skipped (1000 or more: a click stores exactly 1000 on an
+// error of 0) is left out, and the station is inverted; one that is not
+// marked (999.5 %) is a value the inversion cannot take, and the station is
+// named and left out.
+TEST(MirsoSkipMarks, AWindowMarkedSkippedIsLeftOutOfTheInversion) {
+    const struct {
+        const char* error;
+        bool inverted;
+    } cases[] = {{"1000", true}, {"1003", true}, {"999.5", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.error);
+        std::string tmpl = (fs::temp_directory_path() / "mirso_skip.XXXXXX").string();
+        const fs::path d = mkdtemp(tmpl.data());
+        {
+            std::ofstream ivx(d / "one.ivx", std::ios::binary);
+            int window = 0;
+            for (std::string l : lines_of(fs::path(TEM_SOURCE_DIR) / "examples" / (kName + ".ivx"))) {
+                if (!l.empty() && std::isdigit(static_cast<unsigned char>(l[0]))) {
+                    if (l.rfind("100,", 0) != 0 || ++window > 10) continue;
+                    if (window == 3) {
+                        auto f = program_files::split(l);
+                        f[8] = "-" + f[8];
+                        f[9] = c.error;
+                        l.clear();
+                        for (std::size_t i = 0; i < f.size(); ++i) l += (i ? "," : "") + f[i];
+                    }
+                }
+                if (const auto at = l.find("NumStn=3,NumTW=20"); at != std::string::npos) l.replace(at, 17, "NumStn=1,NumTW=10");
+                ivx << l << "\n";
+            }
+            std::ofstream m1d(d / "one.m1d", std::ios::binary);
+            for (const auto& l : lines_of(fs::path(TEM_TEST_DATA_DIR) / "programs" / (kName + ".m1d")))
+                if (l.empty() || !std::isdigit(static_cast<unsigned char>(l[0])) || l.rfind("100,", 0) == 0) m1d << l << "\n";
+        }
+        EXPECT_EQ(run("mirso", d, {"one.ivx"}, kContinue + kExit, d / "records.txt"), 0);
+        bool named = false;
+        for (const auto& b : boxes_of(d / "records.txt")) named = named || b.find("at or below 0 V") != std::string::npos;
+        EXPECT_EQ(named, !c.inverted);
+        EXPECT_EQ(fs::exists(d / "oneL.m1d"), c.inverted);
+        std::error_code ec;
+        fs::remove_all(d, ec);
     }
 }
 

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -154,6 +155,68 @@ box no
     EXPECT_TRUE(shown("line10_inloop.avg was changed since it was read.\rDo you want to replace it?"));
     EXPECT_TRUE(read(avg()) == saved_by_a) << "B replaced the file A saved";
     EXPECT_TRUE(shown("Should line10_inloop.avg data be saved?"));
+}
+
+// A save to a file this run did not read: the .avg beside a .qdb whose
+// repeats were averaged, and the .avg the data of a .q are saved as. One
+// that is there already is asked about first: No keeps it and the edits
+// stay unsaved (Exit asks about them), Yes replaces it with its first
+// version kept beside it.
+TEST_F(VeltrisSaves, ASaveAsksBeforeReplacingAnAvgItDidNotRead) {
+    const std::string kSave = "menu 40009\ndialog 104 1059=1 1103=0 1061=0 1050=0 exit 1009\n";
+    const struct {
+        const char* read;
+        std::string to_save;  // after the start, the answers that get to Save
+        std::string mde;      // the .mde update's question, when there is one
+        bool edited;          // the data were changed before the save
+    } ways[] = {
+        {"line10_inloop.qdb", "dialog 103 exit 1009\nidle\nmenu 40007\nbutton 1053 109\nidle\n", "box yes\n", true},
+        // The reading's boxes and dialogs taken as they come; no .mde beside it.
+        {"line.q", "file-cancel\ndialog 106 exit 1009\nbox ok\ndialog 106 exit 1009\ndialog 103 exit 1009\nidle\n", "",
+         false},
+    };
+    for (const auto& w : ways) {
+        for (const bool yes : {false, true}) {
+            SCOPED_TRACE(std::string(w.read) + (yes ? ", Yes" : ", No"));
+            veltris_scripts::scratch_folder scratch("veltris_sibling");
+            const fs::path d = scratch.path();
+            const fs::path examples = fs::path(TEM_SOURCE_DIR) / "examples";
+            const std::string avg_name = fs::path(w.read).stem().string() + ".avg";
+            if (fs::path(w.read).extension() == ".qdb") {
+                fs::copy_file(examples / "line10_inloop.avg", d / w.read);
+                for (const char* f : {"line10_inloop.mde", "line10_inloop.stn"}) fs::copy_file(examples / f, d / f);
+            } else {
+                fs::copy_file(fs::path(TEM_TEST_DATA_DIR) / "review_app" / "raw.q", d / w.read);
+            }
+            // Another survey's file of that name.
+            fs::copy_file(fs::path(TEM_TEST_DATA_DIR) / "programs" / "line10_inloop.m1d", d / avg_name);
+            const std::string other = read(d / avg_name);
+            const std::string script = w.to_save + kSave + (yes ? "box yes\n" + w.mde : "box no\n") +
+                                       "idle\nmenu 40011\n" + (w.edited && !yes ? "box no\n" : "");
+            prg::set(prg::id::veltris);
+            log_file::reset();
+            review_app::reset_all();
+            EXPECT_EQ(program_files::run_in_process([] { review_app::veltris(); }, d, {w.read}, script), 0);
+            EXPECT_TRUE(shown(avg_name + " already exists.\rDo you want to replace it?"));
+            EXPECT_EQ(read(d / avg_name) == other, !yes);
+            EXPECT_EQ(shown("data be saved?"), w.edited && !yes) << "the edits are unsaved after No, saved after Yes";
+            if (yes) {
+                EXPECT_TRUE(read(d / (fs::path(w.read).stem().string() + ".$.avg")) == other);
+            } else {
+                const auto log = program_files::lines_of(d / "veltris.log");
+                EXPECT_NE(std::find(log.begin(), log.end(), "Nothing is saved: " + (d / avg_name).string() + " already exists."),
+                          log.end());
+            }
+        }
+    }
+    // A Save As onto a file chosen in its selector (which asked before
+    // replacing it) asks nothing more.
+    fs::copy_file(avg(), dir_ / "chosen.avg");
+    EXPECT_EQ(run_here("dialog 103 exit 1009\nidle\nmenu 40010\nfile " + (dir_ / "chosen.avg").string() +
+                       "\ndialog 104 1059=1 1103=0 1061=0 1050=0 exit 1009\nidle\nmenu 40011\n"),
+              0);
+    EXPECT_FALSE(shown("already exists"));
+    EXPECT_TRUE(fs::exists(dir_ / "chosen.$.avg")) << "the save went ahead";
 }
 
 }  // namespace

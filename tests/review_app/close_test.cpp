@@ -58,6 +58,9 @@ TEST_F(VeltrisClose, AfterAnAutoSkipTheCloseBoxAsksAndCancelGoesOn) {
 }
 
 TEST_F(VeltrisClose, ClosedWhileACommandsDialogRunsTheQuestionComesBackToTheMenu) {
+    kit::script::menu(40016);  // an Auto Skip: unsaved work
+    kit::script::dialog(101, {}, 1009);
+    kit::script::idle();
     kit::script::menu(40017);  // Merge Data: its dialog waits
     kit::script::idle();
     kit::script::close();
