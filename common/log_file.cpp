@@ -285,7 +285,9 @@ void logerr_screen(int32_t NError, std::span<const std::string> lines) {
         if (i > 0) text += '\r';
         text += line_of(lines, static_cast<std::size_t>(i));
     }
-    if (current_screen().error_box(text)) stop_program(1);
+    // Cancel ends the run once the work held is settled; turned down
+    // there, it is taken as OK.
+    if (current_screen().error_box(text) && settle_held_work() != held_work::outcome::kept) stop_program(1);
 }
 
 void message_check(int32_t& iFlag) {

@@ -68,7 +68,9 @@ struct message {
 // shows it (shown), keeps it or drops it, in the order the call made them.
 using report_to = std::function<void(const message&)>;
 
-// Error file and "ERROR" box; Cancel in the box ends the program (status 1).
+// Error file and "ERROR" box; Cancel in the box ends the program (status 1)
+// once the work it holds is settled (held_work, common/stop_program.h), and
+// is taken as OK where the user goes back to it.
 void logerr(int32_t NError, std::span<const std::string> lines = sError);
 // The same for a library's message (nothing for one without lines), which
 // then also stands in sError as a report made there would.
@@ -86,9 +88,11 @@ void logerr_file(int32_t NError, std::span<const std::string> lines = sError);
 void logerr_screen(int32_t NError, std::span<const std::string> lines = sError);
 
 // Handles waiting window messages without blocking: iFlag 1 after a redraw,
-// 2 after kit message 12, else 0. A close request ends the program.
+// 2 after kit message 12, else 0. A close request ends the program once the
+// work it holds is settled (close_while_busy, common/stop_program.h).
 void message_check(int32_t& iFlag);
-// Waits for a key press or mouse click; iValue1 the key or button.
+// Waits for a key press or mouse click; iValue1 the key or button. A close
+// request meanwhile is taken as message_check takes it.
 void message_pause(int32_t& iType, int32_t& iValue1);
 
 // Reports the kit's last error, if any, under the place tag ("LogText_Update

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
+#include <utility>
 
 #include "common/file_rewrite.h"
 #include "common/log_file.h"
@@ -14,7 +15,39 @@ namespace {
 // The thread main runs on (static objects are built there, before main).
 const std::thread::id program_thread = std::this_thread::get_id();
 
+held_work* latest = nullptr;
+bool settling = false;
+
 }  // namespace
+
+held_work::held_work(std::function<outcome()> settle) : settle_(std::move(settle)), outer_(latest) { latest = this; }
+
+held_work::~held_work() { latest = outer_; }
+
+held_work::outcome settle_held_work() {
+    if (!latest || std::this_thread::get_id() != program_thread) return held_work::outcome::none;
+    if (settling) return held_work::outcome::kept;
+    settling = true;
+    struct done {
+        ~done() { settling = false; }
+    } guard;
+    return latest->settle_();
+}
+
+void close_while_busy() {
+    // The log file says what became of the command (the window goes with
+    // the run, or the command's own line follows); the log file alone, which
+    // polls no window in the middle of this one's messages.
+    switch (settle_held_work()) {
+    case held_work::outcome::kept:
+        log_file::logtext_file("Close cancelled: the command goes on.");
+        return;
+    case held_work::outcome::settled:
+        log_file::logtext_file("Closed while a command was at work: it was not finished.");
+        stop_program(0);
+    case held_work::outcome::none: stop_program(1);
+    }
+}
 
 void stop_program(int32_t status) {
     // A worker leaves the window and the log to the program, which stops in its turn.

@@ -398,6 +398,12 @@ void kaspero() {
     tmp_data::tmp_initialize(s.fp);
 
     std::string sIvxFile;
+    // A run ended outside Exit (a close while a command computes, Cancel in
+    // an "ERROR" box) asks about held edits first, as the close box does.
+    const held_work held([&] {
+        if (!kaspero_model::unsaved(s.marks)) return held_work::outcome::none;
+        return held_work::asked(may_drop(s, sIvxFile, true));
+    });
     check_command_line(s, sIvxFile, status);
     if (status >= 3) end(s);
     retitle(s, sIvxFile);

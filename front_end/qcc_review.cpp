@@ -10,6 +10,7 @@
 #include "common/file_util.h"
 #include "common/log_file.h"
 #include "common/save_question.h"
+#include "common/stop_program.h"
 #include "common/str_util.h"
 #include "inversion_files/ivx_data.h"
 #include "front_end/kaspero.h"
@@ -134,6 +135,17 @@ int32_t qcc_review(ivx_data::control_file& cf, kaspero_model::file_marks& marks,
         if (bChanged) kaspero_model::set_unsaved(m, true, std::string(kSkipEdits));
         return unsaved_question(m, sIvxFile);
     };
+    // A run ended while the review is open (Cancel in an "ERROR" box, a close
+    // while a hardcopy is made) asks about those edits first, as its close
+    // box does: Yes writes them as Exit Review does.
+    const held_work held([&] {
+        if (!would_drop()) return held_work::outcome::none;
+        const int32_t answer = save_question::ask_on_close(question());
+        if (answer != kit::answer_ok) return held_work::asked(answer == kit::answer_no);
+        if (!bChanged) sWritten = kaspero_model::unsaved_kind(marks);
+        edits_written(marks, sIvxFile, ivx_data::ivx_write(cf, sIvxFile, log_file::shown), sWritten);
+        return held_work::asked(!kaspero_model::unsaved(marks));
+    });
     for (bool bLeave = false; !bLeave;) {
         kit::WDialogPutTrackbar(ID_TRACKBAR, win.ISTN);
         int32_t iType = 0;

@@ -11,6 +11,7 @@
 #include "common/fortran_format.h"
 #include "common/log_file.h"
 #include "common/save_question.h"
+#include "common/stop_program.h"
 #include "common/str_util.h"
 #include "review_plots/qcc_window.h"
 #include "inloop_inversion/edit_layers.h"
@@ -541,6 +542,12 @@ void qcc_review(run_state& run, const std::string& sFile, int32_t& status) {
     log_file::inqwinterror();
     kit::IGrColourModel(24);
     session s{run.cf, run.md};
+    // A run ended while the review is open (a close while a station is
+    // inverted again, Cancel in an "ERROR" box) asks about its work first.
+    const held_work held([&s] {
+        if (!s.bEdited && s.reinverted.empty()) return held_work::outcome::none;
+        return held_work::asked(settle(s, leaving::close));
+    });
     s.sFile = sFile;
     s.sName = str_util::cut(sFile.substr(static_cast<std::size_t>(file_util::index_fname(sFile) - 1)), 32);
     const double dBeg0 = st.dStnBeg, dEnd0 = st.dStnEnd;

@@ -298,6 +298,12 @@ void quola() {
     log_file::logtext("Linux version implemented " + p.sUpdate);
 
     session s;
+    // A run ended outside Exit (a close while the model runs, Cancel in an
+    // "ERROR" box) asks about the model first, as the close box does.
+    const held_work held([&s] {
+        if (!s.bSaveModel && !s.bSaveData) return held_work::outcome::none;
+        return held_work::asked(may_drop(s, true));
+    });
     initialmenu(s, status);
     plan(s);
     kit::WMenu(kOwner, 30002);

@@ -380,6 +380,15 @@ void veltris(review_plots::review_store& rs) {
     rs.stn_file.NStn = 0;
     // What the commands keep from one to the next.
     menu_state m{rs, review_session{}, {}, {}, {}, false, 0};
+    // A run ended outside Exit (a close while a command computes, Cancel in
+    // an "ERROR" box) asks about unsaved data first, as the close box does.
+    const held_work held([&m] {
+        if (!m.bUpdateAVG) return held_work::outcome::none;
+        int command = cmdExit;
+        if (!asked_to_save(m, command, true)) return held_work::outcome::kept;
+        if (command == cmdSave) save(m);
+        return held_work::asked(command != cmdSave || !m.bUpdateAVG);
+    });
     open_main_window();
     start_modules(rs, m.istatus);
 

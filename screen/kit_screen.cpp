@@ -119,7 +119,8 @@ public:
                 iFlag = 1;
                 break;
             case kit::msg_close:
-                stop_program(1);  // a close request in the middle of a computation
+                close_while_busy();  // turned down, the computation goes on
+                break;
             case kit::msg_activated:
                 iFlag = 2;
                 break;
@@ -137,7 +138,7 @@ public:
                 iValue1 = msg.VALUE1;
                 return;
             }
-            if (iType == kit::msg_close) stop_program(1);
+            if (iType == kit::msg_close) close_while_busy();
         }
     }
 

@@ -65,14 +65,20 @@ void set_title(const std::string& SMODFILE, bool bLoaded) {
 
 bool model_loaded(sections::store& S) { return S.mod_data.NM >= 1 && S.mod_data.NPXL >= 1; }
 
-// Before Exit, the close box or another Open drops them: settings edited
+// The work Exit, the close box or another Open would drop: settings edited
 // since the model was loaded (kept in its .mde) and contact picks not yet
-// exported. True when the program may go on: nothing was unsaved, the user
-// said No, or what the user asked to save was saved.
+// exported.
+bool settings_unsaved(sections::store& S) {
+    return model_loaded(S) && !S.mde_file.SMDESAVED.empty() && mde_file::settings_now(S) != S.mde_file.SSETTINGSSAVED;
+}
+bool picks_unsaved(const sections::store& S) { return S.grd_pick.NPICK > 0 && !S.grd_pick.BPICKSSAVED; }
+
+// Before Exit, the close box or another Open drops that work: true when the
+// program may go on: nothing was unsaved, the user said No, or what the user
+// asked to save was saved.
 bool keep_or_drop_work(sections::store& S, const std::string& SMODFILE, bool bClose) {
-    const bool bSettings = model_loaded(S) && !S.mde_file.SMDESAVED.empty() &&
-                           mde_file::settings_now(S) != S.mde_file.SSETTINGSSAVED;
-    const bool bPicks = S.grd_pick.NPICK > 0 && !S.grd_pick.BPICKSSAVED;
+    const bool bSettings = settings_unsaved(S);
+    const bool bPicks = picks_unsaved(S);
     if (!bSettings && !bPicks) return true;
     const std::string sMde = short_name(S.mde_file.SMDESAVED), sCsv = short_name(grd_pick::contacts_file(SMODFILE));
     const std::string sQuestion = bSettings && bPicks ? "Should the changed settings and the contact picks be saved, in " +
@@ -408,6 +414,13 @@ void pantero(sections::store& S) {
     }
     scrn_plot::plt_model_section(S, IERROR);
     S.mde_file.SSETTINGSSAVED = mde_file::settings_now(S);
+    // A run ended outside Exit (a close while the plot is drawn, Cancel in
+    // an "ERROR" box) asks about settings and picks first, as the close box
+    // does.
+    const held_work held([&] {
+        if (!settings_unsaved(S) && !picks_unsaved(S)) return held_work::outcome::none;
+        return held_work::asked(keep_or_drop_work(S, run_options.SMODFILE, true));
+    });
 
     for (;;) {
         const int on = model_loaded(S) ? 1 : 0;

@@ -52,9 +52,6 @@ const std::string kKasperoEscape =
 const std::string kKasperoSurveyClose =
     "found by this sweep: Kaspero's close box with the survey dialog open ends the program, asking only about "
     "the dialog's edits, not the skip edits held (front_end/survey_cfg.cpp, edit_survey_cfg; front_end/kaspero.cpp)";
-const std::string kCloseWhileComputing =
-    "found by this sweep: a close request while a command computes ends the run (status 1) without asking about "
-    "the work held (screen/kit_screen.cpp, check_messages)";
 const std::string kSaysNothing = "found by this sweep: turned down, the command says nothing of what it did not write (";
 
 const std::map<std::string, std::string, std::less<>> kFailingToday = {
@@ -64,15 +61,6 @@ const std::map<std::string, std::string, std::less<>> kFailingToday = {
     {"kaspero / skip edits held after a refused save / the close box in the survey dialog / Cancel", kKasperoSurveyClose},
     {"kaspero / skip edits held after a refused save / the close box in the survey dialog / No", kKasperoSurveyClose},
     {"kaspero / skip edits held after a refused save / the close box in the survey dialog / Yes", kKasperoSurveyClose},
-    {"veltris / edits of Auto Skip / the close box while a command computes / Cancel", kCloseWhileComputing},
-    {"veltris / edits of Auto Skip / the close box while a command computes / No", kCloseWhileComputing},
-    {"veltris / edits of Auto Skip / the close box while a command computes / Yes", kCloseWhileComputing},
-    {"quola / an edited model / the close box while the model runs / Cancel", kCloseWhileComputing},
-    {"quola / an edited model / the close box while the model runs / No", kCloseWhileComputing},
-    {"quola / an edited model / the close box while the model runs / Yes", kCloseWhileComputing},
-    {"pantero / edited settings / the close box while the plot is drawn / Cancel", kCloseWhileComputing},
-    {"pantero / edited settings / the close box while the plot is drawn / No", kCloseWhileComputing},
-    {"pantero / edited settings / the close box while the plot is drawn / Yes", kCloseWhileComputing},
     {"kaspero / Save / Cancel", kSaysNothing + "front_end/kaspero.cpp, the menu loop's &Save)"},
     {"kaspero / Save / Escape", kSaysNothing + "front_end/kaspero.cpp, the menu loop's &Save)"},
     {"kaspero / Edit Survey Configuration / Cancel", kSaysNothing + "front_end/survey_cfg.cpp, edit_survey_cfg)"},
@@ -507,6 +495,30 @@ const work kPanteroPicks{&kPantero, "contact picks",
                          [](run_of&) { return script("menu 40013\nidle\nmessage 2 40007 0 0 0 0 0 1\nidle\n"); },
                          [](const run_of& r) { return fs::exists(r.at("line10_inloopContacts.csv")); }};
 
+// The work, and then something put in the folder (a file a command reads,
+// a folder in the way of one it writes) so that the command shows an
+// "ERROR" box.
+work then_put(const work& w, std::function<void()> put) {
+    work out = w;
+    out.make = [make = w.make, put](run_of& r) {
+        script s = make(r);
+        s.then(put);
+        return s;
+    };
+    return out;
+}
+std::function<void()> in_the_way(const char* name) {
+    return [name] { fs::create_directory(name); };
+}
+const work kVeltrisSkipsBadLoop = then_put(kVeltrisSkips, [] {
+    std::ofstream(std::string("bad.txw"), std::ios::binary) << std::string("T\0X\0W\0\n\0", 8);
+});
+const work kKasperoHeldBlocked = then_put(kKasperoHeld, in_the_way("blocked.ivx"));
+const work kKasperoReviewBlocked = then_put(kKasperoReview, in_the_way("held0001.wmf"));
+const work kQuolaModelBlocked = then_put(kQuolaModel, in_the_way("model.avg"));
+const work kMirsoStationBlocked = then_put(kMirsoStation, in_the_way("one0001.png"));
+const work kPanteroSettingsBlocked = then_put(kPanteroSettings, in_the_way("line10_inloop.segy"));
+
 // ---- table 1: each work against each command that would drop it -----------
 
 // What a command must do with the work: ask (Cancel keeps it, No drops it,
@@ -523,6 +535,9 @@ struct held_row {
     // A close of the program asks again after No and after Yes: the
     // command made work of its own (a new model).
     bool again_no = false, again_yes = false;
+    // The status the run ends with once the question is answered, where the
+    // command ends it.
+    std::optional<int> status = {};
 };
 
 // Veltris's save after Yes: the types it offers (the .avg), and No to the
@@ -531,6 +546,10 @@ const std::string kVeltrisSave = "dialog 104 exit 1009\nbox no\n";
 // Kaspero's New on the example's data, its dialogs taken as they are.
 const std::string kKasperoNew = "file line10_inloop.avg\ndialog 101 exit 1090\ndialog 108 exit 1090\n";
 const std::string kPanteroOpen = "file other.m1d\ndialog 101 exit 1053\ndialog 102 exit 1053\nbox no\n";
+
+// The status after a close that cut a command short, and after Cancel in an
+// "ERROR" box.
+constexpr int kClosed = 0, kCancelled = 1;
 
 const held_row kHeldRows[] = {
     // Veltris: the close box and Exit ask; Yes saves and stays, as Exit's does.
@@ -546,7 +565,8 @@ const held_row kHeldRows[] = {
     {&kVeltrisSkips, "the close box in the station map of Read Stn File", "menu 40018\nidle\nclose\n", expect::asks, "",
      kVeltrisSave},
     // A close while a command computes (the filter logs as it goes).
-    {&kVeltrisSkips, "the close box while a command computes", "menu 40006\nclose\n", expect::asks, "", kVeltrisSave},
+    {&kVeltrisSkips, "the close box while a command computes", "menu 40006\nclose\n", expect::asks, "", kVeltrisSave, false,
+     false, kClosed},
     // Kaspero's review: every way out of it with skip edits.
     {&kKasperoReview, "the review's tool window closed by its frame", "close 102\n"},
     {&kKasperoReview, "Escape", "key escape\n"},
@@ -570,7 +590,7 @@ const held_row kHeldRows[] = {
      "dialog 109 exit 1041\n", true, true},
     {&kQuolaModel, "File, Open", "menu 40001\nmenu 40005\n", expect::asks, "file other.in\n", "file other.in\n"},
     {&kQuolaModel, "the close box in the File menu", "menu 40001\nclose\n"},
-    {&kQuolaModel, "the close box while the model runs", "menu 40009\nclose\n"},
+    {&kQuolaModel, "the close box while the model runs", "menu 40009\nclose\n", expect::asks, "", "", false, false, kClosed},
     // Mirso's review: a station inverted again and skip edits.
     {&kMirsoStation, "Exit Review", "button 1075 102\n"},
     {&kMirsoStation, "Escape", "key escape\n"},
@@ -580,6 +600,30 @@ const held_row kHeldRows[] = {
     {&kMirsoSkips, "the close box", "close\n"},
     {&kMirsoSkips, "the review's tool window closed by its frame", "close 102\n"},
     {&kMirsoSkips, "Escape", "key escape\n"},
+    // A close while a command computes, and Cancel in an "ERROR" box, in
+    // every program that holds work then: asked about as its close box asks.
+    // Cancel to the question goes on with the command (the box's Cancel
+    // counts as OK). A close the answer confirmed ends well; a Cancel at an
+    // error does not.
+    {&kMirsoStation, "the close box while the station is inverted again", "button 1069 102\nclose\n", expect::asks, "", "",
+     false, false, kClosed},
+    {&kMirsoSkips, "the close box while a station is inverted", "button 1069 102\nclose\n", expect::asks, "", "", false,
+     false, kClosed},
+    // (Its refused save makes the status 1 unless Yes writes the edits.)
+    {&kKasperoHeld, "the close box while Auto Skip computes", "menu 40007\nclose\n"},
+    {&kVeltrisSkipsBadLoop, "Cancel in the ERROR box of a loop file it cannot read",
+     "menu 40020\nbutton 1107 103\nfile bad.txw\nbox cancel\n", expect::asks, "", kVeltrisSave, false, false, kCancelled},
+    {&kKasperoHeldBlocked, "Cancel in the ERROR box of a Save it cannot write", "menu 40008\nfile blocked.ivx\nbox cancel\n",
+     expect::asks, "", "", false, false, kCancelled},
+    {&kKasperoReviewBlocked, "Cancel in the ERROR box of a WMF plot it cannot write", "button 1074 102\nbox cancel\n",
+     expect::asks, "", "", false, false, kCancelled},
+    {&kQuolaModelBlocked, "Cancel in the ERROR box of data it cannot write", "menu 40009\ndialog 101 exit 1041\nbox cancel\n",
+     expect::asks, "", "", false, false, kCancelled},
+    {&kMirsoStationBlocked, "Cancel in the ERROR box of a PNG it cannot write",
+     "button 1068 102\ndialog 110 1074=3 exit 1090\nbox cancel\n", expect::asks, "", "", false, false, kCancelled},
+    // Pantero polls with each line it logs: the command waits for the menu loop.
+    {&kPanteroSettingsBlocked, "Cancel in the ERROR box of a SEG-Y file it cannot write",
+     "idle\nmenu 40018\nbutton 1053 112\nbox cancel\n", expect::asks, "", "", false, false, kCancelled},
     // The boxes the reading shows take their defaults, as they may be more or fewer.
     {&kMirsoLine, "Open of a file it cannot read", "menu 40002\nfile bad.ivx\n", expect::keeps},
     // Pantero: settings and picks at Exit, the close box and Open; the
@@ -587,7 +631,8 @@ const held_row kHeldRows[] = {
     {&kPanteroSettings, "Exit", "menu 40015\n"},
     {&kPanteroSettings, "the close box", "close\n"},
     {&kPanteroSettings, "Open File", "menu 40002\n", expect::asks, kPanteroOpen, kPanteroOpen},
-    {&kPanteroSettings, "the close box while the plot is drawn", "menu 40014\nclose\n"},
+    {&kPanteroSettings, "the close box while the plot is drawn", "menu 40014\nclose\n", expect::asks, "", "", false, false,
+     kClosed},
     {&kPanteroPicks, "Exit", "menu 40015\n"},
     {&kPanteroPicks, "the close box", "close\n"},
     {&kPanteroPicks, "Open File", "menu 40002\n", expect::asks, kPanteroOpen, kPanteroOpen},
@@ -678,6 +723,9 @@ TEST_P(HeldWork, IsKeptOrAskedAbout) {
     if (!w.asked_at_close) {
         // The line is kept: the program goes on and ends at its close.
         EXPECT_EQ(status, 0) << told(q);
+    }
+    if (r.status) {
+        EXPECT_EQ(status, *r.status) << told(q);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -248,4 +249,124 @@ TEST_F(ErrorBox, TheTwentyFirstKitErrorEndsTheRun) {
     ASSERT_GE(err.size(), 2u);
     EXPECT_EQ(err[err.size() - 2], " ");
     EXPECT_EQ(err.back(), "  Program run aborted, more than 20 graphics errors.");
+}
+
+// A run about to end outside the program's own exit path asks the program
+// about the work it holds first, and ends or goes on as that comes out.
+class HeldWork : public common_test::CommonTest {
+protected:
+    void TearDown() override {
+        kit::script::reset();
+        common_test::CommonTest::TearDown();
+    }
+};
+
+namespace {
+
+// The status a run ended with, -1 when it went on.
+int ended_with(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const run_ended& e) {
+        return e.status;
+    }
+    return -1;
+}
+
+}  // namespace
+
+TEST_F(HeldWork, IsSettledBeforeACloseOrACancelEndsTheRun) {
+    common_test::ScratchDir dir;
+    using outcome = held_work::outcome;
+    // The ways out, the next key waiting behind the close.
+    const struct {
+        const char* what;
+        std::function<void()> end;
+        bool box;
+    } ends[] = {
+        {"a close while a command computes",
+         [] {
+             kit::script::close();
+             log_file::logtext_reset();
+         },
+         false},
+        {"a close while a key is waited for",
+         [] {
+             kit::script::close();
+             kit::script::key('q');
+             int32_t iType = 0, iValue1 = 0;
+             log_file::message_pause(iType, iValue1);
+             EXPECT_EQ(iValue1, 'q');
+         },
+         false},
+        {"Cancel in an \"ERROR\" box",
+         [] {
+             kit::script::box(kit::answer_cancel);
+             log_file::sError[0] = "fatal";
+             log_file::logerr(1);
+         },
+         true},
+    };
+    // Gone back to (the run goes on), asked and saved or dropped (a close the
+    // user confirmed ends well; a Cancel at an error does not), nothing held.
+    // The log file says what became of the command a close cut short.
+    const struct {
+        outcome settled;
+        int after_close, after_box;
+        const char* logged;
+    } outcomes[] = {{outcome::kept, -1, -1, "Close cancelled: the command goes on."},
+                    {outcome::settled, 0, 1, "Closed while a command was at work: it was not finished."},
+                    {outcome::none, 1, 1, nullptr}};
+    for (const auto& e : ends) {
+        for (const auto& o : outcomes) {
+            SCOPED_TRACE(std::string(e.what) + ", outcome " + std::to_string(static_cast<int>(o.settled)));
+            kit::script::reset();
+            log_file::reset();
+            int asked = 0;
+            const held_work held([&] {
+                ++asked;
+                return o.settled;
+            });
+            EXPECT_EQ(log_file::log_initialize("held"), 0);
+            EXPECT_EQ(ended_with(e.end), e.box ? o.after_box : o.after_close);
+            EXPECT_EQ(asked, 1);
+            log_file::log_close();
+            const auto log = read_lines(dir.file("held.log"));
+            const std::string last = log.empty() ? std::string() : log.back();
+            if (!e.box && o.logged) {
+                EXPECT_EQ(last, o.logged);
+            } else {
+                EXPECT_EQ(last.find("Close"), std::string::npos) << last;
+            }
+        }
+    }
+}
+
+// The settle's own question and save may meet a close or an error box: they
+// are turned down, and the settle decides. The latest registration speaks
+// for the program while it lives.
+TEST_F(HeldWork, TheSettleBeingAnsweredDecides) {
+    int outer = 0, inner = 0;
+    const held_work program([&] {
+        ++outer;
+        return held_work::outcome::kept;
+    });
+    {
+        const held_work review([&] {
+            ++inner;
+            kit::script::close();
+            log_file::logtext_reset();  // a save that polls
+            kit::script::box(kit::answer_cancel);
+            log_file::sError[0] = "the save failed";
+            log_file::logerr(1);
+            return held_work::outcome::settled;
+        });
+        kit::script::close();
+        EXPECT_EQ(ended_with([] { log_file::logtext_reset(); }), 0);
+    }
+    EXPECT_EQ(inner, 1);
+    EXPECT_EQ(outer, 0);
+    kit::script::close();
+    EXPECT_EQ(ended_with([] { log_file::logtext_reset(); }), -1);
+    EXPECT_EQ(outer, 1);
 }
