@@ -445,7 +445,10 @@ void kaspero() {
             if (!loaded) break;
             std::string sName = sIvxFile;
             kit::WSelectFile("Save ivx file|*.ivx|", 11, sName, "Save KASPERO *.ivx file");
-            if (kit::WInfoDialog(kit::ExitButtonCommon) != 1) break;
+            if (kit::WInfoDialog(kit::ExitButtonCommon) != 1) {
+                say_done("Save cancelled: nothing written.");
+                break;
+            }
             // Files that hold the records as they are stay as they are: a
             // save would only rewrite them with a new date.
             if (kaspero_model::as_in_files(s.marks, sName)) {
@@ -470,6 +473,7 @@ void kaspero() {
         case cmdEdit:
             edit_survey_cfg(s.cf, s.marks, sIvxFile, status);
             if (status >= 3) stop_program(0);
+            if (status == 1) say_done("Survey configuration cancelled: nothing written.");
             retitle(s, sIvxFile);
             break;
         case cmdAutoSkip:

@@ -45,15 +45,9 @@ namespace {
 // Rows that fail on today's code, each with why: a fault being mended on
 // another branch, or one this sweep found. A row named here is skipped;
 // once its mend is merged the row comes out of the list and runs again.
-const std::string kKasperoEscape =
-    "found by this sweep: Escape in Kaspero's review is Cancel Changes, dropping the skip edits unasked "
-    "(front_end/qcc_review.cpp, key_action)";
 const std::string kMirsoEscape =
     "found by this sweep: Escape in Mirso's review drops the skip-flag edits unasked; only a close asks about "
     "them (inloop_inversion/qcc_review.cpp, settle)";
-const std::string kKasperoSurveyClose =
-    "found by this sweep: Kaspero's close box with the survey dialog open ends the program, asking only about "
-    "the dialog's edits, not the skip edits held (front_end/survey_cfg.cpp, edit_survey_cfg; front_end/kaspero.cpp)";
 const std::string kPanteroPicksKept =
     "found by this sweep: Pantero's Open of another model keeps the picks of the section before and offers to "
     "save them as the new model's Contacts.csv (sections/pantero.cpp, file_menu)";
@@ -66,15 +60,9 @@ const std::string kCloseWhileComputing =
 const std::string kSaysNothing = "found by this sweep: turned down, the command says nothing of what it did not write (";
 
 const std::map<std::string, std::string, std::less<>> kFailingToday = {
-    {"kaspero / skip edits in the review / Escape / Cancel", kKasperoEscape},
-    {"kaspero / skip edits in the review / Escape / No", kKasperoEscape},
-    {"kaspero / skip edits in the review / Escape / Yes", kKasperoEscape},
     {"mirso / skip edits in the review / Escape / Cancel", kMirsoEscape},
     {"mirso / skip edits in the review / Escape / No", kMirsoEscape},
     {"mirso / skip edits in the review / Escape / Yes", kMirsoEscape},
-    {"kaspero / skip edits held after a refused save / the close box in the survey dialog / Cancel", kKasperoSurveyClose},
-    {"kaspero / skip edits held after a refused save / the close box in the survey dialog / No", kKasperoSurveyClose},
-    {"kaspero / skip edits held after a refused save / the close box in the survey dialog / Yes", kKasperoSurveyClose},
     {"pantero / contact picks / Open File / Cancel", kPanteroPicksKept},
     {"pantero / contact picks / Open File / No", kPanteroPicksKept},
     {"veltris / Save / Cancel", kVeltrisBackup},
@@ -96,14 +84,6 @@ const std::map<std::string, std::string, std::less<>> kFailingToday = {
     {"pantero / edited settings / the close box while the plot is drawn / Yes", kCloseWhileComputing},
     {"veltris / Save As / Cancel", kSaysNothing + "review_app/veltris.cpp, save_as)"},
     {"veltris / Save As / Escape", kSaysNothing + "review_app/veltris.cpp, save_as)"},
-    {"kaspero / Save / Cancel", kSaysNothing + "front_end/kaspero.cpp, the menu loop's &Save)"},
-    {"kaspero / Save / Escape", kSaysNothing + "front_end/kaspero.cpp, the menu loop's &Save)"},
-    {"kaspero / Edit Survey Configuration / Cancel", kSaysNothing + "front_end/survey_cfg.cpp, edit_survey_cfg)"},
-    {"kaspero / Edit Survey Configuration / Escape", kSaysNothing + "front_end/survey_cfg.cpp, edit_survey_cfg)"},
-    {"kaspero / the review's window, Printer Plot / Cancel",
-     kSaysNothing + "review_plots/qcc_hardcopy.cpp, initialize_hardcopy_plot: it logs \"Writing ... plot to printer.\")"},
-    {"kaspero / the review's window, Printer Plot / Escape",
-     kSaysNothing + "review_plots/qcc_hardcopy.cpp, initialize_hardcopy_plot: it logs \"Writing ... plot to printer.\")"},
     {"quola / File, SaveAs / Cancel", kSaysNothing + "modelling/quola_app.cpp, filemenu's Save As)"},
     {"quola / File, SaveAs / Escape", kSaysNothing + "modelling/quola_app.cpp, filemenu's Save As)"},
     {"mirso / the review's window, Export Plot / Cancel", kSaysNothing + "inloop_inversion/qcc_review.cpp, on_button)"},
