@@ -174,6 +174,48 @@ TEST_F(KasperoControlFile, ALongLineNameIsNamedAndTheFileKept) {
     EXPECT_TRUE(read(ivx()) == example_);
 }
 
+// A line name longer than a survey record keeps, in the data file or in
+// the survey information beside it, is named in &New's box of that file,
+// and the control file written holds the first 16 characters.
+TEST_F(KasperoControlFile, ALongLineNameInTheDataIsNamedByNew) {
+    const fs::path examples = fs::path(TEM_SOURCE_DIR) / "examples";
+    const std::string sLong = "L10-North-Extension";
+    const struct {
+        const char* where;  // the file that holds the long name; the other holds none
+        const char* other;
+    } cases[] = {{".mde", ".avg"}, {".avg", ".mde"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        for (const char* ext : {".avg", ".mde", ".stn"}) {
+            std::string text = read(examples / (std::string("line10_inloop") + ext));
+            const auto at = text.find("Line.Name = \"10\"");
+            if (at != std::string::npos) {
+                const auto end = text.find('\n', at);
+                if (std::string(ext) == c.where)
+                    text.replace(at, end - at, "Line.Name = \"" + sLong + "\"");
+                else if (std::string(ext) == c.other)
+                    text.erase(text.rfind('\n', at) + 1, end - text.rfind('\n', at));
+            }
+            std::ofstream(dir_ / (std::string("data") + ext), std::ios::binary | std::ios::trunc) << text;
+        }
+        fs::remove(dir_ / "data.ivx");
+        prg::set(prg::id::kaspero);
+        log_file::reset();
+        front_end::reset_all();
+        program_files::run_in_process([] { front_end::kaspero(); }, dir_, {(dir_ / "data.avg").string()},
+                                      "dialog 101 exit 1090\ndialog 108 exit 1090\nidle\nmenu 40005\n");
+        const std::string sFile = (dir_ / (std::string("data") + c.where)).string();
+        std::string said;
+        for (const auto& b : boxes("WARNING"))
+            if (b.text.find(sFile) != std::string::npos) said += b.text;
+        EXPECT_NE(said.find("Line.Name holds 19 characters; only its first 16 are kept: \"L10-North-Extens\""),
+                  std::string::npos)
+            << said;
+        EXPECT_NE(read(dir_ / "data.ivx").find("\nLineName=\"L10-North-Extens\"\n"), std::string::npos)
+            << read(dir_ / "data.ivx").substr(0, 600);
+    }
+}
+
 // The line of text that holds `part`, counted from 1.
 int line_of(const std::string& text, const std::string& part) {
     const auto at = text.find(part);
