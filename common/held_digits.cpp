@@ -11,16 +11,17 @@ namespace held_digits {
 
 namespace {
 
-// Significant digits and decimal exponent of the value rounded to the seven
-// digits a 4-byte real holds, trailing zeros dropped. The conversion is the
-// C locale's whatever the user's, as every number text of the files is.
+// Significant digits and decimal exponent of the value rounded to the n
+// digits its real holds (seven for a 4-byte real, fifteen for an 8-byte
+// one), trailing zeros dropped. The conversion is the C locale's whatever
+// the user's, as every number text of the files is.
 struct digits {
     int n = 0, exponent = 0;
 };
-std::optional<digits> digits_of(float v) {
-    if (!std::isfinite(v) || v == 0.0f) return std::nullopt;
-    char buf[32];
-    const auto r = std::to_chars(buf, buf + sizeof buf, static_cast<double>(v), std::chars_format::scientific, 6);
+std::optional<digits> digits_of(double v, int nHeld) {
+    if (!std::isfinite(v) || v == 0.0) return std::nullopt;
+    char buf[40];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, nHeld - 1);
     if (r.ec != std::errc()) return std::nullopt;
     const std::string_view s(buf, static_cast<std::size_t>(r.ptr - buf));
     const std::size_t e = s.find('e');
@@ -68,11 +69,9 @@ std::optional<item> parse(std::string_view f) {
     return it;
 }
 
-}  // namespace
-
-std::string format_for(float v, std::string_view sFormat) {
+std::string widened(double v, int nHeld, std::string_view sFormat) {
     const auto it = parse(sFormat);
-    const auto held = digits_of(v);
+    const auto held = digits_of(v, nHeld);
     if (!it || !held) return std::string(sFormat);
     // The digits after the point that show all the value holds.
     int d = it->d;
@@ -83,5 +82,10 @@ std::string format_for(float v, std::string_view sFormat) {
     return "(" + it->prefix + it->letters + std::to_string(it->w + d - it->d) + "." + std::to_string(d) + it->suffix +
            ")";
 }
+
+}  // namespace
+
+std::string format_for(float v, std::string_view sFormat) { return widened(v, 7, sFormat); }
+std::string format_for(double v, std::string_view sFormat) { return widened(v, 15, sFormat); }
 
 }  // namespace held_digits

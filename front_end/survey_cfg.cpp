@@ -321,9 +321,11 @@ void read_fields(ivx_data::control_file& cf, dialog_numbers::fields& numbers, st
                     take_int(f.id, v);
                 } else if constexpr (std::is_same_v<T, float>) {
                     if (k.written == keys::form::whole) {
+                        // The field shows whole degrees: one left as shown
+                        // keeps the digits the value holds.
                         int32_t deg = rounded(v);
                         take_int(f.id, deg);
-                        v = static_cast<float>(deg);
+                        if (deg != rounded(v)) v = static_cast<float>(deg);
                     } else {
                         numbers.take_real(f.id, v);
                     }

@@ -38,7 +38,7 @@ enum class form : std::uint8_t {
     none,    // never written (older keys, the prior model's layer count)
     number,  // with sFormat
     held,    // with sFormat widened to the digits the value holds
-    whole,   // a whole number of degrees; a missing value is left out
+    whole,   // degrees: a whole number as one, a fraction with the digits it holds; a missing value is left out
     text,    // between cQuote, embedded ones doubled
 };
 
@@ -72,7 +72,8 @@ T in_range(const key& k, T v) {
     return std::clamp(v, static_cast<T>(k.lo), static_cast<T>(k.hi));
 }
 
-// A value as the file writes it (form number or held); "*" for a missing one.
+// A value as the file writes it (form number, held or whole); "*" for a
+// missing one.
 std::string number_text(const key& k, float v);
 std::string number_text(const key& k, double v);
 std::string number_text(const key& k, int32_t v);
