@@ -2,6 +2,7 @@
 
 #include "common/fortran_format.h"
 #include "common/held_digits.h"
+#include "common/namelist.h"
 #include "common/real_util.h"
 #include "common/str_util.h"
 
@@ -191,5 +192,14 @@ std::string number_text(const key& k, double v) {
 }
 
 std::string number_text(const key&, int32_t v) { return str_util::str_write_i4(v); }
+
+std::string item(member m, std::string_view sValue) { return std::string(of(m).sName) + "=" + std::string(sValue); }
+
+std::string text_item(member m, std::string_view sText) { return item(m, namelist::quote(sText, of(m).cQuote)); }
+
+std::string text_item(member m, int32_t i, std::string_view sText) {
+    const key& k = of(m);
+    return std::string(k.sName) + "(" + std::to_string(i) + ")=" + namelist::quote(sText, k.cQuote);
+}
 
 }  // namespace ivx_data::keys

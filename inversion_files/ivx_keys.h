@@ -78,4 +78,12 @@ std::string number_text(const key& k, float v);
 std::string number_text(const key& k, double v);
 std::string number_text(const key& k, int32_t v);
 
+// "Name=value" of the key held in m, the value as given: for a writer of
+// the group in a layout of its own (Quola's control file of a model).
+std::string item(member m, std::string_view sValue);
+// "Name=" and the text between the key's quote marks, embedded ones doubled.
+std::string text_item(member m, std::string_view sText);
+// "Name(i)=" and the text of element i (1-based) of a list of texts.
+std::string text_item(member m, int32_t i, std::string_view sText);
+
 }  // namespace ivx_data::keys
