@@ -536,8 +536,11 @@ void edit_survey_cfg(ivx_data::control_file& cf, kaspero_model::file_marks& mark
                 sIvxFile = sNormal;
             }
             // A write that failed has said why: the program stays, with the
-            // edits held, as after Continue.
-            status = bWrite && kaspero_model::unsaved(marks) && answer == kit::answer_ok ? 0 : 3;
+            // edits held, as after Continue. A new build's records taken are
+            // for the caller to write before the program ends.
+            if (answer != kit::answer_ok) status = 3;
+            else if (!bWrite) status = 4;
+            else status = kaspero_model::unsaved(marks) ? 0 : 3;
             break;
         }
         if (type != kit::msg_button) continue;

@@ -373,6 +373,35 @@ TEST_F(KasperoControlFile, ALongLineNameInTheDataIsNamedByNew) {
     }
 }
 
+// &New's survey dialog with a value edited, and the program's close box:
+// Yes writes the new control file with the edit before the run ends, No
+// ends it with nothing written, and neither asks to retry the build.
+TEST_F(KasperoControlFile, TheCloseBoxInNewsSurveyDialogWritesTheFileOnYes) {
+    const fs::path examples = fs::path(TEM_SOURCE_DIR) / "examples";
+    for (const char* ext : {".avg", ".mde", ".stn"})
+        fs::copy_file(examples / (std::string("line10_inloop") + ext), dir_ / (std::string("data") + ext));
+    for (const bool bYes : {true, false}) {
+        SCOPED_TRACE(bYes ? "Yes" : "No");
+        fs::remove(dir_ / "data.ivx");
+        prg::set(prg::id::kaspero);
+        log_file::reset();
+        front_end::reset_all();
+        const int status = program_files::run_in_process(
+            [] { front_end::kaspero(); }, dir_, {(dir_ / "data.avg").string()},
+            std::string("dialog 101 exit 1090\nset 108 1037=5\nclose\n") + (bYes ? "box yes\n" : "box no\n"));
+        const auto asked = boxes(" ");
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].text, "Should the edited survey configuration be saved?");
+        EXPECT_EQ(fs::exists(dir_ / "data.ivx"), bYes);
+        // The run ends: no box asks to retry the build.
+        EXPECT_TRUE(boxes("ERROR").empty()) << boxes("ERROR")[0].text;
+        if (bYes) {
+            EXPECT_EQ(status, 0);
+            EXPECT_NE(read(dir_ / "data.ivx").find("\nErrorFloor=5,"), std::string::npos);
+        }
+    }
+}
+
 // The line of text that holds `part`, counted from 1.
 int line_of(const std::string& text, const std::string& part) {
     const auto at = text.find(part);
