@@ -15,16 +15,17 @@ namespace {
 
 constexpr int kCompactWidth = 16;  // the compact writers' text (str_util_conv.h)
 
-// Significant digits and decimal exponent of the value rounded to the seven
-// digits a 4-byte real holds, trailing zeros dropped. The conversion is the
-// C locale's whatever the user's, as every number text of the files is.
+// Significant digits and decimal exponent of the value rounded to the n
+// digits its real holds (seven for a 4-byte real, fifteen for an 8-byte
+// one), trailing zeros dropped. The conversion is the C locale's whatever
+// the user's, as every number text of the files is.
 struct digits {
     int n = 0, exponent = 0;
 };
-std::optional<digits> digits_of(float v) {
-    if (!std::isfinite(v) || v == 0.0f) return std::nullopt;
-    char buf[32];
-    const auto r = std::to_chars(buf, buf + sizeof buf, static_cast<double>(v), std::chars_format::scientific, 6);
+std::optional<digits> digits_of(double v, int nHeld) {
+    if (!std::isfinite(v) || v == 0.0) return std::nullopt;
+    char buf[40];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, nHeld - 1);
     if (r.ec != std::errc()) return std::nullopt;
     const std::string_view s(buf, static_cast<std::size_t>(r.ptr - buf));
     const std::size_t e = s.find('e');
@@ -78,9 +79,9 @@ std::string text_of(const item& it) {
 
 // The item widened to the digits the value holds; nothing when the format
 // is not one item or shows them all already.
-std::optional<item> widened(float v, std::string_view sFormat) {
+std::optional<item> widened(double v, int nHeld, std::string_view sFormat) {
     auto it = parse(sFormat);
-    const auto held = digits_of(v);
+    const auto held = digits_of(v, nHeld);
     if (!it || !held) return std::nullopt;
     // The digits after the point that show all the value holds.
     int d = it->d;
@@ -96,12 +97,17 @@ std::optional<item> widened(float v, std::string_view sFormat) {
 }  // namespace
 
 std::string format_for(float v, std::string_view sFormat) {
-    const auto it = widened(v, sFormat);
+    const auto it = widened(v, 7, sFormat);
+    return it ? text_of(*it) : std::string(sFormat);
+}
+
+std::string format_for(double v, std::string_view sFormat) {
+    const auto it = widened(v, 15, sFormat);
     return it ? text_of(*it) : std::string(sFormat);
 }
 
 std::string compact(float v, std::string_view sFormat) {
-    auto it = widened(v, sFormat);
+    auto it = widened(v, 7, sFormat);
     if (!it) return str_util::str_write_r4(v, sFormat);
     // The compact writer holds 16 characters and drops the field's blanks:
     // a field widened past them shows its digits in 16.

@@ -18,6 +18,9 @@ namespace held_digits {
 // format itself shows. Any other format text, and a zero or non-finite
 // value, give the format unchanged.
 std::string format_for(float v, std::string_view sFormat);
+// The same for an 8-byte value, which holds fifteen significant digits of
+// the decimal it was read from.
+std::string format_for(double v, std::string_view sFormat);
 
 // The value written by the compact writer (str_util::str_write_r4: no
 // filler blanks, no trailing decimal zeros) in that widened format: a

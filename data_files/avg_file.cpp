@@ -316,17 +316,20 @@ int32_t avg_read(ivx_data::control_file& cf, tmp_data::first_pass& fp, kept_file
     cf.NTrn = 0;
     S.reading = read_state{};
     if (!file_util::file_exists(sFile)) return 1;
-    if (S.path != sFile) {
+    // What the count said of the file's records it would say again here.
+    const bool bCounted = S.path == sFile;
+    if (!bCounted) {
         S.path = sFile;
         S.file = read_table(sFile, report);
     }
+    const log_file::report_to& recordReport = bCounted ? log_file::dropped : report;
     // The read meets the same metadata records in the same order as the count.
     restore_md(S);
     report({{" ", "Reading TEM data from file", sFile}, log_file::channel::log});
     S.work.assign(static_cast<std::size_t>(std::max(cf.MTrn, 0)), {});
     bool selected = false;
     std::string prevName = "0**%%$$@@{{}}", prevArray = "$%*&";
-    walk(S.file, report, [&](const record_line& r) { apply_record(r, report); }, [](const comment_line&) {}, [&](const data_line& d, since_last since) {
+    walk(S.file, report, [&](const record_line& r) { apply_record(r, recordReport); }, [](const comment_line&) {}, [&](const data_line& d, since_last since) {
         const bool was_new = since.records || since.labels;
         if (was_new) {
             std::string nm, ar;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/log_file.h"
+#include "screen/dialog_numbers.h"
 #include "common/skip_report.h"
 #include "common/str_util.h"
 #include "front_end/kaspero.h"
@@ -65,7 +66,9 @@ void autoskip_edit(int32_t ntw, int32_t& iFirst, int32_t& iLast, bool& bError, b
     kit::WDialogPutInteger(kFirst, iFirst);
     kit::WDialogPutInteger(kLast, iLast);
     kit::WDialogPutCheckBox(kError, bError ? 1 : 0);
-    kit::WDialogPutReal(kCutoff, fCutoff, cutoff.sShown);
+    // The threshold left as shown keeps the digits it holds.
+    dialog_numbers::fields numbers;
+    numbers.put_real(kCutoff, fCutoff, cutoff.sShown);
     kit::WDialogPutCheckBox(kNegative, bNegative ? 1 : 0);
     kit::WDialogPutCheckBox(kSlope, bSlopeUp ? 1 : 0);
     kit::WDialogShow(-1, -1, kContinue, kit::show_modal);
@@ -78,7 +81,7 @@ void autoskip_edit(int32_t ntw, int32_t& iFirst, int32_t& iLast, bool& bError, b
             take([](int i, int32_t& v) { kit::WDialogGetCheckBox(i, v); }, id, state);
             *flag = state > 0;
         }
-        take([](int id, float& v) { kit::WDialogGetReal(id, v); }, kCutoff, fCutoff);
+        numbers.take_real(kCutoff, fCutoff);
         // A threshold out of the control file's range is the nearest it keeps.
         fCutoff = ivx_data::keys::in_range(cutoff, fCutoff);
     } else if (exit == kCancel) {

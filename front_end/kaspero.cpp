@@ -329,7 +329,7 @@ void build(session& s, std::string& sIvxFile, std::string sDatFile, int32_t& sta
     new_model::build_outcome outcome;
     if (bHeld) outcome.sKept = "The soundings of " + file_name(sIvxFile) + " are kept.";
     new_model::build_ivx(s.cf, s.fp, s.marks, sDatFile, status, &outcome);
-    if (status == 0) {
+    if (status == 0 || status == 4) {
         sIvxFile = sDatFile;
         // The records are those just written.
         kaspero_model::written(s.marks, sIvxFile);
@@ -348,7 +348,9 @@ void build(session& s, std::string& sIvxFile, std::string sDatFile, int32_t& sta
     if (!outcome.sWhy.empty())
         std::fprintf(stderr, "%s: New model build aborted, reading %s\n", prg::current().sPrgName.c_str(),
                      outcome.sWhy.c_str());
-    if (!outcome.bSaid) build_failed_box();
+    // A close of the program in the survey dialog ends the run: nothing is
+    // left to retry.
+    if (!outcome.bSaid && status != 3) build_failed_box();
     say_done("New model build aborted: " + (bHeld ? "the soundings of " + file_name(sIvxFile) + " are kept."
                                                   : std::string("no control file is held.")));
 }
@@ -451,7 +453,10 @@ void kaspero() {
             if (!loaded) break;
             std::string sName = sIvxFile;
             kit::WSelectFile("Save ivx file|*.ivx|", 11, sName, "Save KASPERO *.ivx file");
-            if (kit::WInfoDialog(kit::ExitButtonCommon) != 1) break;
+            if (kit::WInfoDialog(kit::ExitButtonCommon) != 1) {
+                say_done("Save cancelled: nothing written.");
+                break;
+            }
             // Files that hold the records as they are stay as they are: a
             // save would only rewrite them with a new date.
             if (kaspero_model::as_in_files(s.marks, sName)) {
@@ -476,6 +481,7 @@ void kaspero() {
         case cmdEdit:
             edit_survey_cfg(s.cf, s.marks, sIvxFile, status);
             if (status >= 3) stop_program(0);
+            if (status == 1) say_done("Survey configuration cancelled: nothing written.");
             retitle(s, sIvxFile);
             break;
         case cmdAutoSkip:

@@ -39,7 +39,10 @@ void autoskip_apply(ivx_data::control_file& cf, const autoskip_settings& s, floa
 // Modeless dialog 108. Status 0 after Continue (the control file, and the
 // model file under a new name, then written unless bWrite is false: a new
 // build writes its file itself once it is complete), 1 after Cancel (nothing
-// written, the values restored), 3 after a close request.
+// written, the values restored), 3 after a close request (what it asked
+// about written, or dropped), 4 after a close request answered Yes with
+// bWrite false (the fields taken as by Continue: the caller writes them, then
+// ends the program).
 void edit_survey_cfg(ivx_data::control_file& cf, kaspero_model::file_marks& marks, std::string& sIvxFile, int32_t& status, bool bWrite = true);
 
 // ---- main program --------------------------------------------------------------

@@ -346,10 +346,13 @@ void set_header(ivx_data::control_file& cf, const std::string& sName, const soun
 // The soundings held, with the survey configuration the user confirms,
 // placed, cut off at the data error and written to sIvxFile (the name the
 // survey dialog gives it). Its status (the caller then leaves the front end
-// empty).
+// empty), 4 when the file was written at a close of the program in the
+// survey dialog (the program then ends).
 int32_t write_set(ivx_data::control_file& cf, kaspero_model::file_marks& marks, std::string& sIvxFile, const std::string& sName, const station_table& stations) {
     int32_t status = 0;
     front_end::edit_survey_cfg(cf, marks, sIvxFile, status, false);
+    const bool bClosing = status == 4;
+    if (bClosing) status = 0;
     if (status != 0) return status;
     place_stations(cf, stations);
     // Status 1: no sounding left, which the check below reports.
@@ -382,7 +385,8 @@ int32_t write_set(ivx_data::control_file& cf, kaspero_model::file_marks& marks, 
         return 2;
     }
     if (keep_existing(sIvxFile) != 0) return 2;
-    return ivx_data::ivx_write(cf, sIvxFile, log_file::shown);
+    status = ivx_data::ivx_write(cf, sIvxFile, log_file::shown);
+    return status == 0 && bClosing ? 4 : status;
 }
 
 }  // namespace
@@ -491,8 +495,10 @@ void build_ivx(ivx_data::control_file& cf, tmp_data::first_pass& fp, kaspero_mod
         set_header(cf, sName, set, sets.size() > 1);
         sIvxFile = sBase + set.suffix + ".ivx";
         status = write_set(cf, marks, sIvxFile, sName, stations);
-        if (status != 0) return fail(status);
+        if (status != 0 && status != 4) return fail(status);
         sWritten.push_back(sIvxFile);
+        // A close of the program: the sets not yet confirmed are not built.
+        if (status == 4) break;
     }
     if (sWritten.size() > 1) {
         log_file::logtext(" ");

@@ -17,7 +17,8 @@ namespace new_model {
 // for one; on success it names the control file written. Status 0 success;
 // 1 unrecognised extension, Cancel in the survey dialog or a reader's
 // problem; 2 Cancel in the data-file selector or the line dialog; 3 a close
-// request in the survey dialog; else the writer's. A build that fails holds
+// request in the survey dialog, nothing written; 4 one answered Yes there,
+// the control file written (the program then ends); else the writer's. A build that fails holds
 // no soundings and leaves sIvxFile blank. What the reading of the data file
 // met is one box that names the file; outcome (when given) says what a
 // failed build leaves to the user and learns whether that box has said it.

@@ -37,14 +37,16 @@ bool is_control_file(const std::string& sPath) {
 }
 
 // What a key or a button of the dialog asks for.
-enum class action { none, previous, next, printer, wmf, hpgl, limits, leave, discard };
+// Escape is Cancel Changes from the keyboard, which asks first about the
+// review's skip edits.
+enum class action { none, previous, next, printer, wmf, hpgl, limits, leave, discard, escape };
 
 action key_action(int32_t iKey) {
     switch (iKey) {
         case 'P': case 'p': case kit::key_up: case kit::key_left: return action::previous;
         case 'N': case 'n': case kit::key_down: case kit::key_right: return action::next;
         case 'X': case 'x': return action::leave;
-        case kit::key_escape: return action::discard;
+        case kit::key_escape: return action::escape;
         default: return action::none;
     }
 }
@@ -173,6 +175,17 @@ int32_t qcc_review(ivx_data::control_file& cf, kaspero_model::file_marks& marks,
                         discard();
                         bLeave = true;
                         break;
+                    case action::escape: {
+                        // A key is soon pressed by mistake: the review's edits
+                        // are asked about first. Yes writes them as Exit Review
+                        // does, No drops them as Cancel Changes, Cancel stays.
+                        const int32_t answer =
+                            bChanged && is_control_file(sIvxFile) ? save_question::ask(question()) : kit::answer_no;
+                        if (answer == kit::answer_cancel) break;
+                        if (answer == kit::answer_no) discard();
+                        bLeave = true;
+                        break;
+                    }
                     case action::none: break;
                 }
                 break;

@@ -321,9 +321,11 @@ void read_fields(ivx_data::control_file& cf, dialog_numbers::fields& numbers, st
                     take_int(f.id, v);
                 } else if constexpr (std::is_same_v<T, float>) {
                     if (k.written == keys::form::whole) {
+                        // The field shows whole degrees: one left as shown
+                        // keeps the digits the value holds.
                         int32_t deg = rounded(v);
                         take_int(f.id, deg);
-                        v = static_cast<float>(deg);
+                        if (deg != rounded(v)) v = static_cast<float>(deg);
                     } else {
                         numbers.take_real(f.id, v);
                     }
@@ -501,24 +503,44 @@ void edit_survey_cfg(ivx_data::control_file& cf, kaspero_model::file_marks& mark
                 status = 1;
                 break;
             }
-            // The program's close box: edits are asked about first; Yes
-            // takes them as Continue does, No drops them, Cancel goes on.
+            // The program's close box: everything it would drop is asked
+            // about first, the dialog's edits and the edits held from before
+            // it (a save that failed); a new build's records are not yet
+            // the program's to hold. Yes takes the fields as Continue does
+            // and writes the records, No drops the dialog's edits, Cancel
+            // goes on.
             std::string sBaseNow = sBase;
             const auto live = snapshot(cf);
             read_fields(cf, numbers, sBaseNow);
             const bool bEdited = snapshot(cf) != shown || sBaseNow != sBaseShown;
             restore(cf, live);
-            const int32_t answer =
-                bEdited ? save_question::ask_on_close("Should the edited survey configuration be saved?")
-                        : kit::answer_no;
+            const bool bHeld = bWrite && kaspero_model::unsaved(marks);
+            int32_t answer = kit::answer_no;
+            if (bHeld) {
+                kaspero_model::file_marks asked = marks;
+                if (bEdited) kaspero_model::set_unsaved(asked, true, "Survey configuration");
+                answer = save_question::ask_on_close(unsaved_question(asked, sNormal));
+            } else if (bEdited) {
+                answer = save_question::ask_on_close("Should the edited survey configuration be saved?");
+            }
             if (answer == kit::answer_cancel) continue;
             if (answer == kit::answer_ok) {
-                if (!take_and_write(cf, marks, numbers, sBase, sIvxFile, sFolder, sNormal, bWrite)) continue;
+                if (bEdited) {
+                    if (!take_and_write(cf, marks, numbers, sBase, sIvxFile, sFolder, sNormal, bWrite)) continue;
+                } else {
+                    edits_written(marks, sNormal, ivx_data::ivx_write(cf, sNormal, log_file::shown),
+                                  kaspero_model::unsaved_kind(marks));
+                }
             } else {
                 restore(cf, saved);
                 sIvxFile = sNormal;
             }
-            status = 3;
+            // A write that failed has said why: the program stays, with the
+            // edits held, as after Continue. A new build's records taken are
+            // for the caller to write before the program ends.
+            if (answer != kit::answer_ok) status = 3;
+            else if (!bWrite) status = 4;
+            else status = kaspero_model::unsaved(marks) ? 0 : 3;
             break;
         }
         if (type != kit::msg_button) continue;

@@ -1,6 +1,9 @@
 #include "inversion_files/ivx_keys.h"
 
+#include "common/fortran_format.h"
 #include "common/held_digits.h"
+#include "common/namelist.h"
+#include "common/real_util.h"
 #include "common/str_util.h"
 
 #include <limits>
@@ -37,7 +40,7 @@ const key kKeys[] = {
     {.sName = "LineName", .where = &cf_t::LineName, .nLength = 16, .bUserText = true, .written = form::text,
      .sLabel = "Line Name"},
     {.sName = "LineNumber", .where = &cf_t::LineNumber, .limit = rule::limited, .lo = -k9E8, .hi = k9E9,
-     .written = form::number, .sFormat = "(F14.3)", .sLabel = "Line Number", .sShown = "(F12.1)"},
+     .written = form::held, .sFormat = "(F14.3)", .sLabel = "Line Number", .sShown = "(F12.1)"},
     // Degrees east of north; a line without one is given one after its data
     // are read.
     {.sName = "LineAzimuth", .where = &cf_t::LineAzimuth, .dDefault = dMissing, .limit = rule::if_set, .lo = -360.0,
@@ -55,25 +58,25 @@ const key kKeys[] = {
      .written = form::text, .cQuote = '\''},
     // Length units per unit of station number.
     {.sName = "StnScale", .where = &cf_t::StnScale, .dDefault = 1.0, .limit = rule::magnitude, .lo = 1.0E-6,
-     .hi = 1.0E6, .written = form::number, .sFormat = "(F14.4)", .sLabel = "Station # Scale",
+     .hi = 1.0E6, .written = form::held, .sFormat = "(F14.4)", .sLabel = "Station # Scale",
      .sShown = "(1P,G12.4E1)"},
     {.sName = "TEMUnits", .where = &cf_t::TemUnits, .dDefault = 1, .nLength = 8, .limit = rule::checked,
      .written = form::text, .cQuote = '\''},
     {.sName = "TxStn", .where = &cf_t::TxStn, .limit = rule::limited, .lo = -k9E8, .hi = k9E9,
-     .written = form::number, .sFormat = "(F14.3)", .sLabel = "Fixed-Loop Tx.Stn", .sShown = "(F14.1)"},
+     .written = form::held, .sFormat = "(F14.3)", .sLabel = "Fixed-Loop Tx.Stn", .sShown = "(F14.1)"},
     {.sName = "NTxTurn", .where = &cf_t::NTxTurn, .dDefault = 1, .limit = rule::limited, .lo = 1, .hi = 32,
      .written = form::number, .sLabel = "# Turns"},
     // The loop's sides and centre, in the file's length unit.
     {.sName = "XTxLength", .where = &cf_t::XTxLength, .dDefault = 100.0, .limit = rule::limited, .lo = 0.1,
-     .hi = 9.9E5, .written = form::number, .sFormat = "(F12.3)", .sLabel = "Tx Loop Size, x along line",
+     .hi = 9.9E5, .written = form::held, .sFormat = "(F12.3)", .sLabel = "Tx Loop Size, x along line",
      .sShown = "(F12.2)"},
     {.sName = "YTxLength", .where = &cf_t::YTxLength, .dDefault = 100.0, .limit = rule::limited, .lo = 0.1,
-     .hi = 9.9E5, .written = form::number, .sFormat = "(F12.3)", .sLabel = "Tx Loop Size, y across line",
+     .hi = 9.9E5, .written = form::held, .sFormat = "(F12.3)", .sLabel = "Tx Loop Size, y across line",
      .sShown = "(F12.2)"},
     {.sName = "XTxCenter", .where = &cf_t::XTxCenter, .limit = rule::limited, .lo = -k9E8, .hi = k9E9,
-     .written = form::number, .sFormat = "(F14.1)", .sLabel = "FXL Tx Loop Center, East", .sShown = "(F12.0)"},
+     .written = form::held, .sFormat = "(F14.1)", .sLabel = "FXL Tx Loop Center, East", .sShown = "(F12.0)"},
     {.sName = "YTxCenter", .where = &cf_t::YTxCenter, .limit = rule::limited, .lo = -k9E8, .hi = k9E9,
-     .written = form::number, .sFormat = "(F14.1)", .sLabel = "FXL Tx Loop Center, North", .sShown = "(F12.0)"},
+     .written = form::held, .sFormat = "(F14.1)", .sLabel = "FXL Tx Loop Center, North", .sShown = "(F12.0)"},
     {.sName = "TxAzimuth", .where = &cf_t::TxAzimuth, .dDefault = 90.0, .limit = rule::if_set, .lo = -360.0,
      .hi = 360.0, .written = form::whole, .sLabel = "Tx Loop x azm", .sUnit = " deg cw"},
     // Microseconds and hertz; the waveform check relies on their ranges.
@@ -95,25 +98,25 @@ const key kKeys[] = {
     {.sName = "RxArea", .where = &cf_t::RxArea, .dDefault = 10000.0, .limit = rule::limited, .lo = 1.0, .hi = k9E9,
      .written = form::number, .sFormat = kAllDigits},
     {.sName = "XRxOffset", .where = &cf_t::XRxOffset, .limit = rule::limited, .lo = -k9E8, .hi = k9E9,
-     .written = form::number, .sFormat = "(F12.1)"},
+     .written = form::held, .sFormat = "(F12.1)"},
     {.sName = "YRxOffset", .where = &cf_t::YRxOffset, .limit = rule::limited, .lo = -k9E8, .hi = k9E9,
-     .written = form::number, .sFormat = "(F12.1)", .sLabel = "Tx-Rx Offset (across-line)", .sShown = "(F12.1)"},
+     .written = form::held, .sFormat = "(F12.1)", .sLabel = "Tx-Rx Offset (across-line)", .sShown = "(F12.1)"},
     // Percent.
     {.sName = "ErrorFloor", .where = &cf_t::ErrorFloor, .dDefault = 1.0, .limit = rule::limited, .lo = 0.1,
-     .hi = 9999.9, .written = form::number, .sFormat = "(F12.2)", .sLabel = "Data Error Floor", .sUnit = " %",
+     .hi = 9999.9, .written = form::held, .sFormat = "(F12.2)", .sLabel = "Data Error Floor", .sUnit = " %",
      .sShown = "(F12.1)"},
     {.sName = "DataCutoff", .where = &cf_t::DataCutoff, .dDefault = 100.0, .limit = rule::limited, .lo = 0.1,
-     .hi = 9999.9, .written = form::number, .sFormat = "(F12.2)", .sLabel = "Drop Data with Error Above",
+     .hi = 9999.9, .written = form::held, .sFormat = "(F12.2)", .sLabel = "Drop Data with Error Above",
      .sUnit = " %", .sShown = "(F12.1)"},
     {.sName = "dpWeight", .where = &cf_t::dpWeight, .dDefault = 1.0, .limit = rule::limited, .lo = 0.01, .hi = 100.0,
-     .written = form::number, .sFormat = "(F12.3)", .sLabel = "Background Model Weighting", .sShown = "(0P,G12.4E1)"},
+     .written = form::held, .sFormat = "(F12.3)", .sLabel = "Background Model Weighting", .sShown = "(0P,G12.4E1)"},
     {.sName = "dxWeight", .where = &cf_t::dxWeight, .dDefault = 1.0, .limit = rule::limited, .lo = 0.01, .hi = 100.0,
-     .written = form::number, .sFormat = "(F12.3)"},
+     .written = form::held, .sFormat = "(F12.3)"},
     {.sName = "dzWeight", .where = &cf_t::dzWeight, .dDefault = 3.0, .limit = rule::limited, .lo = 0.01, .hi = 100.0,
-     .written = form::number, .sFormat = "(F12.3)", .sLabel = "Vertical Smoothness Weighting",
+     .written = form::held, .sFormat = "(F12.3)", .sLabel = "Vertical Smoothness Weighting",
      .sShown = "(0P,G12.4E1)"},
     {.sName = "dzzWeight", .where = &cf_t::dzzWeight, .dDefault = 1.0, .limit = rule::limited, .lo = 0.01,
-     .hi = 100.0, .written = form::number, .sFormat = "(F12.3)"},
+     .hi = 100.0, .written = form::held, .sFormat = "(F12.3)"},
     {.sName = "Niteration", .where = &cf_t::NIteration, .dDefault = 8, .limit = rule::limited, .lo = 0, .hi = 32,
      .written = form::number, .sLabel = "Maximum # of Iterations"},
     // Where the records start (a file with more soundings makes them grow);
@@ -126,10 +129,10 @@ const key kKeys[] = {
     // The carried prior model; its layer count is not written (a read gets
     // it back from the lists).
     {.sName = "NumLayer", .where = &cf_t::NumLayer, .limit = rule::limited, .lo = 0, .hi = MXLAYER},
-    {.sName = "Res0Layer", .where = &cf_t::Res0Layer, .written = form::number, .sFormat = "(1P,G11.4E1)"},
-    {.sName = "Res0Error", .where = &cf_t::Res0Error, .dDefault = 500.0, .written = form::number, .sFormat = "(F12.2)"},
-    {.sName = "Thk0Layer", .where = &cf_t::Thk0Layer, .written = form::number, .sFormat = "(F12.3)"},
-    {.sName = "Thk0Error", .where = &cf_t::Thk0Error, .dDefault = 500.0, .written = form::number, .sFormat = "(F12.2)"},
+    {.sName = "Res0Layer", .where = &cf_t::Res0Layer, .written = form::held, .sFormat = "(1P,G11.4E1)"},
+    {.sName = "Res0Error", .where = &cf_t::Res0Error, .dDefault = 500.0, .written = form::held, .sFormat = "(F12.2)"},
+    {.sName = "Thk0Layer", .where = &cf_t::Thk0Layer, .written = form::held, .sFormat = "(F12.3)"},
+    {.sName = "Thk0Error", .where = &cf_t::Thk0Error, .dDefault = 500.0, .written = form::held, .sFormat = "(F12.2)"},
 };
 
 }  // namespace
@@ -154,13 +157,49 @@ int32_t size_of(const key& k) {
         k.where);
 }
 
+namespace {
+
+// v with sFormat widened to the digits it holds. The compact writers keep
+// sixteen characters, the blanks before the number among them: a value
+// whose widened text is longer (a waveform time of 0.0001234567 ms, a
+// fraction of a degree) is written as that text without its blanks.
+template <class T>
+std::string held_text(T v, std::string_view sFormat) {
+    const std::string f = held_digits::format_for(v, sFormat);
+    std::string s = std::is_same_v<T, float> ? str_util::str_write_r4(static_cast<float>(v), f)
+                                             : str_util::str_write_r8(static_cast<double>(v), f);
+    if (s != "*" || f == sFormat || !is_set(static_cast<double>(v))) return s;
+    const auto text = fortran_format::write(f, {v});
+    if (!text || text->find('*') != std::string::npos) return s;
+    return std::string(str_util::trim(*text));
+}
+
+}  // namespace
+
 std::string number_text(const key& k, float v) {
-    if (k.written == form::held) return str_util::str_write_r4(v, held_digits::format_for(v, k.sFormat));
+    if (k.written == form::whole) {
+        const auto deg = real_util::nint_i4(v);
+        if (deg && static_cast<float>(*deg) == v) return str_util::str_write_i4(*deg);
+        return held_text(v, "(F12.0)");
+    }
+    if (k.written == form::held) return held_text(v, k.sFormat);
     return str_util::str_write_r4(v, k.sFormat);
 }
 
-std::string number_text(const key& k, double v) { return str_util::str_write_r8(v, k.sFormat); }
+std::string number_text(const key& k, double v) {
+    if (k.written == form::held) return held_text(v, k.sFormat);
+    return str_util::str_write_r8(v, k.sFormat);
+}
 
 std::string number_text(const key&, int32_t v) { return str_util::str_write_i4(v); }
+
+std::string item(member m, std::string_view sValue) { return std::string(of(m).sName) + "=" + std::string(sValue); }
+
+std::string text_item(member m, std::string_view sText) { return item(m, namelist::quote(sText, of(m).cQuote)); }
+
+std::string text_item(member m, int32_t i, std::string_view sText) {
+    const key& k = of(m);
+    return std::string(k.sName) + "(" + std::to_string(i) + ")=" + namelist::quote(sText, k.cQuote);
+}
 
 }  // namespace ivx_data::keys

@@ -38,7 +38,7 @@ enum class form : std::uint8_t {
     none,    // never written (older keys, the prior model's layer count)
     number,  // with sFormat
     held,    // with sFormat widened to the digits the value holds
-    whole,   // a whole number of degrees; a missing value is left out
+    whole,   // degrees: a whole number as one, a fraction with the digits it holds; a missing value is left out
     text,    // between cQuote, embedded ones doubled
 };
 
@@ -72,9 +72,18 @@ T in_range(const key& k, T v) {
     return std::clamp(v, static_cast<T>(k.lo), static_cast<T>(k.hi));
 }
 
-// A value as the file writes it (form number or held); "*" for a missing one.
+// A value as the file writes it (form number, held or whole); "*" for a
+// missing one.
 std::string number_text(const key& k, float v);
 std::string number_text(const key& k, double v);
 std::string number_text(const key& k, int32_t v);
+
+// "Name=value" of the key held in m, the value as given: for a writer of
+// the group in a layout of its own (Quola's control file of a model).
+std::string item(member m, std::string_view sValue);
+// "Name=" and the text between the key's quote marks, embedded ones doubled.
+std::string text_item(member m, std::string_view sText);
+// "Name(i)=" and the text of element i (1-based) of a list of texts.
+std::string text_item(member m, int32_t i, std::string_view sText);
 
 }  // namespace ivx_data::keys

@@ -216,8 +216,8 @@ int32_t ivx_namelist_read(control_file& cf, std::istream& in, const std::string&
 
 namespace {
 
-// An azimuth is written as a whole number of degrees; a missing one (or one
-// no whole number holds) is not written at all.
+// A missing azimuth (or one no whole number of degrees holds) is not
+// written at all.
 bool azimuth_writable(float v) { return is_set(v) && real_util::nint_i4(v).has_value(); }
 
 // The first n values of a key as the file writes them, "," between them.
@@ -252,12 +252,8 @@ std::optional<std::string> item(const control_file& cf, keys::member m, int32_t 
                 } else if constexpr (is_array<T>) {
                     if constexpr (std::is_arithmetic_v<typename T::value_type>) sValue = list_text(k, v.data(), n);
                 } else if constexpr (std::is_same_v<T, float>) {
-                    if (k.written == keys::form::whole) {
-                        if (!azimuth_writable(v)) return false;
-                        sValue = str_util::str_write_i4(*real_util::nint_i4(v));
-                    } else {
-                        sValue = keys::number_text(k, v);
-                    }
+                    if (k.written == keys::form::whole && !azimuth_writable(v)) return false;
+                    sValue = keys::number_text(k, v);
                 } else {
                     sValue = keys::number_text(k, v);
                 }

@@ -189,12 +189,20 @@ int32_t apply_text(const record_call& c, std::string& value, int32_t& lPriority,
                    std::size_t width) {
     if (!gate(lPriority, c.iPriority)) return 0;
     lPriority = c.iPriority;
-    const std::string_view text = c.field(1);
-    if (text.size() > width)
+    const std::string_view text = str_util::trim_right(c.field(1));
+    const std::string kept = str_util::cut(c.field(1), width);
+    // A text longer than its record keeps is named, once for each text:
+    // every file written from the record (the control file's LineName, a
+    // rewritten .mde) would hold the shorter one without a word. A short
+    // text kept is shown as it now stands; a long one would not fit.
+    if (text.size() > width && value != kept) {
+        constexpr std::size_t kShownCut = 32;
         report_box(c.say(), {"WARNING: " + c.K() + " on line " + write(c.iRecord, form::i0) + " holds " +
-                                 std::to_string(text.size()) + " characters; " + prg::current().title +
-                                 " keeps its first " + std::to_string(width) + "."});
-    value = str_util::cut(text, width);
+                             std::to_string(text.size()) + " characters; " + prg::current().title +
+                             " keeps its first " + std::to_string(width) +
+                             (width <= kShownCut ? ": \"" + kept + "\"" : std::string("."))});
+    }
+    value = kept;
     return 0;
 }
 

@@ -16,6 +16,7 @@
 #include "common/prg.h"
 #include "common/real_util.h"
 #include "common/str_util.h"
+#include "inversion_files/ivx_keys.h"
 #include "kit/kit.h"
 #include "modelling/m1d_data.h"
 #include "modelling/quola_text.h"
@@ -242,33 +243,45 @@ bool is_number(std::string_view s) {
 
 void ivx_namelist_write(const m1d_data::model& md, std::string& out, int32_t& status) {
     status = 0;
+    // The keys are named and quoted as the control file's one table
+    // describes them; the values keep Quola's own layout and formats.
+    namespace keys = ivx_data::keys;
+    using cf = ivx_data::control_file;
     const clock_util::local_time t = clock_util::now();
     auto line = [&](const std::string& s) { out += s + "\n"; };
+    auto items = [&](std::initializer_list<std::string> l) {
+        std::string s;
+        for (const std::string& i : l) s += (s.empty() ? "" : ",") + i;
+        line(s);
+    };
     line("\"//From QUOLA v" + trimmed(prg::current().sVersn) + "  Date:" + clock_util::ddmmyyyy(t) +
          "  Time:" + clock_util::hhmmss(t) + "\"");
     line("&KASPERO");
     for (int i = 0; i < MXHDR; ++i) {
         const std::string& h = md.HEADER[static_cast<std::size_t>(i)];
-        if (!str_util::is_blank(h)) line("Header(" + std::to_string(i + 1) + ")=" + namelist::quote(trimmed(h), '\''));
+        if (!str_util::is_blank(h)) line(keys::text_item(&cf::Header, i + 1, trimmed(h)));
     }
-    if (!str_util::is_blank(md.PROJECT)) line("JobName=" + namelist::quote(trimmed(md.PROJECT), '"'));
+    if (!str_util::is_blank(md.PROJECT)) line(keys::text_item(&cf::JobName, trimmed(md.PROJECT)));
     const std::string sLine = trimmed(md.LINE);
-    line("LineName=" + namelist::quote(sLine, '"'));
+    line(keys::text_item(&cf::LineName, sLine));
     // The line number is a number in the control file: a name that is not
     // one is left out rather than written where it could end the group.
     const std::string sNum(str_util::trim(sLine));
-    line("LineNumber=" + (is_number(sNum) ? sNum : std::string()));
-    const int64_t azm = nint(md.XAZM);
-    line("LineAzimuth=" + std::to_string(azm));
-    line("SurveyType='FXL',TEMUnits='uV/A',LengthUnits='" + trimmed(md.LENGTHUNITS) + "'");
-    line("XTxLength=" + r4(md.TXDX, "(F12.3)") + ",YTxLength=" + r4(md.TXDY, "(F12.3)") + ",TxAzimuth=" +
-         std::to_string(azm) + ",NTxTurn=1");
-    line("TxFreq=" + r4(md.TXFREQ, "(1P,G11.4E1)") + ",TxRamp=" + r4(md.TXRAMP, "(1P,G11.4E1)"));
-    line("XTxCenter=" + r4(md.TXCX, "(F12.1)") + ",YTxCenter=" + r4(md.TXCY, "(F12.1)"));
-    line("XRxOffset=0,YRxOffset=0,RxArea=" + r4(md.RXAREA, "(1P,G11.4E1)"));
-    line("dpWeight=1,dxWeight=1,dzWeight=1,dzzWeight=1,Niteration=16");
-    line("ErrorFloor=1,DataCutoff=100");
-    line("NumStn=" + std::to_string(md.NRX) + ",NumTW=" + std::to_string(md.NTIMES));
+    line(keys::item(&cf::LineNumber, is_number(sNum) ? sNum : std::string()));
+    const std::string azm = std::to_string(nint(md.XAZM));
+    line(keys::item(&cf::LineAzimuth, azm));
+    items({keys::text_item(&cf::SurveyType, "FXL"), keys::text_item(&cf::TemUnits, "uV/A"),
+           keys::text_item(&cf::LengthUnits, trimmed(md.LENGTHUNITS))});
+    items({keys::item(&cf::XTxLength, r4(md.TXDX, "(F12.3)")), keys::item(&cf::YTxLength, r4(md.TXDY, "(F12.3)")),
+           keys::item(&cf::TxAzimuth, azm), keys::item(&cf::NTxTurn, "1")});
+    items({keys::item(&cf::TxFreq, r4(md.TXFREQ, "(1P,G11.4E1)")), keys::item(&cf::TxRamp, r4(md.TXRAMP, "(1P,G11.4E1)"))});
+    items({keys::item(&cf::XTxCenter, r4(md.TXCX, "(F12.1)")), keys::item(&cf::YTxCenter, r4(md.TXCY, "(F12.1)"))});
+    items({keys::item(&cf::XRxOffset, "0"), keys::item(&cf::YRxOffset, "0"),
+           keys::item(&cf::RxArea, r4(md.RXAREA, "(1P,G11.4E1)"))});
+    items({keys::item(&cf::dpWeight, "1"), keys::item(&cf::dxWeight, "1"), keys::item(&cf::dzWeight, "1"),
+           keys::item(&cf::dzzWeight, "1"), keys::item(&cf::NIteration, "16")});
+    items({keys::item(&cf::ErrorFloor, "1"), keys::item(&cf::DataCutoff, "100")});
+    items({keys::item(&cf::NumStn, std::to_string(md.NRX)), keys::item(&cf::NumTW, std::to_string(md.NTIMES))});
     line("/");
 }
 

@@ -70,7 +70,10 @@ int32_t initialize_hardcopy_plot(int32_t iPlt, std::string_view sPltFile, const 
             kit::IGrHardcopySelect(1, 10);
             kit::IGrHardcopyOptions(5, 1);
             kit::WHardcopyOptions(2);
-            if (kit::WInfoDialog(kit::ExitButtonCommon) == 0) return 1;
+            if (kit::WInfoDialog(kit::ExitButtonCommon) == 0) {
+                say({{"Printer plot cancelled: nothing printed."}, log_file::channel::log});
+                return 1;
+            }
             const float pw_pt = static_cast<float>(kit::printer_page(kit::PrinterPaperWidth));
             const float ph_pt = static_cast<float>(kit::printer_page(kit::PrinterPaperHeight));
             const float pw = pw_pt * 2.54f / 72.0f, ph = ph_pt * 2.54f / 72.0f;

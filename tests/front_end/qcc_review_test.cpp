@@ -112,10 +112,15 @@ TEST_F(ReviewWindow, LeavingWithoutSaving) {
     };
     const std::vector<Case> cases = {
         {"Cancel Changes", [] { kit::script::push_button(1084, IDD_REVIEW); }, 0, true},
-        {"Escape", [] { kit::script::key(kit::key_escape); }, 0, true},
-        // The dialog's close box and the program's ask first; No leaves the
-        // file as it was, the one discarding the edits, the other ending the
-        // program.
+        // Escape, the dialog's close box and the program's ask first; No
+        // leaves the file as it was, the first two discarding the edits, the
+        // other ending the program.
+        {"Escape, No",
+         [] {
+             kit::script::key(kit::key_escape);
+             kit::script::box(kit::answer_no);
+         },
+         0, true},
         {"closing the dialog, No",
          [] {
              kit::script::close(IDD_REVIEW);

@@ -110,7 +110,7 @@ TEST_F(IvxFile, ReadingBackReproducesRecordsAndSettings) {
     ASSERT_EQ(ivx_read(cf, out, log_file::shown), 0);
     ASSERT_EQ(cf.NTrn, 2);
     EXPECT_EQ(cf.JobName, "Survey '99'");
-    EXPECT_EQ(cf.TxAzimuth, std::round(fAz));  // whole degrees
+    EXPECT_FLOAT_EQ(cf.TxAzimuth, fAz);  // a fraction of a degree keeps its seven digits
     EXPECT_EQ(cf.TxRamp, fRamp);
     EXPECT_EQ(cf.NTxTurn, 32);
     EXPECT_EQ(cf.NumStn, 16);

@@ -246,18 +246,19 @@ TEST_F(IvxNamelist, WhatTheWriterWritesReadsBack) {
     EXPECT_EQ(cf.LengthUnits, "ft");
     EXPECT_EQ(cf.LineNumber, 10.5f);
     EXPECT_EQ(cf.LineAzimuth, fMissing);
-    EXPECT_EQ(cf.TxAzimuth, 45.0f);
+    EXPECT_EQ(cf.TxAzimuth, 44.6f);
     EXPECT_EQ(cf.TxRamp, 123.456f);  // the transmitter's values keep their digits
     EXPECT_EQ(cf.NTxWF, 2);
     EXPECT_EQ(cf.TxWFT[1], 0.5f);
     EXPECT_EQ(cf.TxStn, 1234.5);
-    EXPECT_EQ(cf.XTxCenter, 500123.5);
-    EXPECT_EQ(cf.YRxOffset, -12.3f);
+    // Every value keeps the digits it holds, whatever the format's.
+    EXPECT_EQ(cf.XTxCenter, 500123.46);
+    EXPECT_EQ(cf.YRxOffset, -12.34f);
     EXPECT_EQ(cf.NumLayer, 3);
-    EXPECT_EQ(cf.Res0Layer[1], 123460.0f);
+    EXPECT_EQ(cf.Res0Layer[1], 123456.0f);
     EXPECT_EQ(cf.Thk0Layer[1], 7.5f);
     // The prior model survives the next write too.
-    EXPECT_NE(written().find("Res0Layer=100,1.2346E+5,0.5\nRes0Error=10,20,30\nThk0Layer=5,7.5\n"), std::string::npos);
+    EXPECT_NE(written().find("Res0Layer=100,123456,0.5\nRes0Error=10,20,30\nThk0Layer=5,7.5\n"), std::string::npos) << written();
 }
 
 }  // namespace

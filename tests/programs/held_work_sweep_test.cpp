@@ -46,29 +46,7 @@ namespace {
 // Rows that fail on today's code, each with why: a fault being mended on
 // another branch, or one this sweep found. A row named here is skipped;
 // once its mend is merged the row comes out of the list and runs again.
-const std::string kKasperoEscape =
-    "found by this sweep: Escape in Kaspero's review is Cancel Changes, dropping the skip edits unasked "
-    "(front_end/qcc_review.cpp, key_action)";
-const std::string kKasperoSurveyClose =
-    "found by this sweep: Kaspero's close box with the survey dialog open ends the program, asking only about "
-    "the dialog's edits, not the skip edits held (front_end/survey_cfg.cpp, edit_survey_cfg; front_end/kaspero.cpp)";
-const std::string kSaysNothing = "found by this sweep: turned down, the command says nothing of what it did not write (";
-
 const std::map<std::string, std::string, std::less<>> kFailingToday = {
-    {"kaspero / skip edits in the review / Escape / Cancel", kKasperoEscape},
-    {"kaspero / skip edits in the review / Escape / No", kKasperoEscape},
-    {"kaspero / skip edits in the review / Escape / Yes", kKasperoEscape},
-    {"kaspero / skip edits held after a refused save / the close box in the survey dialog / Cancel", kKasperoSurveyClose},
-    {"kaspero / skip edits held after a refused save / the close box in the survey dialog / No", kKasperoSurveyClose},
-    {"kaspero / skip edits held after a refused save / the close box in the survey dialog / Yes", kKasperoSurveyClose},
-    {"kaspero / Save / Cancel", kSaysNothing + "front_end/kaspero.cpp, the menu loop's &Save)"},
-    {"kaspero / Save / Escape", kSaysNothing + "front_end/kaspero.cpp, the menu loop's &Save)"},
-    {"kaspero / Edit Survey Configuration / Cancel", kSaysNothing + "front_end/survey_cfg.cpp, edit_survey_cfg)"},
-    {"kaspero / Edit Survey Configuration / Escape", kSaysNothing + "front_end/survey_cfg.cpp, edit_survey_cfg)"},
-    {"kaspero / the review's window, Printer Plot / Cancel",
-     kSaysNothing + "review_plots/qcc_hardcopy.cpp, initialize_hardcopy_plot: it logs \"Writing ... plot to printer.\")"},
-    {"kaspero / the review's window, Printer Plot / Escape",
-     kSaysNothing + "review_plots/qcc_hardcopy.cpp, initialize_hardcopy_plot: it logs \"Writing ... plot to printer.\")"},
 };
 
 // ---- the runs ----------------------------------------------------------

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -26,6 +27,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/common/interrupted_set.h"
@@ -687,6 +689,10 @@ TEST_F(ModelRun, ASetWhoseWritersNumberIsTakenIsFinishedBeforeItIsRead) {
     const std::string model = read(fixture("line10_inloop.m1d"));
     write(d / "line10_inloop.ivx", "an earlier control file\n");
     write(d / "line10_inloop.m1d", first_sounding(fixture("line10_inloop.m1d")));
+    // A writer is told from a namesake by the clock tick (a hundredth of a
+    // second) its process started in: one forked in the tick this process
+    // started in would be this process to the tidy, and its set left alone.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
     const pid_t writer = common_test::paused_set(
         {{(d / "line10_inloop.ivx").string(), read(example("line10_inloop.ivx"))}, {(d / "line10_inloop.m1d").string(), model}},
         0);

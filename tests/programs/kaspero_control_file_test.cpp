@@ -10,12 +10,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <type_traits>
+#include <variant>
 #include <string>
 #include <vector>
 
 #include "common/log_file.h"
 #include "common/prg.h"
 #include "front_end/kaspero.h"
+#include "inversion_files/ivx_keys.h"
 #include "kit/kit.h"
 #include "tests/programs/in_process_run.h"
 #include "tests/programs/program_files.h"
@@ -172,6 +176,230 @@ TEST_F(KasperoControlFile, ALongLineNameIsNamedAndTheFileKept) {
               std::string::npos)
         << errors[0].text;
     EXPECT_TRUE(read(ivx()) == example_);
+}
+
+// A value of every number key with more digits than the key's format shows
+// (as another program or a hand may write them: a 0.1234567 m offset, a
+// centre east of 5000.123456789, an azimuth of 90.25 degrees, a waveform
+// time of 0.0001234567 ms), given as the file holds it.
+struct held_value {
+    const char* key;
+    const char* values;  // a list: the values of its elements
+};
+const held_value kHeldValues[] = {
+    {"LineNumber", "10.12345"},
+    {"LineAzimuth", "90.25"},
+    {"StnScale", "1.234567"},
+    {"XTxLength", "100.1234"},
+    {"YTxLength", "100.4321"},
+    {"TxAzimuth", "90.25"},
+    {"TxFreq", "25.12345"},
+    {"TxRamp", "20.12345"},
+    {"TxWFT0", "10.02"},
+    {"TxWFT", "0,0.0001234567,10,10.02"},
+    {"TxWFI", "0,1,0.9999995,0"},
+    {"TxStn", "300.123456789"},
+    {"XTxCenter", "5000.123456789"},
+    {"YTxCenter", "10000.987654321"},
+    {"XRxOffset", "0.1234567"},
+    {"YRxOffset", "0.7654321"},
+    {"RxArea", "100.1234"},
+    {"dpWeight", "1.234567"},
+    {"dxWeight", "2.345678"},
+    {"dzWeight", "3.456789"},
+    {"dzzWeight", "4.567891"},
+    {"ErrorFloor", "1.234567"},
+    {"DataCutoff", "100.1234"},
+    {"Res0Layer", "58.21347,7.912345,31.71234"},
+    {"Res0Error", "1000.125,1000.25,1000.5"},
+    {"Thk0Layer", "101.5432,52.31234"},
+    {"Thk0Error", "1000.125,1000.25"},
+};
+
+// The values a control file's namelist gives a key ("Key=1,2,3"), as texts.
+std::vector<std::string> values_in(const std::string& text, const std::string& key) {
+    const std::string block = text.substr(0, text.find("\n/\n"));
+    for (std::size_t at = 0; (at = block.find(key + "=", at)) != std::string::npos; at += key.size()) {
+        if (at > 0 && block[at - 1] != '\n' && block[at - 1] != ',' && block[at - 1] != ' ') continue;
+        std::vector<std::string> out;
+        std::string item;
+        for (std::size_t i = at + key.size() + 1; i <= block.size(); ++i) {
+            const char c = i < block.size() ? block[i] : '\n';
+            if (c == ',' || c == '\n') {
+                if (item.find('=') != std::string::npos) break;
+                out.push_back(item);
+                item.clear();
+                if (c == '\n') break;
+            } else if (c != ' ') {
+                item += c;
+            }
+        }
+        while (!out.empty() && out.back().empty()) out.pop_back();
+        return out;
+    }
+    return {};
+}
+
+// Every rewrite of a control file (Braxenol's, Kaspero's Save, Auto Skip,
+// the review's skip edits and the survey dialog left as shown) keeps the
+// digits each value holds, for every number key of the file; a file whose
+// values fit the formats is written back with the same namelist.
+TEST_F(KasperoControlFile, EveryRewriteKeepsTheDigitsOfEveryValue) {
+    // Every number key of the file that is not a whole number is in the table.
+    std::set<std::string> covered;
+    for (const auto& h : kHeldValues) covered.insert(h.key);
+    for (const auto& k : ivx_data::keys::all()) {
+        const bool real = std::visit(
+            [](auto p) {
+                using T = std::remove_cvref_t<decltype(std::declval<ivx_data::control_file&>().*p)>;
+                if constexpr (requires { typename T::value_type; })
+                    return std::is_floating_point_v<typename T::value_type>;
+                else
+                    return std::is_floating_point_v<T>;
+            },
+            k.where);
+        if (real && k.written != ivx_data::keys::form::none) {
+            EXPECT_TRUE(covered.count(std::string(k.sName))) << k.sName << " has no value of more digits here";
+        }
+    }
+    std::string sHeld = "NTxWF=4\n";
+    for (const auto& h : kHeldValues) sHeld += std::string(h.key) + "=" + h.values + "\n";
+    const auto from = example_.find("LineNumber=0\n"), to = example_.find("NumStn=");
+    ASSERT_NE(from, std::string::npos);
+    const std::string held = example_.substr(0, from) + sHeld + example_.substr(to);
+    // The example as its rewrites write it: with the line azimuth its
+    // stations give.
+    const std::string fits = with("LineNumber=0\n", "LineNumber=0\nLineAzimuth=90\n");
+
+    const std::string kSkipBox = "mouse 1 1.0 1.0\nrelease 1 11.4 17.4\n";
+    const struct {
+        const char* what;
+        std::string script;  // empty: Braxenol
+        const char* written;
+    } rewrites[] = {
+        {"Braxenol", "", "line10_inloop.ivx"},
+        {"Save", std::string(kAfterRead) + "menu 40008\nfile saved.ivx\nidle\nmenu 40005\n", "saved.ivx"},
+        {"Auto Skip", std::string(kAfterRead) + "menu 40007\ndialog 104 exit 1090\nidle\nmenu 40005\n",
+         "line10_inloop.ivx"},
+        {"the review's skip edits",
+         std::string(kAfterRead) + "menu 40004\nidle\n" + kSkipBox + "button 1068 102\nidle\nmenu 40005\n",
+         "line10_inloop.ivx"},
+        {"the survey dialog", std::string(kAfterRead) + "menu 40006\ndialog 108 exit 1090\nidle\nmenu 40005\n",
+         "line10_inloop.ivx"},
+    };
+    // The namelist but the line of its writing.
+    const auto namelist = [](const std::string& text) {
+        const auto start = text.find("&KASPERO");
+        return text.substr(start, text.find("\n/\n") - start);
+    };
+    for (const auto& r : rewrites) {
+        for (const bool bHeld : {true, false}) {
+            SCOPED_TRACE(std::string(r.what) + (bHeld ? ", values of more digits" : ", values that fit"));
+            const std::string& text = bHeld ? held : fits;
+            for (const char* f : {"saved.ivx", "saved.m1d", "line10_inloop.$.ivx", "line10_inloop.m1d"})
+                fs::remove(dir_ / f);
+            if (r.script.empty()) {
+                std::ofstream(ivx(), std::ios::binary | std::ios::trunc) << text;
+                ASSERT_EQ(program_files::run_in("braxenol", {ivx()}, dir_), 0);
+            } else {
+                kaspero(text, r.script);
+            }
+            const std::string now = read(dir_ / r.written);
+            ASSERT_NE(now.find("\n/\n"), std::string::npos) << r.written;
+            EXPECT_NE(now.substr(0, now.find('\n')), text.substr(0, text.find('\n')));
+            EXPECT_FALSE(fs::exists(dir_ / "line10_inloop.$.ivx"));
+            if (!bHeld) {
+                EXPECT_EQ(namelist(now), namelist(text));
+                continue;
+            }
+            for (const auto& h : kHeldValues) {
+                const auto& k = *std::find_if(ivx_data::keys::all().begin(), ivx_data::keys::all().end(),
+                                              [&](const auto& k) { return k.sName == h.key; });
+                const bool bDouble = std::holds_alternative<double ivx_data::control_file::*>(k.where);
+                const auto given = values_in(text, h.key), written = values_in(now, h.key);
+                ASSERT_EQ(written.size(), given.size()) << h.key << " in\n" << namelist(now);
+                for (std::size_t i = 0; i < given.size(); ++i) {
+                    if (bDouble)
+                        EXPECT_EQ(std::strtod(written[i].c_str(), nullptr), std::strtod(given[i].c_str(), nullptr))
+                            << h.key << "=" << written[i];
+                    else
+                        EXPECT_EQ(std::strtof(written[i].c_str(), nullptr), std::strtof(given[i].c_str(), nullptr))
+                            << h.key << "=" << written[i];
+                }
+            }
+        }
+    }
+}
+
+// A line name longer than a survey record keeps, in the data file or in
+// the survey information beside it, is named in &New's box of that file,
+// and the control file written holds the first 16 characters.
+TEST_F(KasperoControlFile, ALongLineNameInTheDataIsNamedByNew) {
+    const fs::path examples = fs::path(TEM_SOURCE_DIR) / "examples";
+    const std::string sLong = "L10-North-Extension";
+    const struct {
+        const char* where;  // the file that holds the long name; the other holds none
+        const char* other;
+    } cases[] = {{".mde", ".avg"}, {".avg", ".mde"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        for (const char* ext : {".avg", ".mde", ".stn"}) {
+            std::string text = read(examples / (std::string("line10_inloop") + ext));
+            const auto at = text.find("Line.Name = \"10\"");
+            if (at != std::string::npos) {
+                const auto end = text.find('\n', at);
+                if (std::string(ext) == c.where)
+                    text.replace(at, end - at, "Line.Name = \"" + sLong + "\"");
+                else if (std::string(ext) == c.other)
+                    text.erase(text.rfind('\n', at) + 1, end - text.rfind('\n', at));
+            }
+            std::ofstream(dir_ / (std::string("data") + ext), std::ios::binary | std::ios::trunc) << text;
+        }
+        fs::remove(dir_ / "data.ivx");
+        prg::set(prg::id::kaspero);
+        log_file::reset();
+        front_end::reset_all();
+        program_files::run_in_process([] { front_end::kaspero(); }, dir_, {(dir_ / "data.avg").string()},
+                                      "dialog 101 exit 1090\ndialog 108 exit 1090\nidle\nmenu 40005\n");
+        const std::string sFile = (dir_ / (std::string("data") + c.where)).string();
+        std::string said;
+        for (const auto& b : boxes("WARNING"))
+            if (b.text.find(sFile) != std::string::npos) said += b.text;
+        EXPECT_NE(said.find("Line.Name on line 4 holds 19 characters; Kaspero keeps its first 16: \"L10-North-Extens\""),
+                  std::string::npos)
+            << said;
+        EXPECT_NE(read(dir_ / "data.ivx").find("\nLineName=\"L10-North-Extens\"\n"), std::string::npos)
+            << read(dir_ / "data.ivx").substr(0, 600);
+    }
+}
+
+// &New's survey dialog with a value edited, and the program's close box:
+// Yes writes the new control file with the edit before the run ends, No
+// ends it with nothing written, and neither asks to retry the build.
+TEST_F(KasperoControlFile, TheCloseBoxInNewsSurveyDialogWritesTheFileOnYes) {
+    const fs::path examples = fs::path(TEM_SOURCE_DIR) / "examples";
+    for (const char* ext : {".avg", ".mde", ".stn"})
+        fs::copy_file(examples / (std::string("line10_inloop") + ext), dir_ / (std::string("data") + ext));
+    for (const bool bYes : {true, false}) {
+        SCOPED_TRACE(bYes ? "Yes" : "No");
+        fs::remove(dir_ / "data.ivx");
+        prg::set(prg::id::kaspero);
+        log_file::reset();
+        front_end::reset_all();
+        const int status = program_files::run_in_process(
+            [] { front_end::kaspero(); }, dir_, {(dir_ / "data.avg").string()},
+            std::string("dialog 101 exit 1090\nset 108 1037=5\nclose\n") + (bYes ? "box yes\n" : "box no\n"));
+        const auto asked = boxes(" ");
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].text, "Should the edited survey configuration be saved?");
+        EXPECT_EQ(fs::exists(dir_ / "data.ivx"), bYes);
+        // The run ends: no box asks to retry the build.
+        EXPECT_TRUE(boxes("ERROR").empty()) << boxes("ERROR")[0].text;
+        if (bYes) {
+            EXPECT_EQ(status, 0);
+            EXPECT_NE(read(dir_ / "data.ivx").find("\nErrorFloor=5,"), std::string::npos);
+        }
+    }
 }
 
 // The line of text that holds `part`, counted from 1.

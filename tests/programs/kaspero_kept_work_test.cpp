@@ -243,7 +243,9 @@ TEST_F(KasperoKeptWork, AFrequencyOutOfRangeFromTheDataIsSaid) {
     run_here({at("line10_inloop.avg")}, "dialog 101 exit 1090\ndialog 108 exit 1084\nidle\nmenu 40005\n");
     const auto warnings = boxes("WARNING");
     ASSERT_EQ(warnings.size(), 2u);
-    EXPECT_EQ(warnings[0].text.rfind("8 problems reading " + at("line10_inloop.avg") + ":", 0), 0u) << warnings[0].text;
+    // Each of the four records said once: the count and the read of the file
+    // meet them both, and only the count tells.
+    EXPECT_EQ(warnings[0].text.rfind("4 problems reading " + at("line10_inloop.avg") + ":", 0), 0u) << warnings[0].text;
     EXPECT_NE(warnings[0].text.find("Tx.Freq =  -5.0000E+00"), std::string::npos) << warnings[0].text;
     EXPECT_NE(warnings[1].text.find("TxFreq=1e-06 is out of range (0.01 to 1024), shown as 0.01"), std::string::npos)
         << warnings[1].text;

@@ -128,6 +128,21 @@ TEST_F(KasperoReviewEdits, DiscardingAReviewKeepsTheEditsHeldBeforeIt) {
     }
 }
 
+// Skip edits whose save was refused (the control file read-only) are held;
+// the close box over the survey dialog asks about them, and when Yes cannot
+// write them either the program stays with them held: Exit asks again.
+TEST_F(KasperoReviewEdits, TheCloseBoxOverTheSurveyDialogKeepsEditsItCouldNotWrite) {
+    std::ofstream(ivx(), std::ios::binary | std::ios::trunc) << example_;
+    fs::permissions(ivx(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    program_files::run_scripted({(fs::path(TEM_BINARY_DIR) / "programs" / "kaspero").string(), ivx().string()},
+                                std::string(kEdit) + "button 1068 102\nbox ok\nidle\nmenu 40006\nclose\nbox yes\n" +
+                                    "box ok\nidle\nmenu 40005\nbox no\n",
+                                dir_, dir_ / "run.kit", dir_ / "rec.txt");
+    EXPECT_EQ(questions(), (std::vector<std::string>{std::string(kQuestion) + " 1", std::string(kQuestion) + " 2"}))
+        << read(dir_ / "rec.txt");
+    EXPECT_TRUE(read(ivx()) == example_);
+}
+
 // Skip edits whose save was refused (the control file read-only) are held.
 // &Invert asks about them: No inverts the file as it is on disk (here an
 // engine that fails, and makes the file writable again), Yes saves them and
