@@ -16,6 +16,7 @@
 #include "numerics/survey_geometry.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -104,7 +105,93 @@ struct read_counts {
     int32_t nKeptSkipped = 0;  // lines with an unusable value, kept as skipped windows
     int32_t nUnreadable = 0;   // lines with unreadable fields
     int32_t nExcessRows = 0;   // lines beyond the most soundings a file may hold
+    int32_t nMoreDigits = 0;   // lines with a value of more digits than its column writes
 };
+
+// The digits a number's text shows: significant ones (leading and trailing
+// zeros of the mantissa aside) and those after the point once its exponent
+// is applied. A text that is not such a number shows none.
+struct shown_digits {
+    int32_t nSignificant = 0;
+    int32_t nDecimals = 0;
+};
+shown_digits digits_of(std::string_view t) {
+    shown_digits d;
+    int32_t nAfterPoint = 0, nTrailingZeros = 0, exponent = 0;
+    bool bPoint = false, bLead = true;
+    std::size_t i = 0;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+    for (; i < t.size(); ++i) {
+        const char c = t[i];
+        if (c == '.') {
+            bPoint = true;
+        } else if (c >= '0' && c <= '9') {
+            if (bPoint) ++nAfterPoint;
+            if (c == '0' && bLead) continue;
+            bLead = false;
+            ++d.nSignificant;
+            nTrailingZeros = c == '0' ? nTrailingZeros + 1 : 0;
+        } else {
+            break;
+        }
+    }
+    if (i < t.size() && (t[i] == 'E' || t[i] == 'e' || t[i] == 'D' || t[i] == 'd')) {
+        int32_t e = 0;
+        const char* b = t.data() + i + 1;
+        if (b < t.data() + t.size() && *b == '+') ++b;
+        if (std::from_chars(b, t.data() + t.size(), e).ec == std::errc()) exponent = e;
+    }
+    d.nSignificant -= nTrailingZeros;
+    d.nDecimals = std::max(0, nAfterPoint - std::min(nTrailingZeros, nAfterPoint) - exponent);
+    return d;
+}
+
+// What a column's edit descriptor writes of a value: its digits after the
+// point (F) or its significant digits (ES, G); -1 where it writes all.
+struct written_digits {
+    bool bFixed = false;
+    int32_t n = -1;
+};
+written_digits written_by(std::string_view edit) {
+    written_digits w;
+    const std::size_t dot = edit.find('.');
+    if (dot == std::string_view::npos) return w;
+    int32_t d = 0;
+    if (std::from_chars(edit.data() + dot + 1, edit.data() + edit.size(), d).ec != std::errc()) return w;
+    const std::size_t letters = edit.find_first_of("EFG", edit.find(',') == std::string_view::npos ? 0 : edit.find(','));
+    if (letters == std::string_view::npos) return w;
+    w.bFixed = edit[letters] == 'F';
+    w.n = edit[letters] == 'G' ? d : edit[letters] == 'E' ? d + 1 : d;
+    return w;
+}
+
+// Whether a rewrite would give back each value of the data line as read: a
+// file another program wrote may hold more digits than the columns write.
+// The field's text tells when it cannot have more; only then is the value
+// written and read back. Values the read converts (uV/A) are left aside.
+bool rewrite_keeps(const control_file& cf, const column_spec::reader& rd, const row& r) {
+    const column_spec::kind& k = data_columns();
+    static const std::vector<written_digits> kWritten = [&k] {
+        std::vector<written_digits> w;
+        for (const auto& c : k.columns) w.push_back(written_by(c.edit));
+        return w;
+    }();
+    for (std::size_t v = 0; v < k.columns.size(); ++v) {
+        if (!rd.in_line(v) || (v >= cWgtX && v <= cWgtZ) || kWritten[v].n < 0) continue;
+        if (cf.iTemUnit == 1 && (v == cTEMobs || v == cTEMcalc)) continue;
+        const shown_digits d = digits_of(str_util::trim(rd.text(v)));
+        if ((kWritten[v].bFixed ? d.nDecimals : d.nSignificant) <= kWritten[v].n) continue;
+        const bool b8 = v <= cTxStn;
+        const double x = b8 ? r.d[v] : static_cast<double>(r.f[v]);
+        if (!is_set(x)) continue;
+        const std::string t = column_spec::field(k, v, b8 ? column_spec::cell(x) : column_spec::cell(r.f[v]));
+        double y = 0.0;
+        const std::string_view sv = str_util::trim(t);
+        if (std::from_chars(sv.data(), sv.data() + sv.size(), y).ec != std::errc()) return false;
+        if (b8 ? y != x : static_cast<float>(y) != r.f[v]) return false;
+    }
+    return true;
+}
 
 // The transmitter of a row by the survey type (a fixed-loop row without its
 // transmitter keeps the namelist's, which takes the row's otherwise); false
@@ -199,6 +286,8 @@ void note_losses(control_file& cf, const read_counts& n, const column_spec::read
         files::log_note(say, {lost.back()});
     }
     if (n.nUnreadable > 0) lost.push_back(plural(n.nUnreadable, "data line") + " with unreadable fields");
+    if (n.nMoreDigits > 0)
+        lost.push_back(plural(n.nMoreDigits, "data line") + " with values of more digits than the control file writes");
     if (rd.ignored() > 0) lost.push_back(plural(rd.ignored(), "data line") + " after a label line that was refused");
     if (rd.comments() > 0) lost.push_back(plural(rd.comments(), "comment line") + " in the data block");
     if (rd.cut_lines() > 0)
@@ -276,6 +365,7 @@ int32_t ivx_data_read(control_file& cf, std::istream& in, const std::string& sFi
         }
         row r = values(cf, rd, say);
         if (r.bUnreadable) ++n.nUnreadable;
+        else if (!rewrite_keeps(cf, rd, r)) ++n.nMoreDigits;
 
         // Check.
         if (!place_row(cf, r, rd)) {
@@ -340,6 +430,8 @@ int32_t ivx_read(control_file& cf, std::string& sFile, const log_file::report_to
     status = ivx_data_read(cf, in, sFile, say);
     if (status != 0) cf.NTrn = 0;
     if (nAhead > 0) cf.sReadLosses.push_back(plural(nAhead, "line") + " ahead of the namelist block");
+    for (const std::string& c : cf.sGroupComments)
+        cf.sReadLosses.push_back("a comment in the namelist block: " + str_util::cut(c, 96));
     for (const std::string& l : cf.sCutTexts) cf.sReadLosses.push_back("text cut: " + l);
     for (const std::string& l : cf.sLimited) cf.sReadLosses.push_back("out of range: " + l);
 

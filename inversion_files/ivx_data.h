@@ -141,6 +141,9 @@ struct control_file {
     // length the file keeps ("LineName holds 19 characters; ...").
     std::vector<std::string> sLimited;
     std::vector<std::string> sCutTexts;
+    // The comments ("!" to the line's end) the last namelist read met,
+    // which its writer, rebuilding the group from its keys, does not carry.
+    std::vector<std::string> sGroupComments;
 };
 
 // ---- Sounding records ------------------------------------------------------

@@ -173,6 +173,7 @@ int32_t ivx_namelist_read(control_file& cf, std::istream& in, const std::string&
     cf.RepRate = -1.0f;
     cf.sLimited.clear();
     cf.sCutTexts.clear();
+    cf.sGroupComments.clear();
     ivx_namelist_initialize(cf);
 
     read_counts n;
@@ -199,6 +200,7 @@ int32_t ivx_namelist_read(control_file& cf, std::istream& in, const std::string&
     }
 
     cut_long_texts(cf);
+    cf.sGroupComments = r.sComments;
     std::vector<std::string> header{" ", "Input-model-file header:"};
     for (const auto& h : cf.Header) {
         if (!str_util::is_blank(h)) header.push_back(h);

@@ -32,31 +32,7 @@ namespace {
 
 // Rows whose fault is mended on another branch, or reported to the owner of
 // the code at fault: skipped, each with its reason, until that mend is in.
-const std::string kCommentInGroup =
-    "reported to the owner of the control file's writer: a comment line in the namelist group is dropped by the "
-    "rewrite without a word and without the first version kept";
-const std::string kSettingDigits =
-    "reported to the owner of the control file's writer: the namelist's loop sides (F12.3), centre (F14.1), receiver "
-    "offsets (F12.1), error floor (F12.2) and azimuths (whole degrees) are rewritten with those digits only";
-const std::string kDataDigits =
-    "reported to the owner of the control file's writer: the data rows' window times (G14.4), values (ES14.5) and "
-    "errors (F8.2) are rewritten with those digits only";
 const std::map<std::string, std::string> kMendedElsewhere{
-    {"braxenol .ivx: long texts", "mended on another branch: a LineName or JobName longer than kept, named and the first version kept"},
-    {"kaspero .ivx: long texts", "mended on another branch: a LineName or JobName longer than kept, named and the first version kept"},
-    {"mirso .ivx: long texts", "mended on another branch: a LineName or JobName longer than kept, named and the first version kept"},
-    {"braxenol .ivx: more digits in the waveform", "mended on another branch: the waveform times TxWFT written F14.5"},
-    {"kaspero .ivx: more digits in the waveform", "mended on another branch: the waveform times TxWFT written F14.5"},
-    {"mirso .ivx: more digits in the waveform", "mended on another branch: the waveform times TxWFT written F14.5"},
-    {"braxenol .ivx: a comment line in the namelist", kCommentInGroup},
-    {"kaspero .ivx: a comment line in the namelist", kCommentInGroup},
-    {"mirso .ivx: a comment line in the namelist", kCommentInGroup},
-    {"braxenol .ivx: more digits in the loop and its settings", kSettingDigits},
-    {"kaspero .ivx: more digits in the loop and its settings", kSettingDigits},
-    {"mirso .ivx: more digits in the loop and its settings", kSettingDigits},
-    {"braxenol .ivx: more digits in the data rows", kDataDigits},
-    {"kaspero .ivx: more digits in the data rows", kDataDigits},
-    {"mirso .ivx: more digits in the data rows", kDataDigits},
 };
 
 // ---- the fixtures ----
@@ -288,10 +264,11 @@ std::vector<row> control_file_rows() {
          outcome::named, "LineName"},
         {"more digits in the waveform",
          [](const std::string& ivx) {
+             // Seven digits at most: the times are 4-byte reals.
              return edited(ivx, {{"NTxWF=4, TxWFT0=10.02\nTxWFT=0,0.04,10,10.02",
-                                  "NTxWF=4, TxWFT0=10.020125\nTxWFT=0,0.040125,10,10.020125"}});
+                                  "NTxWF=4, TxWFT0=10.02013\nTxWFT=0,0.0401253,10,10.02013"}});
          },
-         outcome::same, {}, {"TxWFT0=10\\.020125\n", "TxWFT=0,0\\.040125,10,10\\.020125\n"}},
+         outcome::same, {}, {"TxWFT0=10\\.02013\n", "TxWFT=0,0\\.0401253,10,10\\.02013\n"}},
         {"more digits in the loop and its settings",
          [](const std::string& ivx) {
              return edited(ivx, {{"XTxLength=100,YTxLength=100", "XTxLength=100.0625,YTxLength=100.0625"},
@@ -309,8 +286,9 @@ std::vector<row> control_file_rows() {
              return edited(ivx, {{l, "100,5000.125,10000.0625,250.125,100,100,1.000012E-2,2.500012E-3,7.923456E+04,3.125" +
                                          l.substr(l.find(",3,0,0,1,") + 2)}});
          },
-         outcome::same, {},
-         {"\n100,5000\\.125,10000\\.0625,250\\.125,100,100,1\\.000012E-2,2\\.500012E-3,7\\.923456E\\+04,3\\.125,"}},
+         // The data block's columns keep the digits of the instruments; a
+         // line with more goes back with those, its file kept first.
+         outcome::named, "1 data line with values of more digits than the control file writes"},
     };
     std::vector<row> rows;
     for (const carried& c : kinds) {
