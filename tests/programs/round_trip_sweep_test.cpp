@@ -188,6 +188,11 @@ std::vector<row> veltris_rows() {
          {"\\$Tx\\.Freq=25\\.00125 hertz", "\\$Tx\\.Ramp=20\\.00125 usec", "\\$Rx\\.AreaZ=100\\.0625\n",
           " 1, 1\\.000012E-2, 8\\.827812E-3, 1\\.132812E-2, 7\\.923456E\\+03, 2\\.381234E\\+02, +3\\.0125,"},
          {"= ?\\*"}},
+        // Below 0.1 a record's value is written in the exponent form, with
+        // the seven digits of its 4-byte value and no eighth.
+        {"veltris", ".avg", "more digits below 0.1",
+         survey([](survey_texts& t) { t.avg = replaced(t.avg, "$Rx.AreaZ=100\n", "$Rx.AreaZ=0.07654321\n"); }),
+         "line10_inloop.avg", args, kVeltrisSave, outcome::kept, {"\\$Rx\\.AreaZ=7\\.654321E-02\n"}, {"7\\.6543212"}},
         {"veltris", ".mde", "comments, other programs' records and keys it does not know",
          survey([](survey_texts& t) {
              t.mde += "\\ crew: day 2, windy\n$ Crew.Shift = 2\n$ACQ: Stacks = 64\n$PANTERO: XScale = 5000\n$ Stn.UnitScale = 2\n"
@@ -280,6 +285,9 @@ std::vector<row> control_file_rows() {
          outcome::same, {},
          {"XTxLength=100\\.0625,YTxLength=100\\.0625", "XTxCenter=512345\\.25,YTxCenter=7012345\\.25", "XRxOffset=0\\.25,",
           "ErrorFloor=1\\.125,", "LineAzimuth=90\\.25\n"}},
+        {"more digits in the prior model below 0.1",
+         [](const std::string& ivx) { return edited(ivx, {{"\nNumStn=", "\nRes0Layer=7.654321E-2,30\nRes0Error=500,500\nThk0Layer=80\nThk0Error=500\nNumStn="}}); },
+         outcome::same, {}, {"Res0Layer=7\\.654321E-2,30\n"}},
         {"more digits in the data rows",
          [](const std::string& ivx) {
              const std::string l = first_data_line(ivx);
@@ -337,6 +345,8 @@ std::vector<row> quola_rows() {
          model({{"LayerRES(1)=100.0,LayerTHK(1)=80.00", "LayerRES(1)=123.4567,LayerTHK(1)=80.125"},
                 {"TxRamp=20.00", "TxRamp=20.125"}}),
          "m.in", {}, kQuolaSave, outcome::kept, {"LayerRES\\(1\\)=123\\.4567,LayerTHK\\(1\\)=80\\.125,", "TxRamp=20\\.125,"}},
+        {"quola", "model", "more digits below 0.1", model({{"WTime(7)=0.08256,", "WTime(7)=0.07654321,"}}), "m.in", {},
+         kQuolaSave, outcome::kept, {"WTime\\(7\\)=7\\.654321E-2,"}, {"7\\.6543212"}},
     };
 }
 
