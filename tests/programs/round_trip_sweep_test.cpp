@@ -188,6 +188,15 @@ std::vector<row> veltris_rows() {
          {"\\$Tx\\.Freq=25\\.00125 hertz", "\\$Tx\\.Ramp=20\\.00125 usec", "\\$Rx\\.AreaZ=100\\.0625\n",
           " 1, 1\\.000012E-2, 8\\.827812E-3, 1\\.132812E-2, 7\\.923456E\\+03, 2\\.381234E\\+02, +3\\.0125,"},
          {"= ?\\*"}},
+        // The survey dialog shows one area per axis; confirmed as shown, it
+        // changes no transient's own.
+        {"veltris", ".avg", "coil areas that differ from transient to transient",
+         survey([](survey_texts& t) {
+             t.avg = edited(t.avg, {{"$Rx.VkrStn=200.000\n$Rx.AreaZ=100\n", "$Rx.VkrStn=200.000\n$Rx.AreaZ=400\n"}});
+         }),
+         "line10_inloop.avg", args, kVeltrisSave, outcome::kept,
+         {"\\$Rx\\.VkrStn=100\n([^T].*\n)*\\$Rx\\.AreaZ=100\n", "\\$Rx\\.VkrStn=200\n([^T].*\n)*\\$Rx\\.AreaZ=400\n",
+          "\\$Rx\\.VkrStn=300\n([^T].*\n)*\\$Rx\\.AreaZ=100\n"}},
         // Below 0.1 a record's value is written in the exponent form, with
         // the seven digits of its 4-byte value and no eighth.
         {"veltris", ".avg", "more digits below 0.1",
