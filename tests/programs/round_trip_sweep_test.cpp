@@ -158,6 +158,15 @@ std::vector<row> veltris_rows() {
         {"veltris", ".avg", "a column it does not use",
          survey([](survey_texts& t) { t.avg = with_column(t.avg, "TWin.Index", "dBdt.Raw", "812.5"); }), "line10_inloop.avg", args, kVeltrisSave,
          outcome::kept, {"TWin\\.Index,.*,dBdt\\.Raw\n 1, .*,812\\.5\n"}},
+        // Lines longer than 256 characters, of more than 32 fields.
+        {"veltris", ".avg", "a long comment and lines of many columns",
+         survey([](survey_texts& t) {
+             for (int c = 0; c < 30; ++c)
+                 t.avg = with_column(t.avg, "TWin.Index", "Stack." + std::to_string(c), std::to_string(1000000 + c) + ".25");
+             t.avg = edited(t.avg, {{"$ Survey.Array = INL\n", "$ Survey.Array = INL\n\\ " + std::string(300, '#') + "\n"}});
+         }),
+         "line10_inloop.avg", args, kVeltrisSave, outcome::kept,
+         {"(^|\n)\\\\ #{300}\n", "TWin\\.Index,.*,Stack\\.0,(.*,)?Stack\\.29\n", "\n 1, .*,1000000\\.25,(.*,)?1000029\\.25\n"}},
         {"veltris", ".avg", "another program's record in each transient",
          survey([](survey_texts& t) { t.avg = edited(t.avg, {{kFirst, kFirst + "$ACQ: Stacks = 64\n"}}); }),
          "line10_inloop.avg", args, kVeltrisSave,
