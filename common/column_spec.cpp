@@ -171,7 +171,11 @@ std::vector<std::string> reader::unmatched_labels() const {
 void reader::take_row(std::string_view sLine, int32_t iLine) {
     line_ = std::string(sLine);
     iline_ = iLine;
-    str_util::str_parse_fld(sLine, kind_->max_fields + 1, nfld_, fields_, kind_->field_width);
+    // Split as far as the line reaches: a kind of many fields costs a short
+    // line nothing.
+    const int32_t cap = std::min(kind_->max_fields + 1, fields_at_most(sLine));
+    if (fields_.size() > static_cast<std::size_t>(cap)) fields_.resize(static_cast<std::size_t>(cap));
+    str_util::str_parse_fld(sLine, cap, nfld_, fields_, kind_->field_width);
 }
 
 std::string_view reader::text(std::size_t v) const {
@@ -239,6 +243,17 @@ int32_t field_count(std::string_view sLine, int32_t cap) {
     std::vector<std::string> fields;
     str_util::str_parse_fld(sLine, cap, n, fields, 1);
     return field_count(n, sLine, cap);
+}
+
+int32_t fields_at_most(std::string_view sLine) {
+    int32_t n = 1;
+    bool in_text = false;
+    for (const char c : sLine) {
+        const bool blank = c == ' ' || c == '\t';
+        if (c == ',' || (blank && in_text)) ++n;
+        in_text = !blank && c != ',';
+    }
+    return n;
 }
 
 int32_t field_count(int32_t nSplit, std::string_view sLine, int32_t cap) {

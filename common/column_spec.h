@@ -277,6 +277,9 @@ int32_t read_lines(std::istream& in, reader& rd,
 // The fields of a line as the readers split it (str_util::str_parse_fld), at
 // most cap, an empty field after a last comma counted ("1,2," has three).
 int32_t field_count(std::string_view sLine, int32_t cap);
+// As many fields as the line can hold at most, counted without splitting it:
+// one, and one more for each comma and each blank after a field's text.
+int32_t fields_at_most(std::string_view sLine);
 // The same from the count a split of the line at most cap fields gave.
 int32_t field_count(int32_t nSplit, std::string_view sLine, int32_t cap);
 // Why a data row of nFields fields cannot stand under a label line of

@@ -73,6 +73,17 @@ std::optional<item> parse(std::string_view f) {
     return it;
 }
 
+// The scale factor of the item's "kP," prefix, 0 without one.
+int scale_factor(const item& it) {
+    int k = 0;
+    const std::string_view p = it.prefix;
+    const auto r = std::from_chars(p.data(), p.data() + p.size(), k);
+    return r.ec == std::errc() && r.ptr != p.data() && r.ptr < p.data() + p.size() &&
+                   (*r.ptr == 'P' || *r.ptr == 'p')
+               ? k
+               : 0;
+}
+
 std::string text_of(const item& it) {
     return "(" + it.prefix + it.letters + std::to_string(it.w) + "." + std::to_string(it.d) + it.suffix + ")";
 }
@@ -83,11 +94,21 @@ std::optional<item> widened(double v, int nHeld, std::string_view sFormat) {
     auto it = parse(sFormat);
     const auto held = digits_of(v, nHeld);
     if (!it || !held) return std::nullopt;
-    // The digits after the point that show all the value holds.
+    // The digits after the point that show all the value holds: ES shows
+    // one before the point, F those its exponent puts there. G shows d
+    // digits in its fixed form (0.1 <= |v| < 10^d) and in its exponent form
+    // as E does: with a scale factor kP of 1 or more, k before the point
+    // and d - k + 1 after it, one more than d.
     int d = it->d;
-    if (it->letters == "ES") d = std::max(d, held->n - 1);
-    else if (it->letters == "G") d = std::max(d, held->n);
-    else d = std::max(d, held->n - 1 - held->exponent);
+    if (it->letters == "ES") {
+        d = std::max(d, held->n - 1);
+    } else if (it->letters == "G") {
+        const int fixed = std::max(d, held->n);
+        const bool fixed_form = held->exponent >= -1 && held->exponent < fixed;
+        d = fixed_form ? fixed : std::max(d, scale_factor(*it) > 0 ? held->n - 1 : held->n);
+    } else {
+        d = std::max(d, held->n - 1 - held->exponent);
+    }
     if (d == it->d) return std::nullopt;
     it->w += d - it->d;
     it->d = d;

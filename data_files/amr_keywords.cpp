@@ -276,7 +276,10 @@ void amr_read_keyword_value(int32_t iRecord, std::string_view sKeyword, std::str
                                   kw + " is not taken: the area stays " + g12(a) + " m^2"}));
         } else {
             a = x;
+            // The plain keyword is the area of every coil, as "$Rx.Area" of the
+            // survey information is: the areas the data are normalised with.
             if (kw != "RXAREA") s.RXAREA = x;
+            else s.FRXAREA.fill(x);
         }
     } else if (kw == "GAIN") s.GAIN = upper(sValue, 8);
     else if (kw == "LOOPSHAPE") s.LOOPSHAPE = upper(sValue, 16);

@@ -41,7 +41,8 @@ enum variable : std::size_t {
 // (stations as 8-byte reals, SKIP as an integer, the component as text, the
 // rest as 4-byte reals). Labels are matched from the left, each taking the
 // first variable still free that it names exactly (16 characters looked at,
-// at most 32 labels); unreadable fields are reported under the file's label.
+// every label of the line); unreadable fields are reported under the file's
+// label. Lines are read whole, however long.
 const column_spec::kind& columns();
 
 // Maps a label line into rd (its line number iLine); what the column reader
@@ -65,7 +66,7 @@ struct field {
 
 struct numbered {
     int32_t record = 0;  // line number, from 1
-    std::string text;    // left-adjusted, cut at 256 characters
+    std::string text;    // left-adjusted, whole
 };
 struct record_line : numbered {};   // a "$" metadata record (also in column 2)
 struct comment_line : numbered {};  // first character "\", "/", "!" or a double quote
@@ -78,7 +79,7 @@ struct data_line : numbered {  // any other line, under usable labels
     std::array<field, NVAR> f;  // [v] for variable v
     // The columns no variable takes: their labels (shared by the lines under
     // one label line; null when there are none) and this line's field texts
-    // in them, trimmed ("" where the line has no such field).
+    // in them, trimmed, as far as the line has fields.
     std::shared_ptr<const other_labels> others_labelled;
     std::vector<std::string> others;
 };

@@ -2,6 +2,7 @@
 // mapped and each data line's fields read as they come, in one pass; and the
 // description of the file's columns that reader and writers share.
 #include <algorithm>
+#include <deque>
 #include <memory>
 
 #include "common/log_file.h"
@@ -17,7 +18,9 @@ namespace {
 using column_spec::column;
 using column_spec::value_type;
 
-constexpr std::size_t kLine = 256;
+// The fields a line is looked at for, at the least: a file whose lines hold
+// more has them all looked at.
+constexpr int32_t kFields = 32;
 
 column_spec::kind avg_kind() {
     column_spec::kind k;
@@ -25,8 +28,12 @@ column_spec::kind avg_kind() {
     k.exact_labels = true;
     k.label_width = 16;
     k.field_width = str_util::kAnyWidth;  // numbers from the whole field text
-    k.max_fields = 32;
-    k.max_line = kLine;
+    // Lines are taken whole, however long and however many fields they hold:
+    // a save writes back what the review does not use of them (comments,
+    // other programs' records, their columns), and a value past a cut would
+    // be read cut.
+    k.max_fields = kFields;
+    k.max_line = std::string::npos;
     k.file_labels_in_messages = true;
     const auto r4 = [](std::string_view label, std::string_view name, std::vector<std::string_view> aliases = {}) {
         return column{.label = label, .name = name, .aliases = std::move(aliases)};
@@ -72,10 +79,10 @@ struct other_columns {
     std::shared_ptr<const other_labels> labels;
 };
 
-// Fields of a line as the column reader splits them, whole.
+// The fields of a line as the column reader splits them, whole and all of them.
 std::vector<std::string> split(std::string_view line, int32_t& n) {
     std::vector<std::string> f;
-    str_util::str_parse_fld(line, columns().max_fields + 1, n, f, str_util::kAnyWidth);
+    str_util::str_parse_fld(line, column_spec::fields_at_most(line), n, f, str_util::kAnyWidth);
     return f;
 }
 
@@ -84,7 +91,7 @@ other_columns others_of(std::string_view labels, const column_spec::reader& rd) 
     const std::vector<std::string> f = split(labels, n);
     other_columns o;
     auto names = std::make_shared<other_labels>();
-    for (int32_t c = 1; c <= std::min(n, columns().max_fields); ++c) {
+    for (int32_t c = 1; c <= n; ++c) {
         const std::string label(str_util::trim(f[static_cast<std::size_t>(c - 1)]));
         if (label.empty()) continue;
         bool taken = false;
@@ -107,8 +114,11 @@ data_line read_fields(int32_t record, std::string text, column_spec::reader& rd,
         int32_t n = 0;
         const std::vector<std::string> f = split(d.text, n);
         d.others_labelled = other.labels;
-        for (const int32_t c : other.fields)
-            d.others.emplace_back(c <= n ? str_util::trim(f[static_cast<std::size_t>(c - 1)]) : std::string_view());
+        // As far as the line reaches: the writer writes a missing one as "*".
+        for (const int32_t c : other.fields) {
+            if (c > n) break;
+            d.others.emplace_back(str_util::trim(f[static_cast<std::size_t>(c - 1)]));
+        }
     }
     rd.take_row(d.text, record);
     for (const std::size_t v : order) {
@@ -153,14 +163,18 @@ void note_unusable_labels(const label_line& l, const log_file::report_to& report
 table read_table(const std::string& sPath, const log_file::report_to& report) {
     const text_file::lines file = text_file::read(sPath);
     table t{file.status, file.failed_line, {}, file.kind};
-    column_spec::reader rd(columns());
+    // A label line's columns are looked at as far as it reaches, so that a
+    // label of the review's past the 32nd field is found too, and each data
+    // line under it as far.
+    std::deque<column_spec::kind> widths{columns()};
+    column_spec::reader rd(widths.back());
     std::vector<std::size_t> order;
     other_columns other;
     bool usable = false;
     int32_t record = 0;
     for (const std::string& raw : file.text) {
         ++record;
-        std::string rec = raw.substr(0, std::min(raw.size(), kLine));
+        std::string rec = raw;
         if (str_util::len_trim(rec) < 3) continue;
         rec.erase(0, rec.find_first_not_of(' '));
         const auto c = static_cast<unsigned char>(rec[0]);
@@ -169,6 +183,11 @@ table read_table(const std::string& sPath, const log_file::report_to& report) {
         } else if (c == '\\' || c == '/' || c == '!' || c == '"') {
             t.entries.emplace_back(comment_line{{record, std::move(rec)}});
         } else if (c >= 65 && c <= 122) {
+            if (const int32_t n = std::max(kFields, column_spec::fields_at_most(rec)); n != widths.back().max_fields) {
+                widths.push_back(columns());
+                widths.back().max_fields = n;
+                rd = column_spec::reader(widths.back());
+            }
             const column_spec::status st = avg_read_labels(rec, rd, record, report);
             if (!st.ok()) report(st.message());
             usable = st.ok();

@@ -141,13 +141,18 @@ const std::array<menu_field, 2> kMenus{{{kArray, &kArrays, &survey::iTemArray}, 
 // axis and the receivers' X azimuth. The number fields remember what they
 // showed: a field left as it was keeps every digit of its value (a coil's
 // 156.25 m^2 shown as 156.2, a loop side of 100.125 m shown as 100.13).
+// An axis shows one area, its last transient's: only an area the user
+// typed goes to every transient of the axis, so that a line whose coils
+// differ keeps each transient's own.
 struct cfg_edit {
     survey w;
     std::array<float, 3> fCmpArea{};
+    std::array<bool, 3> bAreaTyped{};
     float fXazm = 0.0f;
     int32_t iZPositive = 1;
     dialog_numbers::fields numbers;
     std::array<std::string, 3> sAreaShown;
+    std::array<float, 3> fAreaShown{};
 };
 
 cfg_edit start_edit(review_plots::review_store& rs, int32_t iZPositive) {
@@ -168,6 +173,7 @@ cfg_edit start_edit(review_plots::review_store& rs, int32_t iZPositive) {
         if (t.fRxArea > 0.0f) e.fCmpArea[static_cast<std::size_t>((std::clamp(t.iRxCmp, 1, 9) - 1) % 3)] = t.fRxArea;
     }
     for (auto& a : e.fCmpArea) a = std::clamp(a, rx_mdata::kAreaMin, rx_mdata::kAreaMax);
+    e.fAreaShown = e.fCmpArea;
     e.fXazm = w.fRxHPR[0] > -360.0f ? mod360(w.fRxHPR[0], 360.0f) : w.fLineAzimuth;
     e.iZPositive = std::clamp(iZPositive, 1, 2);
     return e;
@@ -246,11 +252,19 @@ void read_fields(cfg_edit& e) {
         const auto k = static_cast<std::size_t>(r - 1);
         std::string text;
         kit::WGridGetCellString(kAreas, 1, r, text);
-        if (read_ok() && text == e.sAreaShown[k]) continue;
+        if (read_ok() && text == e.sAreaShown[k]) {
+            // As shown (again): nothing of the axis changes.
+            e.fCmpArea[k] = e.fAreaShown[k];
+            e.bAreaTyped[k] = false;
+            continue;
+        }
         float a = 0.0f;
         kit::WGridGetCellReal(kAreas, 1, r, a);
         // An area out of the range every reader takes is not taken.
-        if (read_ok() && rx_mdata::area_in_range(a)) e.fCmpArea[k] = a;
+        if (read_ok() && rx_mdata::area_in_range(a)) {
+            e.fCmpArea[k] = a;
+            e.bAreaTyped[k] = true;
+        }
     }
     e.numbers.take_real(kXazm, e.fXazm);
     take(menu, kZPos, e.iZPositive);
@@ -320,14 +334,17 @@ int32_t run_dialog(review_plots::review_store& rs, cfg_edit& e) {
     }
 }
 
-// Continue: the edit into the survey record, every transient's coil area
-// and the metadata records.
+// Continue: the edit into the survey record, the coil area typed into
+// every transient of its axis (one left as shown changes none), and the
+// metadata records.
 void store_edit(review_plots::review_store& rs, cfg_edit& e) {
     auto& tmd = rs.tmd_data;
     survey& w = e.w;
     for (int32_t i = 0; i < tmd.NTrn; ++i) {
         auto& t = tmd.hTrn[static_cast<std::size_t>(i)];
-        t.fRxArea = e.fCmpArea[static_cast<std::size_t>((std::clamp(t.iRxCmp, 1, 9) - 1) % 3)];
+        const auto k = static_cast<std::size_t>((std::clamp(t.iRxCmp, 1, 9) - 1) % 3);
+        // One without an area takes its axis's, shown to the user for it.
+        if (e.bAreaTyped[k] || !rx_mdata::area_in_range(t.fRxArea)) t.fRxArea = e.fCmpArea[k];
     }
     w.fRxHPR = {e.fXazm, 0.0f, e.iZPositive == 1 ? 0.0f : 180.0f};
     w.fTxHPR = {w.fLineAzimuth, w.fRxHPR[1], w.fRxHPR[2]};

@@ -1,6 +1,7 @@
 // AMIRA header records and values, station fields and channel-time files.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <fstream>
 #include <string>
 
@@ -84,6 +85,13 @@ TEST_F(AmrRecords, ValuesVerticesAndTimeLists) {
     EXPECT_EQ(value("RXAREAY", "*"), -1);
     EXPECT_EQ(state.FRXAREA[1], 50.0f);  // no value: the area stays
     EXPECT_EQ(state.RXAREA, 50.0f);
+    // The plain keyword is every coil's area; an axis's own after it is that axis's.
+    EXPECT_EQ(value("RXAREA", "100"), 0);
+    EXPECT_EQ(state.FRXAREA, (std::array<float, 3>{100.0f, 100.0f, 100.0f}));
+    EXPECT_EQ(value("RXAREAZ", "400"), 0);
+    EXPECT_EQ(state.FRXAREA, (std::array<float, 3>{100.0f, 100.0f, 400.0f}));
+    EXPECT_EQ(value("RXAREA", "1e12"), 0);  // out of range: not taken
+    EXPECT_EQ(state.FRXAREA, (std::array<float, 3>{100.0f, 100.0f, 400.0f}));
     // A small coil is taken; an area out of range is not, and the box says so.
     EXPECT_EQ(value("RXAREAY", "1e-3"), 0);
     EXPECT_EQ(state.FRXAREA[1], 1.0E-3f);

@@ -130,6 +130,27 @@ TEST_F(Avg, OneReadingReportsInFileOrder) {
     EXPECT_LT(skip, mag);
 }
 
+// A line is read whole: the review's columns after 32 others of another
+// program, past the 256th character, are found and read as written.
+TEST_F(Avg, ColumnsPastTheThirtySecondFieldAndLongLinesAreReadWhole) {
+    std::string labels, values;
+    for (int c = 0; c < 32; ++c) {
+        labels += "Stack." + std::to_string(c) + ",";
+        values += std::to_string(1000000 + c) + ".25,";
+    }
+    std::ofstream("wide.avg") << labels << "TWin.Center,dBdt.Mag\n" << values << "0.125,7.92000E+03\n";
+    const avg_file::table t = avg_file::read_table("wide.avg", log_file::shown);
+    ASSERT_EQ(t.entries.size(), 2u);
+    EXPECT_TRUE(std::get<avg_file::label_line>(t.entries[0]).usable);
+    const auto& d = std::get<avg_file::data_line>(t.entries[1]);
+    ASSERT_GT(d.text.size(), 256u);
+    EXPECT_EQ(d.f[avg_file::vMAG].status, 0);
+    EXPECT_FLOAT_EQ(static_cast<float>(d.f[avg_file::vMAG].value), 7920.0f);
+    EXPECT_FLOAT_EQ(static_cast<float>(d.f[avg_file::vCENTER].value), 0.125f);
+    ASSERT_EQ(d.others.size(), 32u);
+    EXPECT_EQ(d.others.back(), "1000031.25");
+}
+
 TEST_F(Avg, CountThenReadTheChosenLine) {
     int32_t status = 9;
     status = avg_file::avg_count(fp, avg_kept, fixture("two_lines.avg"), log_file::shown);

@@ -158,6 +158,15 @@ std::vector<row> veltris_rows() {
         {"veltris", ".avg", "a column it does not use",
          survey([](survey_texts& t) { t.avg = with_column(t.avg, "TWin.Index", "dBdt.Raw", "812.5"); }), "line10_inloop.avg", args, kVeltrisSave,
          outcome::kept, {"TWin\\.Index,.*,dBdt\\.Raw\n 1, .*,812\\.5\n"}},
+        // Lines longer than 256 characters, of more than 32 fields.
+        {"veltris", ".avg", "a long comment and lines of many columns",
+         survey([](survey_texts& t) {
+             for (int c = 0; c < 30; ++c)
+                 t.avg = with_column(t.avg, "TWin.Index", "Stack." + std::to_string(c), std::to_string(1000000 + c) + ".25");
+             t.avg = edited(t.avg, {{"$ Survey.Array = INL\n", "$ Survey.Array = INL\n\\ " + std::string(300, '#') + "\n"}});
+         }),
+         "line10_inloop.avg", args, kVeltrisSave, outcome::kept,
+         {"(^|\n)\\\\ #{300}\n", "TWin\\.Index,.*,Stack\\.0,(.*,)?Stack\\.29\n", "\n 1, .*,1000000\\.25,(.*,)?1000029\\.25\n"}},
         {"veltris", ".avg", "another program's record in each transient",
          survey([](survey_texts& t) { t.avg = edited(t.avg, {{kFirst, kFirst + "$ACQ: Stacks = 64\n"}}); }),
          "line10_inloop.avg", args, kVeltrisSave,
@@ -188,6 +197,20 @@ std::vector<row> veltris_rows() {
          {"\\$Tx\\.Freq=25\\.00125 hertz", "\\$Tx\\.Ramp=20\\.00125 usec", "\\$Rx\\.AreaZ=100\\.0625\n",
           " 1, 1\\.000012E-2, 8\\.827812E-3, 1\\.132812E-2, 7\\.923456E\\+03, 2\\.381234E\\+02, +3\\.0125,"},
          {"= ?\\*"}},
+        // The survey dialog shows one area per axis; confirmed as shown, it
+        // changes no transient's own.
+        {"veltris", ".avg", "coil areas that differ from transient to transient",
+         survey([](survey_texts& t) {
+             t.avg = edited(t.avg, {{"$Rx.VkrStn=200.000\n$Rx.AreaZ=100\n", "$Rx.VkrStn=200.000\n$Rx.AreaZ=400\n"}});
+         }),
+         "line10_inloop.avg", args, kVeltrisSave, outcome::kept,
+         {"\\$Rx\\.VkrStn=100\n([^T].*\n)*\\$Rx\\.AreaZ=100\n", "\\$Rx\\.VkrStn=200\n([^T].*\n)*\\$Rx\\.AreaZ=400\n",
+          "\\$Rx\\.VkrStn=300\n([^T].*\n)*\\$Rx\\.AreaZ=100\n"}},
+        // Below 0.1 a record's value is written in the exponent form, with
+        // the seven digits of its 4-byte value and no eighth.
+        {"veltris", ".avg", "more digits below 0.1",
+         survey([](survey_texts& t) { t.avg = replaced(t.avg, "$Rx.AreaZ=100\n", "$Rx.AreaZ=0.07654321\n"); }),
+         "line10_inloop.avg", args, kVeltrisSave, outcome::kept, {"\\$Rx\\.AreaZ=7\\.654321E-02\n"}, {"7\\.6543212"}},
         {"veltris", ".mde", "comments, other programs' records and keys it does not know",
          survey([](survey_texts& t) {
              t.mde += "\\ crew: day 2, windy\n$ Crew.Shift = 2\n$ACQ: Stacks = 64\n$PANTERO: XScale = 5000\n$ Stn.UnitScale = 2\n"
@@ -280,6 +303,9 @@ std::vector<row> control_file_rows() {
          outcome::same, {},
          {"XTxLength=100\\.0625,YTxLength=100\\.0625", "XTxCenter=512345\\.25,YTxCenter=7012345\\.25", "XRxOffset=0\\.25,",
           "ErrorFloor=1\\.125,", "LineAzimuth=90\\.25\n"}},
+        {"more digits in the prior model below 0.1",
+         [](const std::string& ivx) { return edited(ivx, {{"\nNumStn=", "\nRes0Layer=7.654321E-2,30\nRes0Error=500,500\nThk0Layer=80\nThk0Error=500\nNumStn="}}); },
+         outcome::same, {}, {"Res0Layer=7\\.654321E-2,30\n"}},
         {"more digits in the data rows",
          [](const std::string& ivx) {
              const std::string l = first_data_line(ivx);
@@ -337,6 +363,8 @@ std::vector<row> quola_rows() {
          model({{"LayerRES(1)=100.0,LayerTHK(1)=80.00", "LayerRES(1)=123.4567,LayerTHK(1)=80.125"},
                 {"TxRamp=20.00", "TxRamp=20.125"}}),
          "m.in", {}, kQuolaSave, outcome::kept, {"LayerRES\\(1\\)=123\\.4567,LayerTHK\\(1\\)=80\\.125,", "TxRamp=20\\.125,"}},
+        {"quola", "model", "more digits below 0.1", model({{"WTime(7)=0.08256,", "WTime(7)=0.07654321,"}}), "m.in", {},
+         kQuolaSave, outcome::kept, {"WTime\\(7\\)=7\\.654321E-2,"}, {"7\\.6543212"}},
     };
 }
 

@@ -2,7 +2,8 @@
 // Veltris' save of the line and Kaspero's new control file from it take a
 // small coil's area as given, from the data file's records of any axis or
 // from the survey information, and an area out of range is not taken, the
-// warning saying which area stays.
+// warning saying which area stays. An AMIRA file that gives its coils' area
+// by the plain RXAREA keyword alone is normalised with that area.
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/programs/program_files.h"
@@ -108,6 +110,39 @@ TEST_F(CoilArea, ASmallCoilIsTakenAsGivenAndOneOutOfRangeIsNamedAndLeftOut) {
         const std::string area = "RxArea=" + std::string(c.ivx) + "\n";
         EXPECT_NE(ivx.find(area), std::string::npos) << area << ivx.substr(0, 900);
     }
+}
+
+// Veltris's AMIRA file of the line names the z coil's area (RXAREAZ); the
+// same file giving it as the plain RXAREA, which is the area of every coil,
+// makes the same control file in Kaspero. Without a survey file beside it,
+// the area comes from the keyword alone.
+TEST_F(CoilArea, APlainRxAreaKeywordIsTheAreaOfEveryCoil) {
+    const fs::path d = line("amira", [](std::string&, std::string&) {});
+    ASSERT_EQ(run(d, "veltris",
+                  "dialog 103 exit 1009\nidle\nmenu 40009\ndialog 104 1059=0 1103=0 1061=1 1050=0 exit 1009\nbox yes\n"
+                  "idle\nmenu 40011\n"),
+              0)
+        << read(d / "rec.txt");
+    const std::string tem = read(d / "line10_inloop.tem");
+    ASSERT_EQ(count_of(tem, " RXAREAZ:1.000E+2 "), 1) << tem.substr(0, 400);
+    std::vector<std::string> ivx;
+    for (const auto& [name, keyword] : {std::pair{"per_axis", "RXAREAZ:"}, std::pair{"plain", "RXAREA:"}}) {
+        const fs::path k = d / name;
+        fs::create_directories(k);
+        std::ofstream(k / "line10_inloop.tem", std::ios::binary) << replaced(tem, "RXAREAZ:", keyword);
+        fs::copy_file(d / "line10_inloop.chn", k / "line10_inloop.chn");
+        const int rc = program_files::run_scripted(
+            {bin("kaspero").string(), "line10_inloop.tem"},
+            "file-cancel\ndialog 101 exit 1090\nfile-cancel\ndialog 108 exit 1090\nmenu 40005\n", k, k / "run.kit",
+            k / "rec.txt");
+        EXPECT_EQ(rc, 0) << name << "\n" << read(k / "rec.txt");
+        const std::string text = read(k / "line10_inloop.ivx");
+        // The first window of station 100: 7920 uV/A over 100 m^2.
+        EXPECT_NE(text.find("\n100,100,0,0,100,100,1.0000E-2,2.5002E-3,7.92000E+04,"), std::string::npos)
+            << name << "\n" << text.substr(0, 1200);
+        ivx.push_back(text.substr(text.find("&KASPERO")));
+    }
+    EXPECT_EQ(ivx[0], ivx[1]);
 }
 
 }  // namespace

@@ -63,6 +63,25 @@ TEST_F(EditCfg, ShowsNormalisedValuesAndStoresThemOnContinue) {
     EXPECT_EQ(iZPositive, 2);
 }
 
+// An axis shows its last transient's area: left as shown it changes no
+// transient's own, typed it goes to every transient of the axis.
+TEST_F(EditCfg, OnlyATypedCoilAreaGoesToEveryTransientOfItsAxis) {
+    rs.tmd_data.NTrn = 4;
+    trn(4).iRxCmp = 6;
+    trn(4).fRxArea = 156.25f;
+    kit::script::dialog(103, {}, 1009);
+    int32_t st = 9;
+    review_app::edit_cfg(rs, iZPositive, st);
+    EXPECT_EQ(st, 0);
+    EXPECT_FLOAT_EQ(trn(1).fRxArea, 100.0f);
+    EXPECT_FLOAT_EQ(trn(4).fRxArea, 156.25f);
+    kit::script::dialog(103, {{1038, "250", 1, 3}}, 1009);
+    review_app::edit_cfg(rs, iZPositive, st);
+    EXPECT_FLOAT_EQ(trn(1).fRxArea, 250.0f);
+    EXPECT_FLOAT_EQ(trn(4).fRxArea, 250.0f);
+    EXPECT_FLOAT_EQ(trn(2).fRxArea, 400.0f);  // another axis
+}
+
 TEST_F(EditCfg, CancelAndCloseStoreNothing) {
     auto& tmd = rs.tmd_data;
     kit::script::dialog(103, {{1049, "10"}}, 1010);

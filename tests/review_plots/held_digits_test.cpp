@@ -32,6 +32,13 @@ TEST(HeldDigits, FormatsShowEveryDigitTheValueHolds) {
         // A 4-byte value holds seven digits, not the nine of its exact binary value.
         {1.0f / 3.0f, "(ES9.2)", "(ES13.6)", " 3.333333E-01"},
         {-20.0625f, "(F12.3)", "(F13.4)", "     -20.0625"},
+        // G in its exponent form shows the digits as E does: with 1P one
+        // before the point and d after it, with 0P all d after it.
+        {0.07654321f, "(1P,G14.4E1)", "(1P,G16.6E1)", "     7.654321E-2"},
+        {2.4999995E-3f, "(1P,G10.4E1)", "(1P,G12.6E1)", " 2.499999E-3"},
+        {1.234567E7f, "(1P,G14.4)", "(1P,G16.6)", "    1.234567E+07"},
+        {0.07654321f, "(0P,G12.4E1)", "(0P,G15.7E1)", "   0.7654321E-1"},
+        {0.1234567f, "(1P,G14.4E1)", "(1P,G17.7E1)", "     0.1234567   "},
         // Zero, and formats of other kinds, are left alone.
         {0.0f, "(F7.1)", "(F7.1)", "    0.0"},
         {12.5f, "(I8)", "(I8)", nullptr},
@@ -59,6 +66,7 @@ TEST(HeldDigits, RecordValuesKeepTheirDigitsPastSixteenCharacters) {
         {25.00125f, "(1P,G14.4E1)", "25.00125"},
         {100.0625f, "(1P,G14.4)", "100.0625"},
         {1.0E4f, "(1P,G14.4)", "1.0000E+04"},
+        {0.07654321f, "(1P,G14.4)", "7.654321E-02"},
         {20.0f, "(F12.3)", "20"},
     };
     for (const auto& c : cases) {
