@@ -445,8 +445,7 @@ void build_ivx(ivx_data::control_file& cf, tmp_data::first_pass& fp, kaspero_mod
         outcome->bSaid = true;
         return fail(1);
     }
-    survey.report(bSurvey ? "The records named are left out; the rest of " + file_part(sMde) + " is used."
-                          : std::string("Kaspero goes on with the default survey settings."));
+    survey.report(bSurvey ? survey.records_outcome(file_part(sMde)) : std::string("Kaspero goes on with the default survey settings."));
     // What the reading met, one box for the file (not one per bad line).
     file_report::collector data(sDatFile);
     status = read_soundings(cf, fp, sDatFile, kind, data.to());
