@@ -1,7 +1,13 @@
 #include "common/file_report.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <utility>
+#include <vector>
 
 #include "common/file_util.h"
 
@@ -50,6 +56,54 @@ std::string collector::box_text(std::string_view sOutcome) const {
     }
     if (!sOutcome.empty()) t += "\r\r" + std::string(sOutcome);
     return t;
+}
+
+namespace {
+
+// What a record's message says became of it. The readers' own words tell:
+// a text cut says what the program "keeps" of it, a value out of range what
+// it "will be set" to; every other record named is not used.
+enum class fate { cut, limited, left_out };
+
+fate fate_of(const log_file::message& m) {
+    const auto says = [&m](std::string_view w) {
+        return std::any_of(m.lines.begin(), m.lines.end(),
+                           [w](const std::string& s) { return s.find(w) != std::string::npos; });
+    };
+    if (says(" keeps its first ")) return fate::cut;
+    if (says(" will be set ")) return fate::limited;
+    return fate::left_out;
+}
+
+}  // namespace
+
+std::string collector::records_outcome(std::string_view sName) const {
+    bool met[3] = {false, false, false};
+    for (const log_file::message& m : kept) met[static_cast<int>(fate_of(m))] = true;
+    if (kept.empty()) met[static_cast<int>(fate::left_out)] = true;
+    // Each fate met: what it is said of, and what became of it.
+    std::vector<std::pair<std::string_view, std::string_view>> said;
+    if (met[0]) said.emplace_back("texts", "cut");
+    if (met[1]) said.emplace_back("values", "brought into range");
+    if (met[2]) said.emplace_back(said.empty() ? "records" : "other records", "left out");
+    std::string t;
+    for (std::size_t i = 0; i < said.size(); ++i) {
+        t += i == 0 ? "The " : i + 1 == said.size() ? " and the " : ", the ";
+        // Only the first says "are"; the others share it.
+        t += std::string(said[i].first) + " named " + (i == 0 ? "are " : "") + std::string(said[i].second);
+    }
+    return t + "; the rest of " + std::string(sName) + " is used.";
+}
+
+std::string open_failure(const std::string& sPath) {
+    errno = 0;
+    const int fd = ::open(sPath.c_str(), O_RDONLY | O_CLOEXEC);
+    const int err = errno;
+    if (fd >= 0) {
+        ::close(fd);
+        return "It could not be opened.";
+    }
+    return err != 0 ? std::string(std::strerror(err)) : std::string("It could not be opened.");
 }
 
 void collector::report(std::string_view sOutcome) const {

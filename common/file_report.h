@@ -45,6 +45,13 @@ public:
     // there are and where they all are, and sOutcome (what OK leads to,
     // "The data loaded before are kept."). Lines apart by '\r', as the kit's boxes take them.
     [[nodiscard]] std::string box_text(std::string_view sOutcome) const;
+    // The outcome line of a survey file's box whose records went on with
+    // the rest of sName: what became of the records named, each as its
+    // message says. A text longer than its record is cut, a value beyond its
+    // bounds brought into range (both taken), and any other record left out:
+    // "The texts named are cut and the other records named left out; the
+    // rest of NAME is used."
+    [[nodiscard]] std::string records_outcome(std::string_view sName) const;
     // Logs and files every message, then shows the box ("ERROR" or
     // "WARNING" as has_errors() says). Nothing when no message was kept.
     void report(std::string_view sOutcome) const;
@@ -53,5 +60,10 @@ private:
     std::string sFile;
     std::vector<log_file::message> kept;
 };
+
+// The system's reason why sPath cannot be opened for reading ("Permission
+// denied"), asked again as the reader that could not open it reports: the
+// line its message ends with.
+[[nodiscard]] std::string open_failure(const std::string& sPath);
 
 }  // namespace file_report

@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "common/file_report.h"
 #include "common/file_util.h"
 #include "common/str_util.h"
 #include "common/text_encoding.h"
@@ -76,11 +77,16 @@ kaspero initial_ivx_nmlst() {
     return K;
 }
 
-std::string ivx_line_name(std::string_view SMODFILE) {
+std::string ivx_line_name(std::string_view SMODFILE, const log_file::report_to& say) {
     std::string sHeader = file_util::sibling_name(SMODFILE, ".ivx");
     if (!file_util::resolve_case(sHeader)) return {};
     text_encoding::ifstream in(sHeader);
-    if (!in) return {};
+    if (!in) {
+        const std::string sName = sHeader.substr(static_cast<std::size_t>(file_util::index_fname(sHeader) - 1));
+        say(in.refused() ? log_file::message{text_encoding::refusal(in.kind(), sName)}
+                         : log_file::message{{"ERROR in opening", sHeader, file_report::open_failure(sHeader)}});
+        return {};
+    }
     kaspero K = initial_ivx_nmlst();
     // A group that fails further down still gives the name read before it.
     (void)namelist::read_group(in, "KASPERO", kaspero_items(K));

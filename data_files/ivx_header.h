@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/log_file.h"
 #include "common/namelist.h"
 
 namespace ivx_header {
@@ -46,8 +47,10 @@ std::vector<namelist::item> kaspero_items(kaspero& K);
 // The group with the defaults those programs give what a file leaves out.
 kaspero initial_ivx_nmlst();
 // The line name of the group in the .ivx of the same name as SMODFILE
-// (LineName, else Line), blank when there is none; read without a message,
-// for the programs that only want to label the model's line.
-std::string ivx_line_name(std::string_view SMODFILE);
+// (LineName, else Line), blank when there is none, for the programs that
+// only want to label the model's line. A control file there that cannot be
+// opened or read is named to say (the line then has no name); none there,
+// or a group that does not read, is no fault of the model's.
+std::string ivx_line_name(std::string_view SMODFILE, const log_file::report_to& say);
 
 }  // namespace ivx_header

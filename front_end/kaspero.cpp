@@ -346,8 +346,7 @@ void build(session& s, std::string& sIvxFile, std::string sDatFile, int32_t& sta
     s.bBuildFailed = !bHeld;
     // A scripted run learns why on standard error, as of a failed inversion.
     if (!outcome.sWhy.empty())
-        std::fprintf(stderr, "%s: New model build aborted, reading %s\n", prg::current().sPrgName.c_str(),
-                     outcome.sWhy.c_str());
+        std::fprintf(stderr, "%s: New model build aborted: %s\n", prg::current().sPrgName.c_str(), outcome.sWhy.c_str());
     // A close of the program in the survey dialog ends the run: nothing is
     // left to retry.
     if (!outcome.bSaid && status != 3) build_failed_box();

@@ -55,6 +55,17 @@ std::string file_part(const std::string& s) {
     return s.substr(static_cast<std::size_t>(file_util::index_fname(s) - 1));
 }
 
+// A message's lines as one sentence each, on one line.
+std::string one_line(const std::vector<std::string>& lines) {
+    std::string s;
+    for (const std::string& l : lines) {
+        const std::string sLine(str_util::trim(l));
+        if (sLine.empty()) continue;
+        s += (s.empty() ? "" : " ") + sLine + (sLine.back() == '.' || sLine.back() == ':' ? "" : ".");
+    }
+    return s;
+}
+
 // Station number of a sounding: the loop midpoint for a moving loop.
 double station_of(ivx_data::control_file& cf, const ivx_data::trn_rec& r) {
     return cf.iSurveyType == 2 ? (r.DRXSTN + r.DTXSTN) / 2.0 : r.DRXSTN;
@@ -138,15 +149,12 @@ std::string set_text(const sounding_set& s) {
 // A new control file never replaces one that is there (it may hold the
 // engine's results): the file found is kept as base.$.ivx first. Status 0 to
 // go on, 2 when it could not be kept (then nothing is written).
-int32_t keep_existing(const std::string& sIvx) {
+int32_t keep_existing(const std::string& sIvx, const log_file::report_to& say) {
     std::error_code ec;
     if (!std::filesystem::exists(sIvx, ec)) return 0;
     std::string sBackup, sWhy;
     if (file_rewrite::keep_backup(sIvx, sBackup, sWhy) != 0) {
-        log_file::sError[0] = "ERROR: " + file_part(sIvx) + " is there already and could not be kept:";
-        log_file::sError[1] = sWhy;
-        log_file::sError[2] = "Nothing was written.";
-        log_file::logerr(3);
+        say({{"ERROR: " + file_part(sIvx) + " is there already and could not be kept:", sWhy, "Nothing was written."}});
         return 2;
     }
     log_file::logtext("The " + file_part(sIvx) + " that was there is kept as " + file_part(sBackup));
@@ -230,9 +238,10 @@ data_kind kind_of(const std::string& sExt) {
 
 // The soundings of the data file into the sounding records: a count pass,
 // the line chosen, the records sized, then the line read. Its status.
-// The readers hand what they meet to say; the line dialog shows its own.
+// The readers hand what they meet to say; the line dialog and the records'
+// allocation show theirs through shown.
 int32_t read_soundings(ivx_data::control_file& cf, tmp_data::first_pass& fp, const std::string& sDatFile, data_kind kind,
-                       const log_file::report_to& say) {
+                       const log_file::report_to& say, const log_file::report_to& shown) {
     // What the count reads of the file, for the read.
     avg_file::kept_file avg_kept;
     q_file::kept_file q_kept;
@@ -240,13 +249,13 @@ int32_t read_soundings(ivx_data::control_file& cf, tmp_data::first_pass& fp, con
                      : kind == data_kind::amira ? amr_file::amr_count(cf, fp, sDatFile, say)
                                                 : q_file::q_count(fp, q_kept, sDatFile, say);
     if (status != 0) return status;
-    tmp_data::tmp_verify(fp, status, log_file::shown);
+    tmp_data::tmp_verify(fp, status, shown);
     if (status != 0) return status;
 
     const auto& counts = fp.hLineList[static_cast<std::size_t>(fp.iLineList - 1)].nhtrn;
     const int32_t n = std::max({counts[0], counts[1], counts[2], 1});
     if (const int32_t s = ivx_data::ivx_allocate_htrn(cf, n); s != 0) {
-        log_file::logerr(ivx_data::htrn_allocation_failed(n));
+        shown(ivx_data::htrn_allocation_failed(n));
         return s;
     }
     const std::string& sLineKey = fp.CLineList[static_cast<std::size_t>(fp.iLineList - 1)];
@@ -266,12 +275,11 @@ struct station_table {
 
 // The station file beside the data, if there is one; it also gives (or has
 // the user verify) the line azimuth and the station scale.
-station_table read_stations(ivx_data::control_file& cf, const std::string& sBase) {
+station_table read_stations(ivx_data::control_file& cf, const std::string& sBase, const log_file::report_to& shown) {
     station_table t;
     float FSTNAZM = missing_value::FMISSING, FSTNSCALE = missing_value::FMISSING;
     std::string sStn = sBase + ".stn";
-    const int32_t iStn =
-        stn_file::stn_read(sStn, t.NSTN, t.DSS, t.DXS, t.DYS, t.DZS, FSTNAZM, FSTNSCALE, log_file::shown);
+    const int32_t iStn = stn_file::stn_read(sStn, t.NSTN, t.DSS, t.DXS, t.DYS, t.DZS, FSTNAZM, FSTNSCALE, shown);
     t.bStnFile = iStn == 0 && t.NSTN >= 1;
     t.bRefused = iStn == 3;
     if (t.bStnFile) {
@@ -348,7 +356,8 @@ void set_header(ivx_data::control_file& cf, const std::string& sName, const soun
 // survey dialog gives it). Its status (the caller then leaves the front end
 // empty), 4 when the file was written at a close of the program in the
 // survey dialog (the program then ends).
-int32_t write_set(ivx_data::control_file& cf, kaspero_model::file_marks& marks, std::string& sIvxFile, const std::string& sName, const station_table& stations) {
+int32_t write_set(ivx_data::control_file& cf, kaspero_model::file_marks& marks, std::string& sIvxFile, const std::string& sName,
+                  const station_table& stations, const log_file::report_to& shown) {
     int32_t status = 0;
     front_end::edit_survey_cfg(cf, marks, sIvxFile, status, false);
     const bool bClosing = status == 4;
@@ -369,23 +378,21 @@ int32_t write_set(ivx_data::control_file& cf, kaspero_model::file_marks& marks, 
     const auto nWritten = std::count_if(cf.hTrn.begin(), cf.hTrn.begin() + cf.NTrn,
                                          [&cf](const ivx_data::trn_rec& r) { return ivx_data::files::written(cf, r); });
     if (cutoff != 0 || nWritten == 0) {
-        log_file::sError[0] = "ERROR: No sounding to write to " + file_part(sIvxFile);
-        log_file::sError[1] = fixed_loop(cf) ? "No sounding was measured with Tx.Stn = " +
-                                                 std::string(str_util::trim(str_util::str_write_r8(cf.TxStn, "(F14.3)")))
-                                           : "No sounding was read from " + std::string(str_util::trim_right(sName));
-        log_file::logerr(2);
+        shown({{"ERROR: No sounding to write to " + file_part(sIvxFile),
+                fixed_loop(cf) ? "No sounding was measured with Tx.Stn = " +
+                                     std::string(str_util::trim(str_util::str_write_r8(cf.TxStn, "(F14.3)")))
+                               : "No sounding was read from " + std::string(str_util::trim_right(sName))}});
         return 1;
     }
     // An engine inverting the file there would write its results over the
     // new one (and the backup would keep nothing of it).
     if (file_lock::held_elsewhere(sIvxFile)) {
-        log_file::sError[0] = "ERROR: " + file_part(sIvxFile) + " is being inverted by another run.";
-        log_file::sError[1] = "The new control file is not written: build it again once that inversion has ended.";
-        log_file::logerr(2);
+        shown({{"ERROR: " + file_part(sIvxFile) + " is being inverted by another run.",
+                "The new control file is not written: build it again once that inversion has ended."}});
         return 2;
     }
-    if (keep_existing(sIvxFile) != 0) return 2;
-    status = ivx_data::ivx_write(cf, sIvxFile, log_file::shown);
+    if (keep_existing(sIvxFile, shown) != 0) return 2;
+    status = ivx_data::ivx_write(cf, sIvxFile, shown);
     return status == 0 && bClosing ? 4 : status;
 }
 
@@ -396,13 +403,23 @@ void build_ivx(ivx_data::control_file& cf, tmp_data::first_pass& fp, kaspero_mod
     build_outcome told;
     if (!outcome) outcome = &told;
     outcome->bSaid = false;
+    outcome->sWhy.clear();
     std::string sDatFile = sIvxFile;
+    // What the build shows itself, as it comes; the last box is kept, since
+    // a build that stops there says it once more where a scripted run sees it.
+    log_file::message lastBox;
+    const log_file::report_to shown = [&lastBox](const log_file::message& m) {
+        log_file::shown(m);
+        if (m.to == log_file::channel::box && !m.lines.empty()) lastBox = m;
+    };
     // Whatever fails below leaves the front end empty, never pointing at
-    // the data file as if it were a control file.
-    auto fail = [&](int32_t s) {
+    // the data file as if it were a control file, and says why: the box
+    // shown last, else sWhy.
+    auto fail = [&](int32_t s, const std::string& sWhy) {
         status = s;
         cf.NTrn = 0;
         sIvxFile.clear();
+        if (outcome->sWhy.empty()) outcome->sWhy = lastBox.lines.empty() ? sWhy : one_line(lastBox.lines);
     };
     log_file::logtext_reset();
     cf.NTrn = 0;
@@ -411,7 +428,7 @@ void build_ivx(ivx_data::control_file& cf, tmp_data::first_pass& fp, kaspero_mod
     cf.sReadFile.clear();
     int32_t ierr = 0;
     mdp_data::mdp_initialize_md(ierr, true);
-    if (ierr != 0) return fail(ierr);
+    if (ierr != 0) return fail(ierr, "the survey records could not be set up (status " + std::to_string(ierr) + ").");
     mdp_data::MdLine.fAzimuth = missing_value::FMISSING;
     ivx_data::ivx_namelist_initialize(cf);
     status = 0;
@@ -420,17 +437,17 @@ void build_ivx(ivx_data::control_file& cf, tmp_data::first_pass& fp, kaspero_mod
     // information beside it.
     if (str_util::is_blank(sDatFile)) {
         kit::WSelectFile("TEM data file|*.avg;*.q;*.tem;*.amr;*.dat|", 10, sDatFile, "Open file holding TEM data.");
-        if (kit::WInfoDialog(kit::ExitButtonCommon) != 1 || str_util::is_blank(sDatFile)) return fail(2);
+        if (kit::WInfoDialog(kit::ExitButtonCommon) != 1 || str_util::is_blank(sDatFile))
+            return fail(2, "no data file was chosen.");
     }
     const std::string sName = file_part(sDatFile);
     const std::filesystem::path path(sDatFile);
     const data_kind kind = kind_of(str_util::cut(str_util::str_upcase(path.extension().string()), 4));
     const std::string sBase = sDatFile.substr(0, sDatFile.size() - path.extension().string().size());
     if (kind == data_kind::none) {
-        log_file::sError[0] = "ERROR: " + std::string(str_util::trim_right(sName)) + " is not a recognizable data file.";
-        log_file::sError[1] = "Expecting data file extensions of .avg, .q, .tem, .amr or .dat";
-        log_file::logerr(2);
-        return fail(1);
+        shown({{"ERROR: " + std::string(str_util::trim_right(sName)) + " is not a recognizable data file.",
+                "Expecting data file extensions of .avg, .q, .tem, .amr or .dat"}});
+        return fail(1, {});
     }
     // Without a survey information file the defaults mde_read sets serve.
     // What its reading met is one box, naming the file (perhaps one chosen).
@@ -443,31 +460,26 @@ void build_ivx(ivx_data::control_file& cf, tmp_data::first_pass& fp, kaspero_mod
     if (iSurvey == 3) {
         survey.report("New model build aborted. " + outcome->sKept);
         outcome->bSaid = true;
-        return fail(1);
+        // Its refusal names the file.
+        return fail(1, survey.empty() ? "reading " + sMde + ": it cannot be read." : one_line(survey.messages().back().lines));
     }
-    survey.report(bSurvey ? "The records named are left out; the rest of " + file_part(sMde) + " is used."
-                          : std::string("Kaspero goes on with the default survey settings."));
+    survey.report(bSurvey ? survey.records_outcome(file_part(sMde)) : std::string("Kaspero goes on with the default survey settings."));
     // What the reading met, one box for the file (not one per bad line).
     file_report::collector data(sDatFile);
-    status = read_soundings(cf, fp, sDatFile, kind, data.to());
+    status = read_soundings(cf, fp, sDatFile, kind, data.to(), shown);
     outcome->bSaid = status != 0 && !data.empty();
     if (status == 0) {
         data.report("The build goes on with what could be read; the log says what was done with each line.");
     } else {
         // The reader's last word says why it gave up: the box shows it
         // also when it is not among the first problems shown.
-        std::string sWhy;
-        if (!data.empty())
-            for (const std::string& l : data.messages().back().lines) {
-                const std::string sLine(str_util::trim(l));
-                if (sLine.empty()) continue;
-                sWhy += (sWhy.empty() ? "" : " ") + sLine + (sLine.back() == '.' ? "" : ".");
-            }
-        if (!sWhy.empty()) outcome->sWhy = sDatFile + ": " + sWhy;
-        if (data.count() <= file_report::NShown) sWhy.clear();
-        data.report("New model build aborted" + (sWhy.empty() ? std::string(".") : ": " + sWhy) + " " + outcome->sKept);
+        const std::string sWhy = data.empty() ? std::string() : one_line(data.messages().back().lines);
+        if (!sWhy.empty()) outcome->sWhy = "reading " + sDatFile + ": " + sWhy;
+        const bool bShown = data.count() <= file_report::NShown;
+        data.report("New model build aborted" + (sWhy.empty() || bShown ? std::string(".") : ": " + sWhy) + " " + outcome->sKept);
+        // Nothing said: the line dialog was cancelled.
+        return fail(status, "the choice of the line was cancelled.");
     }
-    if (status != 0) return fail(status);
 
     // Choose the sets: soundings of different base frequencies, waveforms or
     // loops are never pooled, and one control file holds only one of each:
@@ -475,27 +487,31 @@ void build_ivx(ivx_data::control_file& cf, tmp_data::first_pass& fp, kaspero_mod
     std::vector<sounding_set> sets = sets_of_soundings(cf);
     std::vector<std::size_t> chosen{0};
     if (sets.size() > 1) {
+        lastBox = {};
         chosen = choose_sets(sets, sBase, sName, status);
-        if (status != 0) return fail(status);
+        if (status != 0) return fail(status, "the choice of the base frequencies to build was cancelled.");
     }
 
     // Place the stations and write each set.
-    station_table stations = read_stations(cf, sBase);
+    lastBox = {};
+    station_table stations = read_stations(cf, sBase, shown);
     // Its box said why: the stations are not made up along the line instead.
     if (stations.bRefused) {
         outcome->bSaid = true;
-        return fail(1);
+        return fail(1, "reading " + sBase + ".stn: it cannot be read.");
     }
     std::vector<std::string> sWritten;
     for (const std::size_t k : chosen) {
         const sounding_set& set = sets[k];
         status = take_set(cf, set);
-        if (status != 0) return fail(status);
+        if (status != 0) return fail(status, "the soundings of " + set_text(set) + " could not be prepared.");
         if (!stations.bStnFile) stations_along_line(cf, stations);
         set_header(cf, sName, set, sets.size() > 1);
         sIvxFile = sBase + set.suffix + ".ivx";
-        status = write_set(cf, marks, sIvxFile, sName, stations);
-        if (status != 0 && status != 4) return fail(status);
+        lastBox = {};
+        status = write_set(cf, marks, sIvxFile, sName, stations, shown);
+        if (status == 3) return fail(status, "Kaspero was closed in the survey dialog: nothing was written.");
+        if (status != 0 && status != 4) return fail(status, "the survey configuration was cancelled.");
         sWritten.push_back(sIvxFile);
         // A close of the program: the sets not yet confirmed are not built.
         if (status == 4) break;

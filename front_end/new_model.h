@@ -25,7 +25,7 @@ namespace new_model {
 struct build_outcome {
     std::string sKept = "No soundings are loaded.";  // what the caller holds when the build fails
     bool bSaid = false;                              // out: the data file's box has told the failure
-    std::string sWhy;                                // out: the data file and the reader's last word, when the reading failed
+    std::string sWhy;                                // out: why the build failed, one line (the file and the reader's last word)
 };
 void build_ivx(ivx_data::control_file& cf, tmp_data::first_pass& fp, kaspero_model::file_marks& marks, std::string& sIvxFile,
                int32_t& status, build_outcome* outcome = nullptr);

@@ -1,10 +1,6 @@
 #include "inloop_inversion/mirso.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <memory>
 
@@ -70,13 +66,8 @@ int32_t read_model(::ivx_data::control_file& cf, ivx_data::models& md, std::stri
     if (status != 0) return status;
     const std::string sM1d = file_util::sibling_name(sFile, ".m1d");
     if (std::string found = sM1d; file_util::resolve_case(found)) {
+        // One it cannot open the reader names, with the system's reason.
         const int32_t read = ivx_data::m1d_read(cf, md, found, sayModels);
-        if (read == 2) {
-            // It is there, but this user may not read it.
-            const std::string sWhy = ::access(found.c_str(), R_OK) != 0 ? std::strerror(errno) : "it could not be opened";
-            sayModels({{"ERROR: Could not read required input file", str_util::cut(found, 128), sWhy}});
-            return 2;
-        }
         if (read != 0) return read;
         // A model file that gives no sounding of the control file a model
         // (another line's, or no model file at all) leaves the layered

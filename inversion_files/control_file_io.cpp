@@ -3,6 +3,7 @@
 #include "inversion_files/ivx_data.h"
 #include "inversion_files/files_shared.h"
 
+#include "common/file_report.h"
 #include "common/file_rewrite.h"
 #include "common/file_util.h"
 #include "common/log_file.h"
@@ -416,7 +417,8 @@ int32_t ivx_read(control_file& cf, std::string& sFile, const log_file::report_to
     text_encoding::ifstream in(sFile);
     if (!in) {
         say(in.refused() ? log_file::message{text_encoding::refusal(in.kind(), files::name_part(sFile))}
-                         : log_file::message{{"IVX_Read.ERROR", "Could not open file " + sFile}});
+                         : log_file::message{{"IVX_Read.ERROR", "Could not open file " + sFile,
+                                                              file_report::open_failure(sFile)}});
         return 2;
     }
     files::log_note(say, {" "});

@@ -4,6 +4,7 @@
 #include "common/text_encoding.h"
 #include "inversion_files/files_shared.h"
 
+#include "common/file_report.h"
 #include "common/file_util.h"
 #include "common/log_file.h"
 #include "common/record_reader.h"
@@ -64,7 +65,10 @@ int32_t m1d_read(control_file& cf, const std::string& sFile, const log_file::rep
         say({text_encoding::refusal(in.kind(), sName)});
         return 3;
     }
-    if (!in) return 2;
+    if (!in) {
+        say({{"M1D_Read.ERROR", "Could not open file " + sPath, file_report::open_failure(sPath)}});
+        return 2;
+    }
     files::log_note(say, {"Reading layered-model parameters from", sFile});
 
     double dPrev[3] = {dMissing, dMissing, dMissing};

@@ -10,8 +10,10 @@
 
 namespace ivx_data {
 
-// Status 0 read, 1 no sounding records, 2 no such file, 3 a file whose text
-// is refused (named to say). Every layer of a
+// Status 0 read, 1 no sounding records, 2 no such file (nothing said: a
+// control file without models is no fault) or one that could not be opened
+// (named to say with the system's reason), 3 a file whose text is refused
+// (named to say). Every layer of a
 // model is written; the column Seen marks with 0 the layers below the
 // deepest one the data see (NLSEEN), which readers that draw leave out. A
 // file without the column counts every layer as seen. The writer given a

@@ -145,7 +145,7 @@ int32_t mde_read(std::string& sMdeFile) {
         } else if (file.status != 1 && file.status != 3) {
             log_file::logtext("Project annotation and stn # scaling read from " + sName);
         }
-        problems.report(any                ? "The records named are left out; the rest of " + sName + " is used."
+        problems.report(any                ? problems.records_outcome(sName)
                         : file.status == 3 ? std::string("Data input aborted.")
                                            : std::string("Veltris goes on with the default survey settings."));
     }

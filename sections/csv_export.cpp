@@ -23,7 +23,7 @@ void csv_export(sections::store& S, std::string_view sPath, int32_t& IERROR) {
     const auto iext = static_cast<std::size_t>(file_util::index_fext(SMODFILE));
     const std::string ext = iext + 1 < SMODFILE.size() ? SMODFILE.substr(iext + 1, 4) : std::string();
     const std::string sCsv = SMODFILE.substr(0, iext) + "_" + ext + ".csv";
-    log_file::logtext("Placing model section data in " + std::string(str_util::trim_right(short_name(sCsv))));
+    export_log(S, "Placing model section data in ", sCsv, {}, export_path::name);
 
     std::string out = "East,North,Elevation,XPixel,Station,Line,ResInv,log10(ResInv),IP_Inv\n";
     const std::string sLine(str_util::trim_right(S.plt_text.SLINENAME));

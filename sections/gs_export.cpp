@@ -17,6 +17,7 @@
 #include "common/str_util.h"
 #include "sections/blanking.h"
 #include "sections/scrn_plot.h"
+#include "sections/section_util.h"
 #include "sections/grd_data.h"
 #include "sections/gs_plot.h"
 #include "sections/gxf_file.h"
@@ -181,8 +182,7 @@ void gs_write_script(sections::store& S, std::string_view SDIRNAME, std::string_
         return;
     }
     const std::string path = dir + stem + ".gs";
-    log_file::logtext("Creating Geosoft Oasis script file " +
-                      path.substr(static_cast<std::size_t>(file_util::index_fname(path)) - 1));
+    sections::export_log(S, "Creating Geosoft Oasis script file ", path, {}, sections::export_path::name);
     const auto& p = prg::current();
     std::string out;
     auto line = [&out](const std::string& s) {

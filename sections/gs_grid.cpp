@@ -33,10 +33,10 @@ struct stats {
 };
 
 // Steps 1 to 5 shared by both grids: the log lines, statistics and clamp.
-bool prepare(std::string_view sFile, int32_t itrn, int32_t nx, int32_t ny, std::span<float> FZG, stats& s) {
+bool prepare(sections::store& S, std::string_view sFile, int32_t itrn, int32_t nx, int32_t ny, std::span<float> FZG, stats& s) {
     if (nx < 1 || ny < 1) return false;
-    log_file::logtext("Writing data to Geosoft grid file");
-    log_file::logtext(str_util::trim_right(sFile));
+    sections::export_log(S, "Writing data to Geosoft grid file");
+    sections::export_log(S, "", std::string(str_util::trim_right(sFile)), {}, sections::export_path::whole);
     const auto n = static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny);
     float sum = 0.0f;
     for (std::size_t k = 0; k < n; ++k)
@@ -132,7 +132,7 @@ void gs_put_grdr4(sections::store& S, std::string_view sFile, int32_t itrn, floa
                   float y0, int32_t nx, int32_t ny, std::span<float> FZG, int32_t& status) {
     status = 0;
     stats s;
-    if (!prepare(sFile, itrn, nx, ny, FZG, s)) {
+    if (!prepare(S, sFile, itrn, nx, ny, FZG, s)) {
         status = 1;
         return;
     }
@@ -146,7 +146,7 @@ void gs_put_grdi2(sections::store& S, std::string_view sFile, int32_t itrn, floa
                   float y0, int32_t nx, int32_t ny, std::span<float> FZG, int32_t& status) {
     status = 0;
     stats s;
-    if (!prepare(sFile, itrn, nx, ny, FZG, s)) {
+    if (!prepare(S, sFile, itrn, nx, ny, FZG, s)) {
         status = 1;
         return;
     }

@@ -19,6 +19,7 @@
 #include "sections/mod_data.h"
 #include "sections/plt_data.h"
 #include "sections/pn_intrp.h"
+#include "sections/section_util.h"
 #include "sections/store.h"
 
 namespace gs_plot {
@@ -304,8 +305,7 @@ void gs_mapplot_con(sections::store& S, std::string_view sMapDir, std::string_vi
     const std::string sCbZon = script + base + "CB.zon";
     const std::string sStnXyz = script + base + "s.xyz";
     const std::string sDataXyz = script + base + "d.xyz";
-    log_file::logtext("Creating MAPPLOT control file " +
-                      SCONFILE.substr(static_cast<std::size_t>(file_util::index_fname(SCONFILE)) - 1));
+    sections::export_log(S, "Creating MAPPLOT control file ", SCONFILE, {}, sections::export_path::name);
 
     const auto& p = prg::current();
     con_file f;

@@ -14,7 +14,8 @@ void gs_write_mdf(sections::store& S, std::string_view sFolder, std::string_view
     auto& plt_limits = S.plt_limits;
     status = 0;
     const std::string name(str_util::trim_right(sName));
-    log_file::logtext("Creating Geosoft *.mdf file " + name);
+    sections::export_log(S, "Creating Geosoft *.mdf file ", std::string(str_util::trim_right(sFolder)) + name, {},
+                         sections::export_path::name);
     const float xcm = plt_limits.FXMARGINL + plt_limits.FXSECTION + plt_limits.FXMARGINR + 0.1f;
     const float ycm = plt_limits.FYMARGINB + plt_limits.FYSECTION + plt_limits.FYMARGINT + 0.1f;
     const float ufactor = 1.0f / common_tables::FLENGTHUNIT[plt_limits.ILENGTHUNIT == 2 ? 1 : 0];

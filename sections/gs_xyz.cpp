@@ -16,6 +16,7 @@
 #include "sections/mod_data.h"
 #include "sections/plt_data.h"
 #include "sections/pn_intrp.h"
+#include "sections/section_util.h"
 #include "sections/store.h"
 
 namespace gs_plot {
@@ -46,7 +47,7 @@ void gs_write_data_xyz(sections::store& S, std::string_view sFolder, std::string
     auto& plt_limits = S.plt_limits;
     status = 0;
     const std::string name = std::string(str_util::trim_right(sName)) + "d.xyz";
-    log_file::logtext("Placing data in " + name);
+    sections::export_log(S, "Placing data in ", std::string(str_util::trim_right(sFolder)) + name, {}, sections::export_path::name);
     std::string out;
     for (int32_t j = 0; j < mod_data.NPM; ++j) {
         const auto c = static_cast<std::size_t>(j);
@@ -75,8 +76,7 @@ void gs_write_stn_xyz(sections::store& S, std::string_view sFolder, std::string_
     status = 0;
     const std::string path = std::string(str_util::trim_right(sFolder)) + std::string(str_util::trim_right(sName)) +
                              "s.xyz";
-    const auto c = static_cast<std::size_t>(file_util::index_fname(path));
-    log_file::logtext("Placing stn & elev annotation data in " + path.substr(c - 1));
+    sections::export_log(S, "Placing stn & elev annotation data in ", path, {}, sections::export_path::name);
     // A scale that is not positive leaves the elevations as they are; a tick
     // increment that is not positive gives no ticks.
     float e = plt_limits.FXSCALE / plt_limits.FYSCALE;
@@ -170,7 +170,7 @@ void gs_pantero_cfg(sections::store& S, std::string_view SMODFILE, std::string_v
     const std::string sMod(str_util::trim_right(SMODFILE));
     const std::string path = file_util::sibling_name(sMod, ".con");
     const std::string name = path.substr(static_cast<std::size_t>(file_util::index_fname(path)) - 1);
-    log_file::logtext("Creating PANTERO.GX control file " + name);
+    sections::export_log(S, "Creating PANTERO.GX control file ", path, {}, sections::export_path::name);
     const std::string stem = name.substr(0, name.size() - 4) + std::string(str_util::trim_right(sLetter));
     const double x0 = static_cast<double>(S.grd_data.REFXYZ[0]) + S.mod_data.IXOFFSET;
     const double y0 = static_cast<double>(S.grd_data.REFXYZ[1]) + S.mod_data.IYOFFSET;

@@ -98,8 +98,8 @@ void gs_write_zon(sections::store& S, std::string_view sFile, int32_t itrn, bool
                   int32_t nzcl, std::span<const float> FZCL, int32_t& status) {
     status = 0;
     const std::string path(str_util::trim_right(sFile));
-    log_file::logtext("Writing contour-level file");
-    log_file::logtext(path);
+    sections::export_log(S, "Writing contour-level file");
+    sections::export_log(S, "", path, {}, sections::export_path::whole);
     zone_rows z{S.cft_data, brev, babs, bclip, fcmin, fcmax};
     // Never beyond the levels actually stored.
     const auto n = std::min<std::size_t>(static_cast<std::size_t>(std::max(nzcl, 0)), FZCL.size());
@@ -115,8 +115,8 @@ void gs_write_logzon(sections::store& S, std::string_view sFile, bool brev, bool
                      float fdmin, float fdmax, int32_t& status) {
     status = 0;
     const std::string path(str_util::trim_right(sFile));
-    log_file::logtext("Writing contour-level file");
-    log_file::logtext(path);
+    sections::export_log(S, "Writing contour-level file");
+    sections::export_log(S, "", path, {}, sections::export_path::whole);
     if (finc < 0.001f) finc = 0.001f;
     const auto n = static_cast<int64_t>((fdmax - fdmin) / finc + 0.01f) + 7;
     const auto k = static_cast<int64_t>(std::floor(fdmin / finc));
@@ -132,8 +132,8 @@ void gs_write_zcn(sections::store& S, std::string_view sFile, std::string_view s
                   std::span<const float> FZCL, int32_t itrn, int32_t ilabel, int32_t ndec, int32_t& status) {
     status = 0;
     const std::string path(str_util::trim_right(sFile));
-    log_file::logtext("Writing contour control file");
-    log_file::logtext(path);
+    sections::export_log(S, "Writing contour control file");
+    sections::export_log(S, "", path, {}, sections::export_path::whole);
     const int32_t label = std::max(ilabel, 0);
     const int32_t d = digits(ndec, itrn);
     std::string out = "\"" + std::string(str_util::trim_right(sDir)) + std::string(str_util::trim_right(sMdf)) +
@@ -157,8 +157,8 @@ void gs_write_logzcn(sections::store& S, std::string_view sFile, std::string_vie
                      int32_t ilabel, int32_t ndec, int32_t& status) {
     status = 0;
     const std::string path(str_util::trim_right(sFile));
-    log_file::logtext("Writing contour control file");
-    log_file::logtext(path);
+    sections::export_log(S, "Writing contour control file");
+    sections::export_log(S, "", path, {}, sections::export_path::whole);
     const std::string label = std::to_string(std::clamp(ilabel, 0, 1));
     const std::string d = std::to_string(digits(ndec, itrn));
     const auto f2 = [](float v) { return fmt("(F0.2)", {v}); };

@@ -152,8 +152,8 @@ void gxf_put_grid(sections::store& S, std::string_view SGRDFILE, int32_t itrn, f
         return;
     }
     const std::string sFile(str_util::trim_right(SGRDFILE));
-    log_file::logtext("Writing gridded data into Geosoft-format");
-    log_file::logtext(sFile);
+    sections::export_log(S, "Writing gridded data into Geosoft-format");
+    sections::export_log(S, "", sFile, {}, sections::export_path::whole);
     const auto n = static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny);
     float zmin = 1.0e32f, zmax = missing_value::FSET_ABOVE;
     for (std::size_t k = 0; k < n; ++k)

@@ -2,10 +2,12 @@
 
 #include <fstream>
 
+#include "common/file_report.h"
 #include "common/file_util.h"
 #include "common/log_file.h"
 #include "common/str_util.h"
 #include "common/text_encoding.h"
+#include "sections/section_util.h"
 
 namespace sections {
 
@@ -13,12 +15,13 @@ header_read read_header_group(const std::string& sFile, std::string_view sGroup,
                               const std::vector<namelist::item>& items, std::string_view sShownName) {
     std::string found = sFile;
     if (!file_util::resolve_case(found)) return header_read::no_file;
+    // What cannot be read is the header file, which the message names.
     text_encoding::ifstream in(found);
-    if (in.refused()) {
-        log_file::logerr(log_file::message{text_encoding::refusal(in.kind(), str_util::trim_right(sShownName))});
+    if (!in) {
+        log_file::logerr(in.refused() ? log_file::message{text_encoding::refusal(in.kind(), short_name(found))}
+                                      : log_file::message{{"ERROR in opening", found, file_report::open_failure(found)}});
         return header_read::failed;
     }
-    if (!in) return header_read::no_file;
     const namelist::outcome r = namelist::read_group(in, sGroup, items);
     if (r.status == 0) return header_read::read;
     log_file::sError[0] = "ERROR reading " + std::string(str_util::trim_right(sShownName)) + " line:";

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "common/column_spec.h"
+#include "common/file_report.h"
 #include "common/log_file.h"
 #include "common/str_util.h"
 #include "common/text_encoding.h"
@@ -117,7 +118,7 @@ void m1d_read(sections::store& S, std::string_view sPath, int32_t& status, const
     text_encoding::ifstream in(SMODFILE);
     if (!in) {
         say(in.refused() ? log_file::message{text_encoding::refusal(in.kind(), name)}
-                         : log_file::message{{"ERROR in opening", SMODFILE}});
+                         : log_file::message{{"ERROR in opening", SMODFILE, file_report::open_failure(SMODFILE)}});
         status = 1;
         return;
     }

@@ -1,5 +1,6 @@
 #include "sections/section_util.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "common/file_rewrite.h"
@@ -41,10 +42,39 @@ int32_t put_export_file(sections::store& S, const std::string& sPath, std::strin
 
 export_set::export_set(store& S_) : S(S_), outer_(S_.run_options.EXPORTSET) { S.run_options.EXPORTSET = this; }
 
-export_set::~export_set() { S.run_options.EXPORTSET = outer_; }
+export_set::~export_set() {
+    if (S.run_options.EXPORTSET == this) S.run_options.EXPORTSET = outer_;
+    // Given up before its commit: nothing was written.
+    for (const note& n : notes_)
+        if (!n.bIfWritten) say(n);
+}
+
+void export_set::say(const note& n) {
+    std::string sFile;
+    if (n.bWhole) sFile = n.sPath;
+    else if (n.bNamed) sFile = n.sPath.starts_with(n.sFolder) ? n.sPath.substr(n.sFolder.size()) : short_name(n.sPath);
+    log_file::logtext(n.sBefore + sFile + n.sAfter);
+}
+
+void export_log(store& S, std::string_view sBefore, const std::string& sPath, std::string_view sAfter, export_path shown,
+                bool bIfWritten) {
+    const auto iName = static_cast<std::size_t>(std::max(file_util::index_fname(sPath), 1) - 1);
+    export_set::note n{std::string(sBefore), sPath, std::string(sAfter), sPath.substr(0, iName),
+                       shown == export_path::whole, shown == export_path::name, bIfWritten};
+    if (export_set* set = S.run_options.EXPORTSET)
+        set->notes_.push_back(std::move(n));
+    else
+        export_set::say(n);
+}
 
 int32_t export_set::commit() {
     S.run_options.EXPORTSET = outer_;
+    // The files are named where they go, before they are written; what
+    // says they were, once they were.
+    const std::vector<note> notes = std::move(notes_);
+    notes_.clear();
+    for (const note& n : notes)
+        if (!n.bIfWritten) say(n);
     std::vector<file_rewrite::file_text> texts;
     for (file& f : files_) texts.push_back({f.sPath, std::move(f.sContent)});
     int32_t iFailed = -1;
@@ -60,6 +90,9 @@ int32_t export_set::commit() {
                               "No file of the export was written.");
     }
     files_.clear();
+    if (status == 0)
+        for (const note& n : notes)
+            if (n.bIfWritten) say(n);
     return status;
 }
 
@@ -70,7 +103,12 @@ std::vector<std::string> export_set::pending() const {
 }
 
 void export_set::move_to(const std::string& sFolder) {
-    for (file& f : files_) f.sPath = sFolder + f.sPath.substr(static_cast<std::size_t>(file_util::index_fname(f.sPath) - 1));
+    const auto moved = [&sFolder](const std::string& sPath) {
+        return sFolder + sPath.substr(static_cast<std::size_t>(file_util::index_fname(sPath) - 1));
+    };
+    for (file& f : files_) f.sPath = moved(f.sPath);
+    for (note& n : notes_)
+        if (n.bWhole || n.bNamed) n.sPath = moved(n.sPath);
 }
 
 std::string short_name(std::string_view sPath) {

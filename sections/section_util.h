@@ -20,13 +20,23 @@ namespace sections {
 // write failed, then the path), status 2, the old file kept.
 int32_t put_export_file(sections::store& S, const std::string& sPath, std::string_view sContent, std::string_view sOpenText);
 
+// How a log line of an export shows the file it names: not at all, its
+// path whole, or its name beside the model (with the folder of its own a
+// set went to).
+enum class export_path : std::uint8_t { none, whole, name };
+
 // The files of one export as one result: while an export_set lives,
 // put_export_file only gathers the files (status 0); commit then writes them
 // all or none, a failure reported as put_export_file reports it, with the
 // note that no file of the export was written (status 2).
+//
+// What the writers log of their files (export_log) waits in the set as
+// well: it is logged as the set is written, each file named where it then
+// is, beside the model or in the folder of its own the set went to.
 class export_set {
 public:
     explicit export_set(store& S);
+    // Logs what is still waiting (an export given up before its commit).
     ~export_set();
     export_set(const export_set&) = delete;
     export_set& operator=(const export_set&) = delete;
@@ -34,7 +44,7 @@ public:
     // The paths of the files gathered so far, in order.
     [[nodiscard]] std::vector<std::string> pending() const;
     // Each file gathered goes to folder sFolder (ending in a separator)
-    // under its own name instead.
+    // under its own name instead, and the log lines waiting name it there.
     void move_to(const std::string& sFolder);
     // The paths the last commit put in place, in the order they were made
     // (none when it failed).
@@ -44,12 +54,27 @@ private:
     struct file {
         std::string sPath, sContent, sOpenText;
     };
+    // A log line naming a file: sBefore, the file, sAfter; the file's path
+    // whole, or its name as seen from the folder it was first given in.
+    struct note {
+        std::string sBefore, sPath, sAfter, sFolder;
+        bool bWhole = false, bNamed = false, bIfWritten = false;
+    };
+    static void say(const note& n);
     std::vector<file> files_;
+    std::vector<note> notes_;
     std::vector<std::string> written_;
     store& S;
     export_set* outer_;
     friend int32_t put_export_file(store&, const std::string&, std::string_view, std::string_view);
+    friend void export_log(store&, std::string_view, const std::string&, std::string_view, export_path, bool);
 };
+
+// A log line of an export (sBefore, the file sPath shown as `shown` says,
+// sAfter): logged at once, or while an export_set gathers, when the set is
+// written (bIfWritten: only once it was written, a line that says so).
+void export_log(store& S, std::string_view sBefore, const std::string& sPath = {}, std::string_view sAfter = {},
+                export_path shown = export_path::none, bool bIfWritten = false);
 
 // The model file: from the first command-line argument when bUseCla is set
 // and the argument names a file (an argument without an extension gets each

@@ -21,6 +21,7 @@
 #include "sections/plt_data.h"
 #include "sections/srf_plot.h"
 #include "sections/srf_write.h"
+#include "sections/section_util.h"
 #include "sections/store.h"
 
 namespace srf_plot {
@@ -640,7 +641,7 @@ std::string srf_bas8_text(sections::store& S, std::string_view sStem, int32_t NS
 void srf_write_bas8(sections::store& S, std::string_view sFolder, std::string_view sStem, int32_t NSDec, int32_t& status) {
     status = 0;
     const std::string sName = std::string(str_util::trim_right(sStem)) + ".bas";
-    log_file::logtext(" Writing SURFER v8 script file " + sName);
+    sections::export_log(S, " Writing SURFER v8 script file ", path_of(sFolder, sName), {}, sections::export_path::name);
     // The text is made first so that a folder that cannot be written leaves no file.
     const std::string sText = srf_bas8_text(S, sStem, NSDec);
     status = put_file(S, path_of(sFolder, sName), sText);

@@ -83,7 +83,7 @@ void srf_write_csv(sections::store& S, std::string_view sFolder, std::string_vie
     auto& plt_limits = S.plt_limits;
     status = 0;
     const std::string sName = std::string(str_util::trim_right(sStem)) + ".csv";
-    log_file::logtext("Placing contour and posting data in " + sName);
+    sections::export_log(S, "Placing contour and posting data in ", path_of(sFolder, sName), {}, sections::export_path::name);
     const bool res = S.cnt_data.BCNTRES;
     std::string out = res ? R"x("XPlt","YPlt","Stn","ModelRes","log10(ModelRes)","Grid_East","Grid_North")x"
                           : R"("XPlt","YPlt","Stn","ModelIP","Grid_East","Grid_North")";
@@ -118,7 +118,7 @@ void srf_write_txt(sections::store& S, std::string_view sFolder, std::string_vie
     status = 0;
     const std::string sName = std::string(str_util::trim_right(sStem)) + ".txt";
     log_file::logtext_reset();
-    log_file::logtext("Placing station annotation data in " + sName);
+    sections::export_log(S, "Placing station annotation data in ", path_of(sFolder, sName), {}, sections::export_path::name);
     std::string out = R"("XSTN","YSTN","STN","Grid_East","Grid_North")";
     out += kEol;
     const int32_t step = std::clamp(plt_limits.IPOSTSTEP, 1, 1000);
@@ -196,17 +196,16 @@ void srf_write_grd(sections::store& S, std::string_view SMODFILE, int32_t& statu
     const std::string sMod(str_util::trim_right(SMODFILE));
     const auto e = static_cast<std::size_t>(file_util::index_fext(sMod));
     const std::string SGRDFILE = sMod.substr(0, e) + (S.cnt_data.BCNTRES ? "R.grd" : "P.grd");
-    const auto c = static_cast<std::size_t>(file_util::index_fname(SGRDFILE));
     log_file::logtext_reset();
-    log_file::logtext(" ");
-    log_file::logtext("Writing gridded data into Surfer-format " + SGRDFILE.substr(c - 1));
+    sections::export_log(S, " ");
+    sections::export_log(S, "Writing gridded data into Surfer-format ", SGRDFILE, {}, sections::export_path::name);
     status = srf_grd_put(S, SGRDFILE, S.cnt_data.BCNTRES);
 }
 
 void srf_write_bln(sections::store& S, std::string_view sFolder, std::string_view sStem, int32_t& status) {
     status = 0;
     const std::string sName = std::string(str_util::trim_right(sStem)) + ".bln";
-    log_file::logtext("Placing clipping polygon in " + sName);
+    sections::export_log(S, "Placing clipping polygon in ", path_of(sFolder, sName), {}, sections::export_path::name);
     // One polygon: the part above the ground, then the part below the
     // models' foot joined to it along the left edge.
     namespace bl = sections::blanking;
@@ -235,7 +234,7 @@ void srf_write_lvl(sections::store& S, std::string_view sFolder, std::string_vie
     auto& cnt_data = S.cnt_data;
     status = 0;
     const std::string sName = std::string(str_util::trim_right(sStem)) + ".lvl";
-    log_file::logtext("Writing contour-level file " + sName);
+    sections::export_log(S, "Writing contour-level file ", path_of(sFolder, sName), {}, sections::export_path::name);
     std::string out = "LVL2";
     out += kEol;
     out += "'Level Flags LColor LStyle LWidth FFGColor FBGColor FPattern FMode";
@@ -302,12 +301,15 @@ void srf_export(sections::store& S, std::string_view SMODFILE, int32_t& status) 
     step([&](int32_t& s) { srf_write_bas8(S, sFolder, sStem, S.mod_data.ISTNDEC, s); });
     step([&](int32_t& s) { srf_write_bln(S, sFolder, sStem, s); });
     step([&](int32_t& s) { srf_write_lvl(S, sFolder, sStem, s); });
-    log_file::logtext(" ");
+    sections::export_log(S, " ");
+    // Said of the files where they are, once they are there.
     if (bFailed) {
-        log_file::logtext("Surfer export failed; see the error file.");
+        sections::export_log(S, "Surfer export failed; see the error file.");
     } else {
-        log_file::logtext("Surfer script and data files have been written to " + sStem + ".*");
-        log_file::logtext("Run " + sStem + ".bas through Surfer's GS Scripter to create plot.");
+        sections::export_log(S, "Surfer script and data files have been written to ", path_of(sFolder, sStem + ".*"), {},
+                             sections::export_path::name, true);
+        sections::export_log(S, "Run ", path_of(sFolder, sStem + ".bas"), " through Surfer's GS Scripter to create plot.",
+                             sections::export_path::name, true);
     }
     kit::wait_serving(S.srf_plot.bFirstExport ? 300 : 100);
     S.srf_plot.bFirstExport = false;

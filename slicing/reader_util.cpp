@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cmath>
 
+#include "common/file_report.h"
 #include "common/file_util.h"
 #include "common/fortran_format.h"
 #include "common/log_file.h"
@@ -90,7 +91,7 @@ int32_t report_open_error(std::string_view sPath, const text_encoding::ifstream&
         return 1;
     }
     const int32_t status = errno != 0 ? errno : 1;
-    say(report, {"ERROR in opening", str_util::cut(sPath, 128)});
+    say(report, {"ERROR in opening", str_util::cut(sPath, 128), file_report::open_failure(std::string(str_util::trim_right(sPath)))});
     return status;
 }
 

@@ -161,12 +161,13 @@ constexpr std::array<reader_fn, 5> kCount{m1d_count, m1d_count, mtm_count, ipm_c
 constexpr std::array<reader_fn, 5> kRead{m1d_read, m1d_read, mtm_read, ipm_read, csv_read};
 
 // A layered-model table names no line unless it has a LINE column; the
-// control file beside it does, and the slices carry that name.
-void name_lines(zmap_data::store& Z, const std::string& path, int32_t iFirst) {
+// control file beside it does, and the slices carry that name. A control
+// file there that cannot be read is said with the model file's problems.
+void name_lines(zmap_data::store& Z, const std::string& path, int32_t iFirst, const log_file::report_to& say) {
     std::string sName;
     for (int32_t l = iFirst; l <= Z.NLine; ++l) {
         if (!str_util::is_blank(Z.line(l).sName)) continue;
-        if (sName.empty()) sName = str_util::cut(ivx_header::ivx_line_name(path), 16);
+        if (sName.empty()) sName = str_util::cut(ivx_header::ivx_line_name(path, say), 16);
         if (sName.empty()) return;
         Z.line(l).sName = sName;
     }
@@ -213,7 +214,7 @@ bool dispatch(zmap_data::store& Z, const std::vector<std::string>& sFileList, in
         fn[static_cast<std::size_t>(iDataType - 1)](Z, path, ist, r.to(kk));
         if (Z.bOverflow)
             reader_util::say(r.to(kk), {"ZMAP_Data_Read.ERROR:", "File changed between passes: " + Z.sOverflow});
-        if (&fn == &kRead && iDataType <= 2) name_lines(Z, path, NLineBefore + 1);
+        if (&fn == &kRead && iDataType <= 2) name_lines(Z, path, NLineBefore + 1, r.to(kk));
         r.gave_data[kk] = Z.NStn > NStnBefore;
         r.NRead = kk + 1;
     }

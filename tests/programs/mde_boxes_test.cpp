@@ -125,4 +125,47 @@ TEST_F(BadSurveyFile, VeltrisOpenShowsOneBoxAndLoadsTheData) {
               std::string::npos);
 }
 
+// The box's last line says what became of the records it names: a text
+// longer than its record is cut and a value beyond its bounds brought into
+// range (both still used), a value that does not read left out; in
+// Kaspero's New and Veltris's Open alike.
+TEST_F(BadSurveyFile, TheOutcomeSaysWhatBecameOfTheRecordsNamed) {
+    const std::string base = read(fs::path(TEM_SOURCE_DIR) / "examples" / "line10_inloop.mde");
+    const std::string sLong = "$Line.Name = \"L10-North-Extension\"\n", sTurns = "$Tx.Turns = -5\n",
+                      sBad = "$Tx.Freq = abc\n";
+    const struct {
+        const char* what;
+        std::string added, outcome;
+    } cases[] = {
+        {"a long text", sLong, "The texts named are cut; the rest of line10_inloop.mde is used."},
+        {"a value out of range", sTurns, "The values named are brought into range; the rest of line10_inloop.mde is used."},
+        {"a value that does not read", sBad, "The records named are left out; the rest of line10_inloop.mde is used."},
+        {"all three", sBad + sTurns + sLong,
+         "The texts named are cut, the values named brought into range and the other records named left out; the rest "
+         "of line10_inloop.mde is used."},
+        {"a text cut and a record left out", sLong + sBad,
+         "The texts named are cut and the other records named left out; the rest of line10_inloop.mde is used."},
+    };
+    const struct {
+        const char* program;
+        std::vector<std::string> args;
+        std::string script;
+    } runs[] = {
+        {"kaspero", {(dir_ / "line10_inloop.avg").string()}, std::string("box ok\n") + kBuild},
+        {"veltris", {(dir_ / "line10_inloop.avg").string()}, "box ok\ndialog 103 exit 1009\nidle\nmenu 40011\n"},
+    };
+    for (const auto& r : runs) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(r.program) + ", " + c.what);
+            std::ofstream(dir_ / "line10_inloop.mde", std::ios::binary | std::ios::trunc) << base << c.added;
+            fs::remove(dir_ / "line10_inloop.ivx");
+            fs::remove(dir_ / "rec.txt");
+            run(r.program, r.args, r.script);
+            const std::vector<box_record> b = boxes();
+            ASSERT_EQ(b.size(), 1u) << read(dir_ / "rec.txt");
+            EXPECT_TRUE(b[0].text.ends_with("  " + c.outcome)) << b[0].text;
+        }
+    }
+}
+
 }  // namespace

@@ -782,10 +782,10 @@ TEST_F(MirsoExample, FilesItMayNotReadAreNamed) {
         std::vector<std::string> said;
     } cases[] = {
         {"the model file", "line10_inloop.m1d", false,
-         {"ERROR: Could not read required input file", "line10_inloop.m1d", "Permission denied"}},
-        {"the control file", "line10_inloop.ivx", false, {"Could not open file", "line10_inloop.ivx"}},
+         {"M1D_Read.ERROR", "Could not open file", "line10_inloop.m1d", "Permission denied"}},
+        {"the control file", "line10_inloop.ivx", false, {"Could not open file", "line10_inloop.ivx", "Permission denied"}},
         {"the model file of an Open", "other.m1d", true,
-         {"ERROR: Could not read required input file", "other.m1d", "Permission denied"}},
+         {"M1D_Read.ERROR", "Could not open file", "other.m1d", "Permission denied"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

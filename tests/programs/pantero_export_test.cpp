@@ -149,4 +149,38 @@ TEST(PanteroExport, GridsHoldNothingOutsideTheSection) {
     fs::remove_all(dir, ec);
 }
 
+// An export whose grid would replace the other kind's goes to a folder of
+// its own, in either order: every line of the log that names one of its
+// files names it there, the writers' as the list of files written.
+TEST(PanteroExport, TheLogNamesTheFilesInTheFolderTheyGoTo) {
+    const struct {
+        const char *first, *second, *folder;
+        std::string named;  // a line of the log that names a file there
+    } orders[] = {{"PLOT=surfer", "PLOT=geosoft", "geosoft", "Writing gridded data into Geosoft-format"},
+                  {"PLOT=geosoft", "PLOT=surfer", "surfer", "Run surfer/gR.bas through Surfer's GS Scripter to create plot."}};
+    for (const auto& o : orders) {
+        SCOPED_TRACE(o.second);
+        std::string tmpl = (fs::temp_directory_path() / "pantero_own_folder.XXXXXX").string();
+        const fs::path dir = mkdtemp(tmpl.data());
+        std::ofstream(dir / "g.m1d") << slope_line().m1d();
+        ASSERT_EQ(run("pantero", {"g.m1d", "CNTVAR=RES", o.first}, dir), 0);
+        ASSERT_EQ(run("pantero", {"g.m1d", "CNTVAR=RES", o.second}, dir), 0);
+        ASSERT_TRUE(fs::exists(dir / o.folder / "gR.grd"));
+        const std::string log = read(dir / "pantero.log");
+        const auto from = log.find(" files go to " + std::string(o.folder) + "/.");
+        ASSERT_NE(from, std::string::npos) << log;
+        EXPECT_NE(log.find(o.named, from), std::string::npos) << log;
+        std::istringstream lines(log.substr(log.find('\n', from) + 1));
+        int named = 0;
+        for (std::string l; std::getline(lines, l);) {
+            if (l.find("gR") == std::string::npos) continue;
+            ++named;
+            EXPECT_NE(l.find(std::string(o.folder) + "/"), std::string::npos) << l << "\n" << log;
+        }
+        EXPECT_GE(named, 12) << log;
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+}
+
 }  // namespace
