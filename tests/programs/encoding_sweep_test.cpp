@@ -54,6 +54,8 @@
 
 namespace {
 
+using program_files::utf16;
+
 namespace fs = std::filesystem;
 
 // ---- the encodings, made here from the plain text independently of the suite ----
@@ -64,32 +66,6 @@ const std::string kNameLatin1 = "M\xFCller";
 std::string replaced(std::string s, const std::string& from, const std::string& to) {
     for (std::size_t p = 0; (p = s.find(from, p)) != std::string::npos; p += to.size()) s.replace(p, from.size(), to);
     return s;
-}
-
-// The UTF-16 of a UTF-8 text of characters below U+10000.
-std::string utf16(const std::string& utf8, bool big, bool mark) {
-    std::string out;
-    auto unit = [&](unsigned u) {
-        const char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xFF);
-        out += big ? hi : lo;
-        out += big ? lo : hi;
-    };
-    if (mark) unit(0xFEFF);
-    for (std::size_t i = 0; i < utf8.size();) {
-        const auto c = static_cast<unsigned char>(utf8[i]);
-        const auto b = [&](std::size_t k) { return static_cast<unsigned>(static_cast<unsigned char>(utf8[i + k])) & 0x3F; };
-        if (c < 0x80) {
-            unit(c);
-            i += 1;
-        } else if (c < 0xE0) {
-            unit(((c & 0x1F) << 6) | b(1));
-            i += 2;
-        } else {
-            unit(((c & 0x0F) << 12) | (b(1) << 6) | b(2));
-            i += 3;
-        }
-    }
-    return out;
 }
 
 struct encoding {

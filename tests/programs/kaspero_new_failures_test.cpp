@@ -18,16 +18,7 @@ namespace fs = std::filesystem;
 namespace {
 
 using program_files::read;
-
-// ASCII text as an editor saves it as "Unicode" without the byte-order mark.
-std::string utf16_without_mark(const std::string& text) {
-    std::string out;
-    for (const char c : text) {
-        out += c;
-        out += '\0';
-    }
-    return out;
-}
+using program_files::utf16;
 
 TEST(KasperoNewFailures, EachFailureEndingTheRunSaysWhyOnStandardError) {
     const fs::path examples = fs::path(TEM_SOURCE_DIR) / "examples";
@@ -42,10 +33,10 @@ TEST(KasperoNewFailures, EachFailureEndingTheRunSaysWhyOnStandardError) {
         std::string said;  // after "kaspero: New model build aborted: "
     } cases[] = {
         {"a survey file saved as UTF-16 without its mark", "line10_inloop.avg", ".mde",
-         utf16_without_mark(read(examples / "line10_inloop.mde")), "box ok\nmenu 40005\n",
+         utf16(read(examples / "line10_inloop.mde"), false, false), "box ok\nmenu 40005\n",
          "ERROR: line10_inloop.mde is UTF-16 (Unicode) text, which Kaspero cannot read"},
         {"a station file saved as UTF-16 without its mark", "line10_inloop.avg", ".stn",
-         utf16_without_mark(read(examples / "line10_inloop.stn")), "dialog 101 exit 1090\nbox ok\nidle\nmenu 40005\n",
+         utf16(read(examples / "line10_inloop.stn"), false, false), "dialog 101 exit 1090\nbox ok\nidle\nmenu 40005\n",
          "ERROR: line10_inloop.stn is UTF-16 (Unicode) text, which Kaspero cannot read"},
         {"a data file of no kind Kaspero reads", "line10_inloop.txt", ".txt", read(examples / "line10_inloop.avg"),
          "box ok\n" + kRetry + "menu 40005\n", "ERROR: line10_inloop.txt is not a recognizable data file."},

@@ -28,6 +28,33 @@ inline const std::vector<layer> kTruth{{0, 80, 100}, {80, 200, 10}, {200, 400, 1
 
 inline std::string read(const std::filesystem::path& p) { return common_test::read_all(p.string()); }
 
+// The UTF-16 of a UTF-8 text of characters below U+10000, with or without
+// the byte-order mark (as editors save "Unicode" text).
+inline std::string utf16(const std::string& utf8, bool big, bool mark) {
+    std::string out;
+    auto unit = [&](unsigned u) {
+        const char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xFF);
+        out += big ? hi : lo;
+        out += big ? lo : hi;
+    };
+    if (mark) unit(0xFEFF);
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        const auto b = [&](std::size_t k) { return static_cast<unsigned>(static_cast<unsigned char>(utf8[i + k])) & 0x3F; };
+        if (c < 0x80) {
+            unit(c);
+            i += 1;
+        } else if (c < 0xE0) {
+            unit(((c & 0x1F) << 6) | b(1));
+            i += 2;
+        } else {
+            unit(((c & 0x0F) << 12) | (b(1) << 6) | b(2));
+            i += 3;
+        }
+    }
+    return out;
+}
+
 inline std::vector<std::string> lines_of(const std::filesystem::path& p) {
     return common_test::read_lines(p.string());
 }

@@ -22,6 +22,7 @@ namespace fs = std::filesystem;
 namespace {
 
 using program_files::read;
+using program_files::utf16;
 
 // The layered models of the example's three stations, as Braxenol writes
 // them: a surface row and four layers each.
@@ -38,15 +39,6 @@ std::string example_models() {
                  ",500,1,10,90,1\n";
     }
     return t;
-}
-
-std::string utf16_without_mark(const std::string& text) {
-    std::string out;
-    for (const char c : text) {
-        out += c;
-        out += '\0';
-    }
-    return out;
 }
 
 // The texts of the boxes a run recorded (kind, id, title, text, ...).
@@ -92,7 +84,7 @@ protected:
         std::ofstream(d / "line10_inloop.m1d", std::ios::binary | std::ios::trunc) << example_models();
         program_files::open_to_everyone(d);
         if (r.unicode) {
-            const std::string text = utf16_without_mark(read(d / r.bad));
+            const std::string text = utf16(read(d / r.bad), false, false);
             std::ofstream(d / r.bad, std::ios::binary | std::ios::trunc) << text;
         } else {
             ::chmod((d / r.bad).c_str(), ::geteuid() == 0 ? 0600 : 0);
