@@ -77,6 +77,11 @@ fate fate_of(const log_file::message& m) {
 
 }  // namespace
 
+bool leaves_out(const log_file::message& m) {
+    if (m.lines.empty() || m.to == log_file::channel::log || m.to == log_file::channel::log_file) return false;
+    return fate_of(m) == fate::left_out;
+}
+
 std::string collector::records_outcome(std::string_view sName) const {
     bool met[3] = {false, false, false};
     for (const log_file::message& m : kept) met[static_cast<int>(fate_of(m))] = true;

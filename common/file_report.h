@@ -61,6 +61,11 @@ private:
     std::vector<log_file::message> kept;
 };
 
+// True when a problem a reading handed on leaves its record out: its value
+// is not taken (neither a text cut nor a value brought into range, which
+// are). A note for the log is no problem.
+[[nodiscard]] bool leaves_out(const log_file::message& m);
+
 // The system's reason why sPath cannot be opened for reading ("Permission
 // denied"), asked again as the reader that could not open it reports: the
 // line its message ends with.

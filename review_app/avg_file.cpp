@@ -1,4 +1,5 @@
 #include "review_app/avg_file.h"
+#include "review_app/mde_file.h"
 
 #include <algorithm>
 #include <array>
@@ -254,7 +255,9 @@ int32_t avg_read(review_plots::review_store& rs, const std::string& sAvgFile, co
     ::avg_file::walk(
         file, report,
         [&](const ::avg_file::record_line& r) {
-            if (const int32_t st = apply_record(r, report); st == 2 || st == 3) {
+            int32_t st = 0;
+            mde_file::apply_noting(tmd, r.text, report, [&](const log_file::report_to& say) { st = apply_record(r, say); });
+            if (st == 2 || st == 3) {
                 if (bData || bOwn)
                     pending.push_back(r.text);
                 else

@@ -52,8 +52,16 @@ std::string short_name(const std::string& path) {
     return str_util::cut(path.substr(std::min(p > 0 ? p - 1 : 0, path.size())), 64);
 }
 
-std::string canonical_key(std::string_view key) {
-    return str_util::str_upcase(str_util::trim(mdp_data::de_alias(str_util::trim(key))));
+std::string canonical_key(std::string_view key) { return tmd_data::md_key(key); }
+
+// The key of a record line, as tmd_data::md_key gives it ("" for none).
+std::string line_key(const std::string& line) {
+    const auto dollar = line.substr(0, 4).find('$');
+    const auto eq = line.find('=');
+    if (dollar == std::string::npos || eq == std::string::npos || eq < dollar) return {};
+    std::string_view key = std::string_view(line).substr(dollar + 1, eq - dollar - 1);
+    if (const auto colon = key.find(':'); colon != std::string_view::npos) key = key.substr(colon + 1);
+    return canonical_key(key);
 }
 
 // Whether an old record line survives the rewrite.
@@ -99,7 +107,32 @@ bool keep_line(const std::string& line, const std::vector<std::string>& written)
 
 }  // namespace
 
-int32_t mde_read(std::string& sMdeFile) {
+namespace {
+
+// The key of a "$" record as written: between the "$" and the "=", after
+// a prefix.
+std::string_view record_key(std::string_view line) {
+    const auto dollar = line.find('$');
+    const auto eq = line.find('=');
+    if (dollar == std::string_view::npos || eq == std::string_view::npos || eq < dollar) return {};
+    std::string_view key = line.substr(dollar + 1, eq - dollar - 1);
+    if (const auto colon = key.find(':'); colon != std::string_view::npos) key = key.substr(colon + 1);
+    return key;
+}
+
+}  // namespace
+
+void apply_noting(tmd_data::data& tmd, std::string_view line, const log_file::report_to& report,
+                  const std::function<void(const log_file::report_to&)>& apply) {
+    bool bLeftOut = false;
+    apply([&](const log_file::message& m) {
+        bLeftOut = bLeftOut || file_report::leaves_out(m);
+        report(m);
+    });
+    if (bLeftOut) tmd_data::tmd_survey_untaken(tmd, record_key(line));
+}
+
+int32_t mde_read(std::string& sMdeFile, tmd_data::data& tmd) {
     int32_t istatus = 0;
     bool have = file_util::file_exists(sMdeFile) || file_util::resolve_case(sMdeFile);
     if (!have) {
@@ -123,7 +156,13 @@ int32_t mde_read(std::string& sMdeFile) {
         // by the group that keeps it, not cut unseen with its line.
         const ::mde_file::lines file =
             ::mde_file::read_lines(sMdeFile, {.width = std::string::npos, .min_length = 3});
-        ::mde_file::apply_records(file, 1, true, problems.to());
+        const log_file::report_to to = problems.to();
+        for (const ::mde_file::line& l : file.text) {
+            ::mde_file::lines one;
+            one.text = {l};
+            apply_noting(tmd, l.text, to,
+                         [&one](const log_file::report_to& say) { ::mde_file::apply_records(one, 1, true, say); });
+        }
         if (file.status == 1) problems.add({{"ERROR while opening " + sName}});
         if (file.status == 3) {
             problems.add({text_encoding::refusal(file.kind, sName)});
@@ -188,7 +227,8 @@ std::optional<std::string> cut_by(const std::string& line, const std::vector<std
 }  // namespace
 
 std::string mde_updated_text(std::string_view sOld, const std::vector<std::string>& sMdName,
-                             const std::vector<std::string>& sMdValue, std::vector<std::string>* pCut) {
+                             const std::vector<std::string>& sMdValue, std::vector<std::string>* pCut,
+                             const std::vector<std::string>& sAsTheyWere) {
     std::string out;
     std::vector<std::string> written;
     for (std::size_t i = 0; i < sMdName.size() && i < sMdValue.size(); ++i) {
@@ -210,7 +250,9 @@ std::string mde_updated_text(std::string_view sOld, const std::vector<std::strin
             out += line + "\n";
             continue;
         }
-        if (keep_line(line, written)) {
+        const bool bAsItWas = !sAsTheyWere.empty() && std::find(sAsTheyWere.begin(), sAsTheyWere.end(),
+                                                                 line_key(line)) != sAsTheyWere.end();
+        if (bAsItWas || keep_line(line, written)) {
             out += line + "\n";
         } else if (pCut) {
             if (const auto key = cut_by(line, sMdName, sMdValue)) pCut->push_back(*key);
@@ -289,7 +331,14 @@ void mde_update(review_plots::review_store& rs, const std::string& sMdeFile, int
     }
     std::string sError;
     std::vector<std::string> cut;
-    const std::string text = mde_updated_text(old, names, values, &cut);
+    // A record the reading did not take whose key the pairs leave out (its
+    // value is still the default put in its place) stays as the file has it.
+    std::vector<std::string> as_they_were;
+    for (const tmd_data::untaken_record& u : tmd.hUntaken)
+        if (u.bTaken && std::none_of(names.begin(), names.end(),
+                                     [&u](const std::string& n) { return canonical_key(n) == u.sKey; }))
+            as_they_were.push_back(u.sKey);
+    const std::string text = mde_updated_text(old, names, values, &cut, as_they_were);
     // Texts of the file longer than Veltris keeps go back cut: the file as
     // it was is kept first (an older copy is never replaced).
     if (!cut.empty() && !file_rewrite::read_only(sMdeFile)) {

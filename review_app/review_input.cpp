@@ -81,7 +81,7 @@ void tem_read_data(review_plots::review_store& rs, std::string& sFileName, int32
     std::string mde = file_util::sibling_name(work, ".mde");
     // Without survey information the data are read with the defaults mde_read
     // set; a survey file that cannot be read is not a file of defaults.
-    if (mde_file::mde_read(mde) == 3) {
+    if (mde_file::mde_read(mde, rs.tmd_data) == 3) {
         istatus = 1;
         return;
     }
@@ -106,6 +106,8 @@ void tem_read_data(review_plots::review_store& rs, std::string& sFileName, int32
         if (istatus == 0) istatus = 1;
         return;
     }
+    // The values the survey records left, before the user sees them.
+    tmd_data::tmd_survey_untaken_values(tmd);
     get_twwidth(rs);
     if (survey_config) survey_config(istatus);
     if (istatus > 1) {

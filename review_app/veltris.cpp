@@ -60,13 +60,26 @@ std::string program_text() {
     return "VELTRIS v" + p.sVersn + " updated " + p.sUpdate;
 }
 
+// A section table that cannot hold the transients' sections (it is grown
+// to hold them first, so this is no state the review windows can work
+// from) ends the run as any end outside Exit does: the work held is asked
+// about first. Cancel there keeps the run and the data, and the review
+// waits for a table built anew.
+void sections_failed(review_plots::review_store& rs) {
+    if (settle_held_work() != held_work::outcome::kept) stop_program(1);
+    rs.qcs_plot.NSection = 0;
+    log_file::logtext("The review's sections could not be built: the data are kept, and Save writes them.");
+}
+
 // The sections follow the transients after every change of their number or
-// order; the review windows rely on them.
-void allocate_sections(review_plots::review_store& rs) {
+// order; the review windows rely on them. False when they could not.
+bool allocate_sections(review_plots::review_store& rs) {
     auto& tmd = rs.tmd_data;
     int32_t ierr = 0;
     if (tmd.NTrn > 0) qcs_plot::qcs_allocate(rs, ierr, log_file::shown);
-    if (ierr == 2) stop_program(1);
+    if (ierr != 2) return true;
+    sections_failed(rs);
+    return false;
 }
 
 // Reads sName as the data of the run; true when it gave data, which are
@@ -173,8 +186,12 @@ void tem_review_data(review_plots::review_store& rs, int32_t& iViewLast, int32_t
         istatus = 1;
         return;
     }
+    // A table that could not be built is built again first.
+    if ((iViewLast == 0 || rs.qcs_plot.NSection < 1) && !allocate_sections(rs)) {
+        istatus = 1;
+        return;
+    }
     if (iViewLast == 0) {
-        allocate_sections(rs);
         const bool spans = rs.qcs_plot.NSection >= 1 && !rs.qcs_plot.hSection.empty() &&
                            rs.qcs_plot.hSection[0].fStnMax - rs.qcs_plot.hSection[0].fStnMin > 0.01f;
         iViewLast = spans ? 1 : 2;
@@ -362,7 +379,8 @@ void run_command(menu_state& m, int command) {
             changing();
             tmd_merge::mergechn(rs, m.istatus, log_file::shown);
             unless_turned_down(m.istatus == 0 || m.istatus == 4);
-            if (m.istatus == 4) stop_program(1);
+            // Merged, with no section table to review them by.
+            if (m.istatus == 4) sections_failed(rs);
             if (m.istatus == 3) close_requested();
             break;
         case cmdReview: review(m); break;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "common/log_file.h"
 #include "common/str_util.h"
@@ -22,6 +23,7 @@ Trn::Trn() {
 void tmd_initialize(data& tmd, int32_t& iError) {
     iError = 0;
     tmd.hTemSurvey = TemSurvey{};
+    tmd.hUntaken.clear();
     tmd.hTrn.assign(static_cast<std::size_t>(MTrnStart), Trn{});
     tmd.NTrn = 0;
 }
@@ -203,6 +205,9 @@ void tmd_survey_append_md(const data& tmd, int32_t& NName, std::span<std::string
     }
     const auto& s = tmd.hTemSurvey;
     auto add = [&](std::string_view key, const std::string& value) {
+        const std::string k = md_key(key);
+        for (const untaken_record& u : tmd.hUntaken)
+            if (u.bTaken && u.sKey == k && u.sValue == value) return;
         ++NName;
         sName[static_cast<std::size_t>(NName - 1)] = str_util::cut(key, name_width);
         sValue[static_cast<std::size_t>(NName - 1)] = str_util::cut(value, value_width);
@@ -254,6 +259,50 @@ void tmd_survey_append_md(const data& tmd, int32_t& NName, std::span<std::string
     add("Unit.E", display(enm_data::sEUnit, s.iEUnit));
     add("Unit.B", display(enm_data::sBUnit(), s.iBUnit));
     add("Unit.dBdt", display(enm_data::sdBdtUnit, s.idBdtUnit));
+}
+
+std::string md_key(std::string_view sKey) {
+    return std::string(str_util::trim(mdp_data::de_alias(str_util::str_upcase(str_util::trim(sKey)))));
+}
+
+namespace {
+
+// The pair of key k (as md_key gives it) of the survey record, or nothing.
+std::optional<std::string> pair_of(const data& tmd, const std::string& k) {
+    std::vector<std::string> names(64), values(64);
+    int32_t n = 0, ierr = 0;
+    tmd_survey_append_md(tmd, n, names, values, ierr, [](const log_file::message&) {}, std::string::npos,
+                         std::string::npos);
+    for (std::size_t i = 0; i < static_cast<std::size_t>(std::clamp(n, 0, 64)); ++i)
+        if (md_key(names[i]) == k) return values[i];
+    return std::nullopt;
+}
+
+}  // namespace
+
+void tmd_survey_untaken(data& tmd, std::string_view sKey) {
+    const std::string k = md_key(sKey);
+    if (k.empty()) return;
+    // The pair as the metadata records give it now, the default in place.
+    data probe;
+    int32_t ierr = 0;
+    tmd_survey_from_md(probe, ierr);
+    const std::optional<std::string> v = pair_of(probe, k);
+    if (!v) return;
+    for (untaken_record& u : tmd.hUntaken)
+        if (u.sKey == k) {
+            u.sValue = *v;
+            return;
+        }
+    tmd.hUntaken.push_back({k, *v, false});
+}
+
+void tmd_survey_untaken_values(data& tmd) {
+    for (untaken_record& u : tmd.hUntaken) u.bTaken = false;
+    // A key another record gave a value of its own since is no longer the
+    // default's.
+    std::erase_if(tmd.hUntaken, [&tmd](const untaken_record& u) { return pair_of(tmd, u.sKey) != u.sValue; });
+    for (untaken_record& u : tmd.hUntaken) u.bTaken = true;
 }
 
 }  // namespace tmd_data

@@ -126,12 +126,24 @@ struct Trn {
     Trn();
 };
 
+// A survey record a reading did not take (a value it could not read, the
+// default put in its place), by its key as the pairs name it in upper case
+// ("STN.LEFT"), and the text of that key's pair as the reading left it
+// (bTaken once the reading is over). The writers of the pairs leave the key
+// out while its value stands so: the default is no value the file or the
+// user gave, and the survey file keeps the record as it was.
+struct untaken_record {
+    std::string sKey, sValue;
+    bool bTaken = false;
+};
+
 // The survey record and the transients of the line: the tmd_data part of
 // the review store (review_plots/review_store.h), which the routines below
 // are handed.
 struct data {
     std::string sAvgFile;
     TemSurvey hTemSurvey;
+    std::vector<untaken_record> hUntaken;
     int32_t NTrn = 0;
     // hTrn[i - 1] is transient i. Empty until the review program starts
     // (tmd_initialize gives it its room), so that a program that never
@@ -155,7 +167,16 @@ void tmd_trns_tw_compare(const Trn& hTrns1, const Trn& hTrns2, bool& bTWMatch);
 // Survey record <-> metadata records (the metadata readers' Md records).
 void tmd_survey_from_md(data& tmd, int32_t& iError);
 void tmd_survey_to_md(data& tmd, int32_t& iError);
-// Appends the survey's key/value pairs from entry NName + 1 on; the
+// A record's key as the pairs name it, in upper case: "Stn.Left" and its
+// legacy names alike "STN.LEFT".
+std::string md_key(std::string_view sKey);
+// Notes a survey record a reading did not take, by its key as written.
+void tmd_survey_untaken(data& tmd, std::string_view sKey);
+// Takes the pairs of the keys noted as they stand once the reading is
+// over, before the user changes anything.
+void tmd_survey_untaken_values(data& tmd);
+// Appends the survey's key/value pairs from entry NName + 1 on (a key of a
+// record the reading did not take left out while its value stands); the
 // capacity is the size of sName (and sValue); entries are cut at the
 // widths given. iError -1 (nothing appended, its message handed to say)
 // when fewer than 27 are free.

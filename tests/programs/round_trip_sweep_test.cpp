@@ -220,6 +220,13 @@ std::vector<row> veltris_rows() {
          {"\nSurvey information of the synthetic example line 10\\.\n", "\n\\\\ crew: day 2, windy\n", "\n\\$ Crew\\.Shift = 2\n",
           "\n\\$ACQ: Stacks = 64\n", "\n\\$PANTERO: XScale = 5000\n", "\n\\$Rx\\.Area = 100\n", "\n\\$ Stn\\.UnitScale = 2\n",
           "\n\\$ Community = Warburton\n", "\n\\$ Deadline = 2027-03-31\n"}},
+        // A record whose value the reading could not take stays as the file
+        // has it: no default put in its place is written over it.
+        {"veltris", ".mde", "records of values it cannot read",
+         survey([](survey_texts& t) { t.mde += "\n$ Stn.Left = W\n$ Line.Number = ten\n$ Stn.Right = 500\n"; }),
+         "line10_inloop.mde", args, kVeltrisSave, outcome::kept,
+         {"\n\\$ Stn\\.Left = W\n", "\n\\$ Line\\.Number = ten\n", "\n\\$ Stn\\.Right = 500\n"},
+         {"Stn\\.Left = 0", "Line\\.Number = 0"}},
         {"veltris", ".mde", "long texts",
          survey([](survey_texts& t) {
              t.mde = edited(t.mde, {{"$Line.Name = \"10\"", "$Line.Name = \"L10-North-Extension\"\n$Job.By = \"" + kLong + "\""}});
