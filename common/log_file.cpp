@@ -315,6 +315,14 @@ void inqwinterror(std::string_view sTraceBack) {
     logerr(2);
     ++NWErr;
     if (NWErr > MWinErr) {
+        // The work held is asked about before the run is given up; kept
+        // (Cancel, or a save that failed), the run goes on and the count
+        // starts again.
+        if (settle_held_work() == held_work::outcome::kept) {
+            NWErr = 0;
+            logtext_file("More than " + std::to_string(MWinErr) + " graphics errors: the run goes on with the work held.");
+            return;
+        }
         sError[0] = " Program run aborted, more than " + std::to_string(MWinErr) + " graphics errors.";
         logerr_file(1);
         stop_program(1);

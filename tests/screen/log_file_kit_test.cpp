@@ -306,6 +306,14 @@ TEST_F(HeldWork, IsSettledBeforeACloseOrACancelEndsTheRun) {
              log_file::logerr(1);
          },
          true},
+        {"one kit error more than a run takes",
+         [] {
+             for (int i = 0; i <= log_file::MWinErr; ++i) {
+                 kit::set_error(kit::err_colour);
+                 log_file::inqwinterror("Plot_Thing 12");
+             }
+         },
+         true},
     };
     // Gone back to (the run goes on), asked and saved or dropped (a close the
     // user confirmed ends well; a Cancel at an error does not), nothing held.
