@@ -184,6 +184,11 @@ std::string_view reader::text(std::size_t v) const {
     return fields_[static_cast<std::size_t>(c - 1)];
 }
 
+std::string_view reader::field(int32_t c) const {
+    if (c < 1 || c > nfld_ || static_cast<std::size_t>(c) > fields_.size()) return {};
+    return fields_[static_cast<std::size_t>(c - 1)];
+}
+
 std::string reader::message_label(std::size_t v) const {
     const auto c = static_cast<std::size_t>(kcol_[v]);
     if (kind_->file_labels_in_messages && c >= 1 && c <= labels_.size() && !str_util::is_blank(labels_[c - 1])) {

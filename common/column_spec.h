@@ -224,6 +224,8 @@ public:
 
     // The field of column v in the current data line, "" when absent.
     std::string_view text(std::size_t v) const;
+    // The c-th field (from 1) of the current data line, "" beyond its last.
+    std::string_view field(int32_t c) const;
     // The value of column v: its fallback when the column is absent or the
     // field empty ("*" included); an unreadable field is reported with the
     // line (str_util::fld_to_...) to `report` and gives the fallback. ierr,

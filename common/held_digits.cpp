@@ -1,12 +1,12 @@
 #include "common/held_digits.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <optional>
 
+#include "common/fortran_format.h"
 #include "common/str_util_conv.h"
 
 namespace held_digits {
@@ -40,52 +40,40 @@ std::optional<digits> digits_of(double v, int nHeld) {
     return d;
 }
 
-// The parts of a one-item format "(" prefix letters w "." d suffix ")".
+// A one-item format: its scale factor (when it gives one) and its real item.
 struct item {
-    std::string prefix;  // "1P," or "0P," kept as written
-    std::string letters;  // "ES", "F", "G" (upper case)
-    int w = 0, d = 0;
-    std::string suffix;  // "E1" and the like, as written
+    std::optional<int> scale;  // kP, kept as written (0P too)
+    fortran_format::item::kind k = fortran_format::item::kind::F;
+    int w = 0, d = 0, e = -1;  // e: exponent digits, -1 when not given
 };
 std::optional<item> parse(std::string_view f) {
-    if (f.size() < 5 || f.front() != '(' || f.back() != ')') return std::nullopt;
-    f = f.substr(1, f.size() - 2);
+    using kind = fortran_format::item::kind;
+    const auto format = fortran_format::format::parse(f);
+    if (!format) return std::nullopt;
     item it;
-    if (const std::size_t comma = f.find(','); comma != std::string_view::npos) {
-        it.prefix = std::string(f.substr(0, comma + 1));
-        f = f.substr(comma + 1);
+    bool bData = false;
+    for (const fortran_format::item& i : format->items()) {
+        if (i.k == kind::scale && !bData) {
+            it.scale = i.w;
+            continue;
+        }
+        if (bData || (i.k != kind::ES && i.k != kind::F && i.k != kind::G) || i.w < 0 || i.d < 0) return std::nullopt;
+        bData = true;
+        it.k = i.k;
+        it.w = i.w;
+        it.d = i.d;
+        it.e = i.e;
     }
-    std::size_t i = 0;
-    while (i < f.size() && std::isalpha(static_cast<unsigned char>(f[i])))
-        it.letters += static_cast<char>(std::toupper(static_cast<unsigned char>(f[i++])));
-    if (it.letters != "ES" && it.letters != "F" && it.letters != "G") return std::nullopt;
-    const auto number = [&](int& out) {
-        const auto r = std::from_chars(f.data() + i, f.data() + f.size(), out);
-        if (r.ec != std::errc() || r.ptr == f.data() + i) return false;
-        i = static_cast<std::size_t>(r.ptr - f.data());
-        return true;
-    };
-    if (!number(it.w) || i >= f.size() || f[i] != '.') return std::nullopt;
-    ++i;
-    if (!number(it.d)) return std::nullopt;
-    it.suffix = std::string(f.substr(i));
-    if (!it.suffix.empty() && it.suffix[0] != 'E' && it.suffix[0] != 'e') return std::nullopt;
+    if (!bData) return std::nullopt;
     return it;
 }
 
-// The scale factor of the item's "kP," prefix, 0 without one.
-int scale_factor(const item& it) {
-    int k = 0;
-    const std::string_view p = it.prefix;
-    const auto r = std::from_chars(p.data(), p.data() + p.size(), k);
-    return r.ec == std::errc() && r.ptr != p.data() && r.ptr < p.data() + p.size() &&
-                   (*r.ptr == 'P' || *r.ptr == 'p')
-               ? k
-               : 0;
-}
-
 std::string text_of(const item& it) {
-    return "(" + it.prefix + it.letters + std::to_string(it.w) + "." + std::to_string(it.d) + it.suffix + ")";
+    using kind = fortran_format::item::kind;
+    const std::string_view letters = it.k == kind::ES ? "ES" : it.k == kind::G ? "G" : "F";
+    return "(" + (it.scale ? std::to_string(*it.scale) + "P," : std::string()) + std::string(letters) +
+           std::to_string(it.w) + "." + std::to_string(it.d) + (it.e >= 0 ? "E" + std::to_string(it.e) : std::string()) +
+           ")";
 }
 
 // The item widened to the digits the value holds; nothing when the format
@@ -100,12 +88,13 @@ std::optional<item> widened(double v, int nHeld, std::string_view sFormat) {
     // as E does: with a scale factor kP of 1 or more, k before the point
     // and d - k + 1 after it, one more than d.
     int d = it->d;
-    if (it->letters == "ES") {
+    using kind = fortran_format::item::kind;
+    if (it->k == kind::ES) {
         d = std::max(d, held->n - 1);
-    } else if (it->letters == "G") {
+    } else if (it->k == kind::G) {
         const int fixed = std::max(d, held->n);
         const bool fixed_form = held->exponent >= -1 && held->exponent < fixed;
-        d = fixed_form ? fixed : std::max(d, scale_factor(*it) > 0 ? held->n - 1 : held->n);
+        d = fixed_form ? fixed : std::max(d, it->scale.value_or(0) > 0 ? held->n - 1 : held->n);
     } else {
         d = std::max(d, held->n - 1 - held->exponent);
     }

@@ -110,17 +110,15 @@ data_line read_fields(int32_t record, std::string text, column_spec::reader& rd,
     data_line d;
     d.record = record;
     d.text = std::move(text);
+    rd.take_row(d.text, record);
     if (other.labels) {
-        int32_t n = 0;
-        const std::vector<std::string> f = split(d.text, n);
         d.others_labelled = other.labels;
         // As far as the line reaches: the writer writes a missing one as "*".
         for (const int32_t c : other.fields) {
-            if (c > n) break;
-            d.others.emplace_back(str_util::trim(f[static_cast<std::size_t>(c - 1)]));
+            if (c > rd.fields()) break;
+            d.others.emplace_back(str_util::trim(rd.field(c)));
         }
     }
-    rd.take_row(d.text, record);
     for (const std::size_t v : order) {
         if (!rd.in_line(v)) break;  // this field and the later ones are beyond the line's last
         field& x = d.f[v];

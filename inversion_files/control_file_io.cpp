@@ -6,6 +6,7 @@
 #include "common/file_report.h"
 #include "common/file_rewrite.h"
 #include "common/file_util.h"
+#include "common/fortran_format.h"
 #include "common/log_file.h"
 #include "common/real_util.h"
 #include "common/record_reader.h"
@@ -154,15 +155,17 @@ struct written_digits {
     int32_t n = -1;
 };
 written_digits written_by(std::string_view edit) {
+    using kind = fortran_format::item::kind;
     written_digits w;
-    const std::size_t dot = edit.find('.');
-    if (dot == std::string_view::npos) return w;
-    int32_t d = 0;
-    if (std::from_chars(edit.data() + dot + 1, edit.data() + edit.size(), d).ec != std::errc()) return w;
-    const std::size_t letters = edit.find_first_of("EFG", edit.find(',') == std::string_view::npos ? 0 : edit.find(','));
-    if (letters == std::string_view::npos) return w;
-    w.bFixed = edit[letters] == 'F';
-    w.n = edit[letters] == 'G' ? d : edit[letters] == 'E' ? d + 1 : d;
+    const auto format = fortran_format::format::parse(edit);
+    if (!format) return w;
+    for (const fortran_format::item& i : format->items()) {
+        if (!i.is_data()) continue;
+        if (i.d < 0 || (i.k != kind::F && i.k != kind::E && i.k != kind::ES && i.k != kind::G)) return w;
+        w.bFixed = i.k == kind::F;
+        w.n = i.k == kind::E || i.k == kind::ES ? i.d + 1 : i.d;
+        return w;
+    }
     return w;
 }
 

@@ -267,13 +267,13 @@ std::optional<std::string> item(const control_file& cf, keys::member m, int32_t 
     return std::string(k.sName) + "=" + sValue;
 }
 
-// One line of items, sSep between them; a value left out leaves its item out.
-void line(std::ostream& out, const control_file& cf, std::initializer_list<keys::member> items, std::string_view sSep = ",") {
+// One line of items, "," between them; a value left out leaves its item out.
+void line(std::ostream& out, const control_file& cf, std::initializer_list<keys::member> items) {
     bool bFirst = true;
     for (const keys::member& m : items) {
         const auto s = item(cf, m);
         if (!s) continue;
-        if (!bFirst) out << sSep;
+        if (!bFirst) out << ',';
         out << *s;
         bFirst = false;
     }
@@ -296,11 +296,9 @@ int32_t ivx_namelist_write(control_file& cf, std::ostream& out) {
         << clock_util::ddmmyyyy(now) << "  Time:" << clock_util::hhmmss(now) << "\"\n";
     out << "&KASPERO\n";
     line(out, cf, {&c::ProgramVersion});
-    const keys::key& header = keys::of(&c::Header);
     for (int32_t i = 0; i < MXHEADER; ++i) {
         const std::string& h = cf.Header[static_cast<std::size_t>(i)];
-        if (!str_util::is_blank(h))
-            out << header.sName << "(" << i + 1 << ")=" << namelist::quote(str_util::trim_right(h), header.cQuote) << ",\n";
+        if (!str_util::is_blank(h)) out << keys::text_item(&c::Header, i + 1, str_util::trim_right(h)) << ",\n";
     }
     for (keys::member m : {keys::member{&c::JobName}, keys::member{&c::JobArea}, keys::member{&c::JobBy},
                            keys::member{&c::JobFor}, keys::member{&c::JobNumber}, keys::member{&c::JobDate},
@@ -315,7 +313,7 @@ int32_t ivx_namelist_write(control_file& cf, std::ostream& out) {
     // that it survives a re-read.
     if (cf.NTxWF >= 2) {
         const int32_t n = std::min(cf.NTxWF, MXTXWF);
-        out << keys::of(&c::NTxWF).sName << "=" << str_util::str_write_i4(n) << ", " << *item(cf, &c::TxWFT0) << '\n';
+        out << keys::item(&c::NTxWF, keys::number_text(keys::of(&c::NTxWF), n)) << ", " << *item(cf, &c::TxWFT0) << '\n';
         out << *item(cf, &c::TxWFT, n) << '\n';
         out << *item(cf, &c::TxWFI, n) << '\n';
     }
@@ -333,8 +331,7 @@ int32_t ivx_namelist_write(control_file& cf, std::ostream& out) {
         out << *item(cf, &c::Thk0Error, nLayer - 1) << '\n';
     }
     // The number of soundings written stands for the room asked for.
-    const keys::key& numStn = keys::of(&c::NumStn);
-    out << numStn.sName << "=" << keys::number_text(numStn, cf.NTrn) << "," << *item(cf, &c::NumTW) << '\n';
+    out << keys::item(&c::NumStn, keys::number_text(keys::of(&c::NumStn), cf.NTrn)) << "," << *item(cf, &c::NumTW) << '\n';
     out << "/\n";
     return 0;
 }

@@ -54,15 +54,24 @@ std::string short_name(const std::string& path) {
 
 std::string canonical_key(std::string_view key) { return tmd_data::md_key(key); }
 
-// The key of a record line, as tmd_data::md_key gives it ("" for none).
-std::string line_key(const std::string& line) {
-    const auto dollar = line.substr(0, 4).find('$');
+// The text between a "$" record's "$" (among its first `within`
+// characters) and its "=", a prefix included; "" for a line that is none.
+std::string_view key_text(std::string_view line, std::size_t within = std::string_view::npos) {
+    const auto dollar = line.substr(0, within).find('$');
     const auto eq = line.find('=');
-    if (dollar == std::string::npos || eq == std::string::npos || eq < dollar) return {};
-    std::string_view key = std::string_view(line).substr(dollar + 1, eq - dollar - 1);
-    if (const auto colon = key.find(':'); colon != std::string_view::npos) key = key.substr(colon + 1);
-    return canonical_key(key);
+    if (dollar == std::string_view::npos || eq == std::string_view::npos || eq < dollar) return {};
+    return line.substr(dollar + 1, eq - dollar - 1);
 }
+
+// The key of a "$" record as written: its key text after a prefix.
+std::string_view record_key(std::string_view line, std::size_t within = std::string_view::npos) {
+    std::string_view key = key_text(line, within);
+    if (const auto colon = key.find(':'); colon != std::string_view::npos) key = key.substr(colon + 1);
+    return key;
+}
+
+// The key of a record line, as tmd_data::md_key gives it ("" for none).
+std::string line_key(const std::string& line) { return canonical_key(record_key(line, 4)); }
 
 // Whether an old record line survives the rewrite.
 bool keep_line(const std::string& line, const std::vector<std::string>& written) {
@@ -103,21 +112,6 @@ bool keep_line(const std::string& line, const std::vector<std::string>& written)
     for (const std::string& w : written)
         if (ck == w) return false;
     return true;
-}
-
-}  // namespace
-
-namespace {
-
-// The key of a "$" record as written: between the "$" and the "=", after
-// a prefix.
-std::string_view record_key(std::string_view line) {
-    const auto dollar = line.find('$');
-    const auto eq = line.find('=');
-    if (dollar == std::string_view::npos || eq == std::string_view::npos || eq < dollar) return {};
-    std::string_view key = line.substr(dollar + 1, eq - dollar - 1);
-    if (const auto colon = key.find(':'); colon != std::string_view::npos) key = key.substr(colon + 1);
-    return key;
 }
 
 }  // namespace
@@ -211,10 +205,9 @@ std::string value_text(std::string_view line) {
 // the new value is the old one cut (a text longer than the review keeps).
 std::optional<std::string> cut_by(const std::string& line, const std::vector<std::string>& sMdName,
                                   const std::vector<std::string>& sMdValue) {
-    const auto dollar = line.substr(0, 4).find('$');
-    const auto eq = line.find('=');
-    if (dollar == std::string::npos || eq == std::string::npos || eq < dollar) return std::nullopt;
-    const std::string key = canonical_key(line.substr(dollar + 1, eq - dollar - 1));
+    const std::string_view text = key_text(line, 4);
+    if (text.empty()) return std::nullopt;
+    const std::string key = canonical_key(text);
     for (std::size_t i = 0; i < sMdName.size() && i < sMdValue.size(); ++i) {
         if (canonical_key(sMdName[i]) != key) continue;
         const std::string was = value_text(line), now = value_text("=" + sMdValue[i]);
