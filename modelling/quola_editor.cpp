@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "common/file_util.h"
+#include "common/held_digits.h"
 #include "common/log_file.h"
 #include "common/str_util.h"
 #include "kit/kit.h"
@@ -12,7 +13,6 @@
 #include "modelling/quola_app.h"
 #include "modelling/quola_model.h"
 #include "modelling/tem_data.h"
-#include "review_plots/held_digits.h"
 
 namespace quola_app {
 

@@ -13,6 +13,7 @@
 #include "common/file_rewrite.h"
 #include "common/file_util.h"
 #include "common/fortran_format.h"
+#include "common/held_digits.h"
 #include "common/log_file.h"
 #include "common/namelist.h"
 #include "common/prg.h"
@@ -22,7 +23,6 @@
 #include "kit/kit.h"
 #include "modelling/m1d_data.h"
 #include "modelling/quola_text.h"
-#include "review_plots/held_digits.h"
 
 namespace quola_model {
 

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "common/fortran_format.h"
+#include "common/held_digits.h"
 #include "common/log_file.h"
 #include "common/missing_value.h"
 #include "common/str_util.h"
 #include "review_app/avg_file.h"
-#include "review_plots/held_digits.h"
 #include "review_plots/review_store.h"
 #include "review_plots/tmd_data.h"
 

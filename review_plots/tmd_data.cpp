@@ -1,17 +1,15 @@
 #include "review_plots/tmd_data.h"
 
-#include "review_plots/held_digits.h"
-
 #include <algorithm>
 #include <cmath>
 #include <optional>
 
+#include "common/held_digits.h"
 #include "common/log_file.h"
 #include "common/str_util.h"
 #include "kit/kit.h"
 #include "metadata/enm_data.h"
 #include "metadata/mdp_data.h"
-#include "review_plots/held_digits.h"
 
 namespace tmd_data {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "common/fortran_format.h"
-#include "review_plots/held_digits.h"
+#include "common/held_digits.h"
 
 namespace {
 
