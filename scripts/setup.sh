@@ -8,6 +8,7 @@ pkgs=(cmake ninja-build g++ pkg-config zlib1g-dev libgtest-dev libgmock-dev goog
       locales  # the sources localedef makes a decimal-comma locale from for the tests
       clang libclang-rt-14-dev  # clang and its libFuzzer: scripts/fuzz.sh
       gdal-bin python3-gdal python3-segyio  # outside readers of the section exports
+      faketime  # the whole-program tests again under a fast clock (.ci/run)
       openbox xdotool)  # a window manager and a pointer to look at the windows under Xvfb by hand
 missing=()
 for p in "${pkgs[@]}"; do

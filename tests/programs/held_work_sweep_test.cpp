@@ -51,6 +51,7 @@ const std::map<std::string, std::string, std::less<>> kFailingToday = {
 
 // ---- the runs ----------------------------------------------------------
 
+using program_files::clockless;
 using program_files::lines_of;
 using program_files::read;
 
@@ -401,14 +402,6 @@ bool skips_changed(const run_of& r, const std::string& name) {
     return changed;
 }
 bool holds(const fs::path& file, const std::string& text) { return read(file).find(text) != std::string::npos; }
-// Lines without the clock.
-std::string clockless(const std::string& text) {
-    std::string out;
-    std::istringstream in(text);
-    for (std::string l; std::getline(in, l);)
-        if (l.find("Date:") == std::string::npos) out += l + '\n';
-    return out;
-}
 
 // A box over the whole data panel of the sounding shown skips its windows.
 const std::string kSkipBox = "mouse 1 1.0 1.0\nrelease 1 11.4 17.4\n";

@@ -36,6 +36,7 @@ namespace {
 
 const std::string kName = "line10_inloop";
 
+using program_files::clockless;
 using program_files::lines_of;
 using program_files::num;
 using program_files::read;
@@ -128,13 +129,6 @@ std::vector<std::string> boxes_of(const fs::path& records) {
     return out;
 }
 
-// A file's lines without those that carry the clock.
-std::string clockless(const fs::path& p) {
-    std::string out;
-    for (const auto& l : lines_of(p))
-        if (l.find("Date:") == std::string::npos) out += l + "\n";
-    return out;
-}
 
 // The layer editor taken as it opens.
 const std::string kContinue = "button 1090 111\n";
@@ -622,7 +616,7 @@ TEST_F(MirsoExample, TheReviewAsksBeforeDroppingWhatItHolds) {
         // The three files are the pass's, or all three hold the station
         // inverted again, and the other stations as the pass made them.
         for (const char* ext : {"L.ivx", "L.m1d", "L.obs"}) {
-            EXPECT_EQ(clockless(d / (kName + ext)) == clockless(out(ext)), !c.saved) << ext;
+            EXPECT_EQ(clockless(read(d / (kName + ext))) == clockless(read(out(ext))), !c.saved) << ext;
         }
         const auto rows = table(d / (kName + "L.m1d"));
         EXPECT_EQ(res_at(rows, 200.0, 40.0) == 50.0, c.saved);

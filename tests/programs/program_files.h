@@ -59,6 +59,16 @@ inline std::vector<std::string> lines_of(const std::filesystem::path& p) {
     return common_test::read_lines(p.string());
 }
 
+// A text without the lines that date a run: two runs a second apart stamp
+// their outputs apart and are otherwise alike.
+inline std::string clockless(const std::string& text) {
+    std::string out;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);)
+        if (l.find("Date:") == std::string::npos && l.find("Time:") == std::string::npos) out += l + '\n';
+    return out;
+}
+
 // Comma-separated fields; a trailing comma ends with an empty field.
 inline std::vector<std::string> split(const std::string& s) {
     std::vector<std::string> out;

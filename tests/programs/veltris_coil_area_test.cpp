@@ -140,7 +140,7 @@ TEST_F(CoilArea, APlainRxAreaKeywordIsTheAreaOfEveryCoil) {
         // The first window of station 100: 7920 uV/A over 100 m^2.
         EXPECT_NE(text.find("\n100,100,0,0,100,100,1.0000E-2,2.5002E-3,7.92000E+04,"), std::string::npos)
             << name << "\n" << text.substr(0, 1200);
-        ivx.push_back(text.substr(text.find("&KASPERO")));
+        ivx.push_back(program_files::clockless(text.substr(text.find("&KASPERO"))));
     }
     EXPECT_EQ(ivx[0], ivx[1]);
 }
