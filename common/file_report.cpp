@@ -111,6 +111,13 @@ std::string open_failure(const std::string& sPath) {
     return err != 0 ? std::string(std::strerror(err)) : std::string("It could not be opened.");
 }
 
+log_file::message not_opened(const text_encoding::ifstream& in, const std::string& sPath, std::string_view sName,
+                             std::vector<std::string> lines) {
+    if (in.refused()) return {text_encoding::refusal(in.kind(), sName)};
+    lines.push_back(open_failure(sPath));
+    return {std::move(lines)};
+}
+
 void collector::report(std::string_view sOutcome) const {
     if (kept.empty()) return;
     for (const log_file::message& m : kept) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "common/log_file.h"
+#include "common/text_encoding.h"
 
 namespace file_report {
 
@@ -70,5 +71,11 @@ private:
 // denied"), asked again as the reader that could not open it reports: the
 // line its message ends with.
 [[nodiscard]] std::string open_failure(const std::string& sPath);
+
+// What a reader says of sPath when `in` did not open it: the refusal of its
+// text (the file named sName), or the reader's own lines followed by the
+// system's reason (open_failure).
+[[nodiscard]] log_file::message not_opened(const text_encoding::ifstream& in, const std::string& sPath,
+                                           std::string_view sName, std::vector<std::string> lines);
 
 }  // namespace file_report

@@ -83,8 +83,7 @@ std::string ivx_line_name(std::string_view SMODFILE, const log_file::report_to& 
     text_encoding::ifstream in(sHeader);
     if (!in) {
         const std::string sName = sHeader.substr(static_cast<std::size_t>(file_util::index_fname(sHeader) - 1));
-        say(in.refused() ? log_file::message{text_encoding::refusal(in.kind(), sName)}
-                         : log_file::message{{"ERROR in opening", sHeader, file_report::open_failure(sHeader)}});
+        say(file_report::not_opened(in, sHeader, sName, {"ERROR in opening", sHeader}));
         return {};
     }
     kaspero K = initial_ivx_nmlst();

@@ -419,9 +419,7 @@ int32_t ivx_read(control_file& cf, std::string& sFile, const log_file::report_to
     files::log_note(say, {" ", "Reading data from", sFile});
     text_encoding::ifstream in(sFile);
     if (!in) {
-        say(in.refused() ? log_file::message{text_encoding::refusal(in.kind(), files::name_part(sFile))}
-                         : log_file::message{{"IVX_Read.ERROR", "Could not open file " + sFile,
-                                                              file_report::open_failure(sFile)}});
+        say(file_report::not_opened(in, sFile, files::name_part(sFile), {"IVX_Read.ERROR", "Could not open file " + sFile}));
         return 2;
     }
     files::log_note(say, {" "});

@@ -18,8 +18,7 @@ header_read read_header_group(const std::string& sFile, std::string_view sGroup,
     // What cannot be read is the header file, which the message names.
     text_encoding::ifstream in(found);
     if (!in) {
-        log_file::logerr(in.refused() ? log_file::message{text_encoding::refusal(in.kind(), short_name(found))}
-                                      : log_file::message{{"ERROR in opening", found, file_report::open_failure(found)}});
+        log_file::logerr(file_report::not_opened(in, found, short_name(found), {"ERROR in opening", found}));
         return header_read::failed;
     }
     const namelist::outcome r = namelist::read_group(in, sGroup, items);

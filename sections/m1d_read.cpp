@@ -117,8 +117,7 @@ void m1d_read(sections::store& S, std::string_view sPath, int32_t& status, const
 
     text_encoding::ifstream in(SMODFILE);
     if (!in) {
-        say(in.refused() ? log_file::message{text_encoding::refusal(in.kind(), name)}
-                         : log_file::message{{"ERROR in opening", SMODFILE, file_report::open_failure(SMODFILE)}});
+        say(file_report::not_opened(in, SMODFILE, name, {"ERROR in opening", SMODFILE}));
         status = 1;
         return;
     }

@@ -38,13 +38,17 @@ float text_cells(std::string_view s) {
     return 1.02f * n;
 }
 
-gloss_fit fit_gloss(const data& pt, float cell, float from, float leftmost, float clear) {
+float widest_gloss(const data& pt) {
     float widest = 0.0f;
     for (int32_t k = 0; k < std::min<int32_t>(pt.NTBGLOSS, static_cast<int32_t>(pt.STBGLOSS.size())); ++k) {
         const std::string& g = pt.STBGLOSS[static_cast<std::size_t>(k)];
         if (!is_unset(g)) widest = std::max(widest, text_cells(str_util::trim_right(g)));
     }
-    const float need = widest * cell;
+    return widest;
+}
+
+gloss_fit fit_gloss(const data& pt, float cell, float from, float leftmost, float clear) {
+    const float need = widest_gloss(pt) * cell;
     if (from - need >= clear) return {from, 1.0f};
     if (leftmost - need >= clear) return {clear + need, 1.0f};
     return {leftmost, need > 0.0f ? (leftmost - clear) / need : 1.0f};

@@ -79,6 +79,9 @@ void fill_if_unset(std::string& entry, std::string_view text, std::size_t width)
 // digits and capitals wider, i, l and punctuation narrow, m and w nearly
 // two; a little to spare, as faces differ.
 float text_cells(std::string_view s);
+// The cells of the widest gloss line shown (of the first NTBGLOSS); 0 when
+// none is.
+float widest_gloss(const data& pt);
 
 // Where a gloss drawn by another program's script starts, in cm left of
 // the page's right edge, and at what size (a fraction of its own): at

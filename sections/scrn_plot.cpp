@@ -777,13 +777,8 @@ struct right_column {
 right_column right_column_layout(sections::store& S) {
     const float W = page_w(S), H = page_h(S);
     right_column r{W - 9.0f, H > 19.0f ? H / 2.0f - 2.5f : 7.0f, 0.4f, W, H > 19.0f ? H / 2.0f - 2.8f : 6.7f};
-    const auto& pt = S.plt_text;
-    const auto shown = [](const std::string& g) { return !blank(g) && !plt_text::is_unset(g); };
-    const int32_t n = std::min<int32_t>(pt.NTBGLOSS, 20);
-    float widest = 0.0f;
-    for (int32_t k = 0; k < n; ++k)
-        if (shown(pt.STBGLOSS[static_cast<std::size_t>(k)]))
-            widest = std::max(widest, plt_text::text_cells(str_util::trim_right(pt.STBGLOSS[static_cast<std::size_t>(k)])));
+    const int32_t n = std::min<int32_t>(S.plt_text.NTBGLOSS, static_cast<int32_t>(S.plt_text.STBGLOSS.size()));
+    const float widest = plt_text::widest_gloss(S.plt_text);
     const float h12 = text_height(S, 12.0f), w12 = 0.445f * h12, h14 = text_height(S, 14.0f);
     const float below_name = H - 2.2f - 0.6f * h14;
     if (on_window(S)) {
